@@ -1,0 +1,7 @@
+#include "cli/commands.h"
+
+namespace kitloom::cli {
+
+void AddDiscCommands(CLI::App& /*app*/, CommandContext& /*context*/) {}
+
+} // namespace kitloom::cli

@@ -1,0 +1,56 @@
+#include "platform/cli_prompts.h"
+
+#include <cctype>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#define KITLOOM_ISATTY _isatty
+#define KITLOOM_FILENO _fileno
+#else
+#include <unistd.h>
+#define KITLOOM_ISATTY isatty
+#define KITLOOM_FILENO fileno
+#endif
+
+#include "platform/program_folder.h"
+
+namespace kitloom::platform {
+
+CliPrompts::CliPrompts(std::optional<Answer> presetAnswer, std::FILE* input, std::FILE* output)
+    : presetAnswer(presetAnswer), input(input), output(output) {}
+
+Answer CliPrompts::Show(std::string_view text, std::string_view caption, Icon icon, Buttons buttons) {
+    const std::string title = caption.empty() ? ApplicationTitle() : std::string(caption);
+    const char* level = icon == Icon::Error ? "error" : icon == Icon::Information ? "info" : "message";
+    std::fprintf(output, "[%s] %s:\n%.*s\n", title.c_str(), level, static_cast<int>(text.size()), text.data());
+    if (buttons == Buttons::Ok) {
+        std::fflush(output);
+        return Answer::Ok;
+    }
+    if (presetAnswer) {
+        std::fprintf(output, "> %s\n", *presetAnswer == Answer::Yes ? "yes" : "no");
+        std::fflush(output);
+        return *presetAnswer;
+    }
+    if (input == nullptr || !KITLOOM_ISATTY(KITLOOM_FILENO(input))) {
+        std::fputs("> no (no terminal to ask; pass --yes to agree)\n", output);
+        std::fflush(output);
+        return Answer::No;
+    }
+    for (;;) {
+        std::fputs("[y/n] ", output);
+        std::fflush(output);
+        std::string line;
+        int c;
+        while ((c = std::fgetc(input)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+        if (!line.empty()) {
+            const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(line.front())));
+            if (first == 'y') return Answer::Yes;
+            if (first == 'n') return Answer::No;
+        }
+        if (c == EOF) return Answer::No;
+    }
+}
+
+} // namespace kitloom::platform

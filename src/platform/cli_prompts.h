@@ -1,0 +1,24 @@
+#pragma once
+// Prompts for the command-line tool: messages go to stderr; a question is answered by
+// --yes or --no when one was given, else at the terminal, else it counts as No.
+#include <cstdio>
+#include <optional>
+
+#include "platform/prompts.h"
+
+namespace kitloom::platform {
+
+class CliPrompts : public Prompts {
+public:
+    // presetAnswer: Yes or No for --yes / --no, nothing to ask at the terminal.
+    explicit CliPrompts(std::optional<Answer> presetAnswer = std::nullopt, std::FILE* input = stdin,
+                        std::FILE* output = stderr);
+    Answer Show(std::string_view text, std::string_view caption, Icon icon, Buttons buttons) override;
+
+private:
+    std::optional<Answer> presetAnswer;
+    std::FILE* input;
+    std::FILE* output;
+};
+
+} // namespace kitloom::platform
