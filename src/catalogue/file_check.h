@@ -1,0 +1,30 @@
+#pragma once
+// The checks a chosen disc image or custom TEX file undergoes before it is taken into use.
+// Shared by the main window and the command-line tool. The file is never written.
+#include <cstdint>
+#include <string>
+
+#include "platform/prompts.h"
+
+namespace kitloom::catalogue {
+
+enum class FileKind { Image, Tex };
+
+enum class CheckResult {
+    Accepted,
+    Refused,   // not found or attributes not allowed; a message with OK was shown
+    Declined,  // the file looked wrong and the user answered No
+    FileError, // found but could not be opened or read; an error naming the file was shown
+};
+
+// Looks the image up, tests its attributes, its size against expectedImageSize and its
+// first 16 bytes against the raw sector signature; a mismatch asks whether to go on.
+// On acceptance expectedImageSize becomes the image's size (low 32 bits). The caller
+// clears its own image selection after Declined.
+CheckResult CheckImageFile(const std::string& path, std::uint32_t& expectedImageSize, platform::Prompts& prompts);
+
+// Looks the file up, tests its attributes (read-only allowed) and the TEX header rule;
+// a header breaking the rule asks whether to go on.
+CheckResult CheckCustomTexFile(const std::string& path, platform::Prompts& prompts);
+
+} // namespace kitloom::catalogue
