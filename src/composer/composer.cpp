@@ -1,0 +1,242 @@
+#include "composer/composer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "composer/whole_file_writer.h"
+
+namespace kitloom::composer {
+
+namespace {
+
+using platform::Icon;
+
+constexpr const char* WarningCaption = "Warning, error!";
+constexpr const char* SuccessCaption = "Operation succesfully completed!";
+constexpr const char* SuccessText = "\nNew TEX file succesully created!\n\n";
+constexpr const char* NothingChosenText =
+    "Invalid Params!\n\nNew TEX file name and shirte files missed or incorrect!";
+constexpr const char* NoNewFileText = "Invalid Params!\n\nNew TEX file not specified or incorrect!";
+constexpr const char* MissingSourceText = "Invalid Params!\n\nNew TEX file missed or not all shirts specified!";
+
+// The confirmation text; every %s is filled in order.
+constexpr const char* SummaryFormat =
+    "File to make : %s\n\nThis file will be created with those components:\n\n"
+    "Players+GoalKeepers Texture Shirt 1 :\t%s [%s]\n"
+    "Palette of Players Shirt 1 : \t%s [%s]\n"
+    "Players+GoalKeepers Texture Shirt 2 :\t%s [%s]\n"
+    "Palette of Players Shirt 2 : \t%s [%s]\n"
+    "Palette of GoalKeepers Shirt 1 : \t%s [%s]\n"
+    "Palette of GoalKeepers Shirt 2 : \t%s [%s]\n"
+    "Captain Strip Palette 1 : %s [%s]\n"
+    "Captain Strip Palette 2 : %s [%s]\n"
+    "Mini Flags Texture : \t\t%s\n"
+    "Mini Flags Palette : \t\t%s [%s]\n"
+    "Refree Texture : \t\t\t%s\n\nOK to Proceed?";
+
+constexpr const char* NoFileWritten = "\nNo file was written.";
+
+void WriteLe16(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t value) {
+    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+// One source file, opened for one read and closed again.
+class SourceReader {
+public:
+    explicit SourceReader(const std::string& path) : file(std::fopen(path.c_str(), "rb")) {}
+    ~SourceReader() {
+        if (file != nullptr) std::fclose(file);
+    }
+    SourceReader(const SourceReader&) = delete;
+    SourceReader& operator=(const SourceReader&) = delete;
+
+    bool IsOpen() const { return file != nullptr; }
+
+    // Reads up to out.size() bytes at `offset`; bytes past the end of the file stay zero.
+    bool ReadAt(std::size_t offset, std::span<std::uint8_t> out) {
+        if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return false;
+        std::fread(out.data(), 1, out.size(), file);
+        return std::ferror(file) == 0;
+    }
+
+private:
+    std::FILE* file;
+};
+
+struct SourceBlock {
+    TexHeader header;
+    TexRange range;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::string UnreadableSource(const std::string& path) {
+    return "Error reading TEX file :\n" + path + "\nThe file could not be opened or read!\n" + NoFileWritten;
+}
+
+} // namespace
+
+const std::array<SlotInfo, SlotCount> Slots{{
+    {"Players Texture Shirt 1", SlotKind::Texture, 0, 1, 1, 0, 0, 0,
+     "Open TEX file containing Texture of All Players Shirt 1", "p1-texture"},
+    {"Players Palette Shirt 1", SlotKind::Palette, 0, 6, 3, 1, 0, 0,
+     "Open TEX file containing Palette of Players Shirt 1", "p1-palette"},
+    {"Players Texture Shirt 2", SlotKind::Texture, 1, 1, 5, 2, 0, 0,
+     "Open TEX file containing Texture of All Players Shirt 2", "p2-texture"},
+    {"Players Palette Shirt 2", SlotKind::Palette, 1, 6, 7, 3, 0, 0,
+     "Open TEX file containing Palette of Players Shirt 2", "p2-palette"},
+    {"Goalkeppers Palette Shirt 1", SlotKind::Palette, 2, 6, 4, 4, 0, 0,
+     "Open TEX file containing Palette of GoalKeepers Shirt 1", "g1-palette"},
+    {"Goalkeppers Palette Shirt 2", SlotKind::Palette, 3, 6, 8, 5, 0, 0,
+     "Open TEX file containing Palette of GoalKeepers Shirt 2", "g2-palette"},
+    {"Captain Strip Palette 1", SlotKind::Palette, 4, 6, 2, 9, 0, 0,
+     "Open TEX file containing Captain Strip Palette 1.", "s1-palette"},
+    {"Captain Strip Palette 2", SlotKind::Palette, 5, 6, 6, 10, 0, 0,
+     "Open TEX file containing Captain Strip Palette 2", "s2-palette"},
+    {"Mini Flags Texture", SlotKind::Fixed, 0, 0, 9, 7, 6, 7, "Open TEX file containing Mini Flags Texture",
+     "mf-texture"},
+    {"Mini Flags Palette", SlotKind::Palette, 6, 6, 10, 8, 0, 0, "Open TEX file containing Mini Flags Palette",
+     "mf-palette"},
+    {"Refree Texture Shirt", SlotKind::Fixed, 0, 0, 11, 11, 8, 11, "Open TEX file containing Refree Texture Shirt",
+     "referee"},
+}};
+
+std::string PartAbbreviation(unsigned part) {
+    static constexpr std::array<const char*, 7> names{"P1", "P2", "G1", "G2", "S1", "S2", "MF"};
+    return part < names.size() ? names[part] : "";
+}
+
+std::array<ComponentSlot, SlotCount> DefaultSlots() {
+    std::array<ComponentSlot, SlotCount> slots;
+    for (std::size_t i = 0; i < SlotCount; ++i) {
+        if (Slots[i].kind == SlotKind::Fixed) continue;
+        slots[i].part = Slots[i].defaultPart;
+        slots[i].partName = PartAbbreviation(Slots[i].defaultPart);
+    }
+    return slots;
+}
+
+std::optional<std::pair<unsigned, unsigned>> SlotPointers(std::size_t slot, std::uint8_t part) {
+    if (slot >= SlotCount) return std::nullopt;
+    const SlotInfo& info = Slots[slot];
+    if (info.kind == SlotKind::Fixed) return std::pair{info.fixedFrom, info.fixedTo};
+    const TexPart* texPart =
+        FindTexPart(info.kind == SlotKind::Texture ? TexPartKind::Texture : TexPartKind::Palette, part);
+    if (texPart == nullptr) return std::nullopt;
+    return std::pair{texPart->fromPointer, texPart->toPointer};
+}
+
+std::string ComposeSummary(const ComposerInputs& inputs) {
+    std::vector<std::string_view> values{inputs.newFilePath};
+    for (std::size_t i = 0; i < SlotCount; ++i) {
+        values.push_back(inputs.slots[i].sourcePath);
+        if (Slots[i].kind != SlotKind::Fixed) values.push_back(inputs.slots[i].partName);
+    }
+    // Filled by hand so that a '%' in a path is shown as it is.
+    std::string text;
+    std::size_t next = 0;
+    const std::string_view format = SummaryFormat;
+    for (std::size_t at = 0; at < format.size(); ++at) {
+        if (format.compare(at, 2, "%s") == 0 && next < values.size()) {
+            text += values[next++];
+            ++at;
+        } else {
+            text += format[at];
+        }
+    }
+    return text;
+}
+
+bool ConfirmCompose(const ComposerInputs& inputs, platform::Prompts& prompts) {
+    return prompts.Show(ComposeSummary(inputs), {}, Icon::Information, platform::Buttons::YesNo) !=
+           platform::Answer::No;
+}
+
+std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
+    std::array<SourceBlock, SlotCount> blocks;
+    std::size_t total = Tex::HeaderSize;
+    for (std::size_t i = 0; i < SlotCount; ++i) {
+        const ComponentSlot& slot = inputs.slots[i];
+        const auto pointers = SlotPointers(i, slot.part);
+        if (!pointers) {
+            prompts.Message("Invalid part " + std::to_string(slot.part) + " for \"" + Slots[i].rowLabel + "\"!\n" +
+                                NoFileWritten,
+                            Icon::Error, WarningCaption);
+            return std::nullopt;
+        }
+        SourceReader source(slot.sourcePath);
+        SourceBlock& block = blocks[i];
+        if (!source.IsOpen() || !source.ReadAt(0, block.header.bytes)) {
+            prompts.Message(UnreadableSource(slot.sourcePath), Icon::Error);
+            return std::nullopt;
+        }
+        block.range = BlockRange(block.header.Span(), pointers->first, pointers->second);
+        if (!block.range.Valid()) {
+            prompts.Message("Invalid TEX file :\n" + slot.sourcePath + "\nThe block for \"" + Slots[i].rowLabel +
+                                "\" ends (" + std::to_string(block.range.end) + ") before it starts (" +
+                                std::to_string(block.range.start) + ")!\n" + NoFileWritten,
+                            Icon::Error, WarningCaption);
+            return std::nullopt;
+        }
+        total += block.range.Length();
+        if (total > Tex::MaxFileSize) {
+            prompts.Message("The new TEX file would be too large!\nIts blocks need more than " +
+                                std::to_string(Tex::MaxFileSize) + " bytes (reached with \"" + Slots[i].rowLabel +
+                                "\" from\n" + slot.sourcePath + ").\n" + NoFileWritten,
+                            Icon::Error, WarningCaption);
+            return std::nullopt;
+        }
+        // A source shorter than its header claims leaves the rest of the block zero.
+        block.bytes.assign(block.range.Length(), 0);
+        if (!source.ReadAt(block.range.FileStart(), block.bytes)) {
+            prompts.Message(UnreadableSource(slot.sourcePath), Icon::Error);
+            return std::nullopt;
+        }
+    }
+
+    std::vector<std::uint8_t> file(total, 0);
+    // E6 and every mark come from the first slot's source.
+    std::copy(blocks[0].header.bytes.begin(), blocks[0].header.bytes.end(), file.begin());
+    std::size_t write = Tex::HeaderSize;
+    for (const std::size_t i : PlacementOrder) {
+        const SourceBlock& block = blocks[i];
+        const std::size_t length = block.bytes.size();
+        std::copy(block.bytes.begin(), block.bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(write));
+        // A block shorter than 20 bytes has its position halfword before its own start; it may
+        // fall into an earlier block, but never into the header, whose marks must survive.
+        if (write + length >= Tex::HeaderSize + Tex::PositionFromEnd) {
+            WriteLe16(file, write + length - Tex::PositionFromEnd, write);
+        }
+        write += length;
+        WriteLe16(file, Slots[i].endEntry * Tex::EntrySize, write - Tex::TexOffsetBase);
+    }
+    return file;
+}
+
+bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
+    bool allValid = true;
+    for (const ComponentSlot& slot : inputs.slots) allValid = allValid && slot.valid;
+    if (!inputs.newFileChosen || !allValid) {
+        const char* text = !inputs.newFileChosen ? (allValid ? NoNewFileText : NothingChosenText) : MissingSourceText;
+        prompts.Message(text, Icon::Error, WarningCaption);
+        return false;
+    }
+    if (!ConfirmCompose(inputs, prompts)) return false;
+
+    // Every source is read before the new file is touched, so it may be one of them.
+    const auto bytes = AssembleTexFile(inputs, prompts);
+    if (!bytes) return false;
+
+    std::string reason;
+    if (!WriteWholeFile(inputs.newFilePath, *bytes, reason)) {
+        prompts.Message("Error writing file :\n" + inputs.newFilePath + "\n" + reason +
+                            "\n\nThe new TEX file was not made; a file that was there is unchanged.",
+                        Icon::Error);
+        return false;
+    }
+    prompts.Message(SuccessText, Icon::Information, SuccessCaption);
+    return true;
+}
+
+} // namespace kitloom::composer
