@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "composer/composer.h"
+#include "support/scripted_prompts.h"
+#include "support/tex_fixture.h"
+
+namespace kitloom::composer {
+namespace {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using testing::Bytes;
+using testing::GetLe16;
+
+// Byte offset of block b (file order, 0-based) in a file built from `lengths`.
+std::size_t BlockOffset(const std::array<std::size_t, 11>& lengths, std::size_t b) {
+    std::size_t at = 48;
+    for (std::size_t i = 0; i < b; ++i) at += lengths[i];
+    return at;
+}
+
+ComposerInputs AllFrom(const std::string& source, const std::string& newFile) {
+    ComposerInputs inputs;
+    inputs.newFilePath = newFile;
+    inputs.newFileChosen = true;
+    for (auto& slot : inputs.slots) {
+        slot.sourcePath = source;
+        slot.valid = true;
+    }
+    return inputs;
+}
+
+void SetPart(ComposerInputs& inputs, std::size_t slot, std::uint8_t part) {
+    inputs.slots[slot].part = part;
+    inputs.slots[slot].partName = PartAbbreviation(part);
+}
+
+class Composer : public ::testing::Test {
+protected:
+    testing::TempFolder folder;
+    testing::ScriptedPrompts prompts;
+    std::array<std::size_t, 11> lengths = testing::SmallTexBlockLengths;
+    testing::TexBlockContents blocks = testing::PatternBlocks(lengths, 1);
+    Bytes source = testing::MakeTexFile(blocks);
+    std::string sourcePath = folder.File("TEX_08.BIN");
+    std::string newPath = folder.File("Custom.bin");
+
+    void SetUp() override { testing::WriteBytes(sourcePath, source); }
+
+    // Runs Make File answering Yes, expecting one error message that mentions `needle`.
+    void ExpectRefused(const ComposerInputs& inputs, const std::string& needle) {
+        const auto filesBefore = std::distance(std::filesystem::directory_iterator(folder.path), {});
+        prompts.Answering(Answer::Yes);
+        EXPECT_FALSE(ComposeTexFile(inputs, prompts));
+        ASSERT_EQ(prompts.shown.size(), 2u); // the confirmation, then the refusal
+        EXPECT_EQ(prompts.shown[1].icon, Icon::Error);
+        EXPECT_NE(prompts.shown[1].text.find(needle), std::string::npos) << prompts.shown[1].text;
+        EXPECT_NE(prompts.shown[1].text.find("No file was written."), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(newPath));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), filesBefore) << "stray files";
+    }
+};
+
+// --- Inputs and messages ---
+
+struct InputCase {
+    const char* name;
+    bool newFileChosen;
+    bool allValid;
+    const char* text;
+};
+class ComposerInputCheck : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(ComposerInputCheck, RefusesIncompleteInputsBeforeAsking) {
+    const InputCase& c = GetParam();
+    ComposerInputs inputs;
+    inputs.newFileChosen = c.newFileChosen;
+    inputs.newFilePath = c.newFileChosen ? "/nonexistent/new.bin" : "";
+    for (std::size_t i = 0; i < SlotCount; ++i) inputs.slots[i].valid = c.allValid || i != 9;
+    testing::ScriptedPrompts prompts;
+    EXPECT_FALSE(ComposeTexFile(inputs, prompts));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, c.text);
+    EXPECT_EQ(prompts.shown[0].caption, "Warning, error!");
+    EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
+    EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
+}
+INSTANTIATE_TEST_SUITE_P(
+    FailureTexts, ComposerInputCheck,
+    ::testing::Values(
+        InputCase{"nothing", false, false,
+                  "Invalid Params!\n\nNew TEX file name and shirte files missed or incorrect!"},
+        InputCase{"no_new_file", false, true, "Invalid Params!\n\nNew TEX file not specified or incorrect!"},
+        InputCase{"one_source_missing", true, false,
+                  "Invalid Params!\n\nNew TEX file missed or not all shirts specified!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ComposeSummary, ListsTheTwentyOneValuesInOrder) {
+    ComposerInputs inputs;
+    inputs.newFilePath = "C:\\new 100%s.bin";
+    for (std::size_t i = 0; i < SlotCount; ++i) inputs.slots[i].sourcePath = "S" + std::to_string(i);
+    SetPart(inputs, 9, 0);
+    EXPECT_EQ(ComposeSummary(inputs),
+              "File to make : C:\\new 100%s.bin\n\nThis file will be created with those components:\n\n"
+              "Players+GoalKeepers Texture Shirt 1 :\tS0 [P1]\n"
+              "Palette of Players Shirt 1 : \tS1 [P1]\n"
+              "Players+GoalKeepers Texture Shirt 2 :\tS2 [P2]\n"
+              "Palette of Players Shirt 2 : \tS3 [P2]\n"
+              "Palette of GoalKeepers Shirt 1 : \tS4 [G1]\n"
+              "Palette of GoalKeepers Shirt 2 : \tS5 [G2]\n"
+              "Captain Strip Palette 1 : S6 [S1]\n"
+              "Captain Strip Palette 2 : S7 [S2]\n"
+              "Mini Flags Texture : \t\tS8\n"
+              "Mini Flags Palette : \t\tS9 [P1]\n"
+              "Refree Texture : \t\t\tS10\n\nOK to Proceed?");
+}
+
+TEST_F(Composer, NoToTheConfirmationWritesAndShowsNothingMore) {
+    prompts.Answering(Answer::No);
+    EXPECT_FALSE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].icon, Icon::Information);
+    EXPECT_EQ(prompts.shown[0].caption, "");
+    EXPECT_EQ(prompts.shown[0].buttons, Buttons::YesNo);
+    EXPECT_FALSE(std::filesystem::exists(newPath));
+}
+
+// --- Composition ---
+
+TEST_F(Composer, OneSourceWithDefaultPartsIsReproducedByteForByte) {
+    Bytes withTail = source;
+    withTail.insert(withTail.end(), {1, 2, 3, 4}); // bytes after the referee texture are dropped
+    testing::WriteBytes(sourcePath, withTail);
+    prompts.Answering(Answer::Yes);
+    ASSERT_TRUE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    EXPECT_EQ(testing::ReadBytes(newPath), source);
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[1].text, "\nNew TEX file succesully created!\n\n");
+    EXPECT_EQ(prompts.shown[1].caption, "Operation succesfully completed!");
+    EXPECT_EQ(prompts.shown[1].icon, Icon::Information);
+    EXPECT_EQ(prompts.unexpectedQuestions, 0);
+}
+
+TEST_F(Composer, OtherPartsLandInTheirSlotsBlocks) {
+    // Slot 0 takes the shirt 2 texture (block 5); the mini flags palette slot takes the players'
+    // palette of shirt 1 (block 3). Every other slot comes from a second file.
+    const std::array<std::size_t, 11> otherLengths{40, 24, 26, 28, 30, 32, 34, 36, 38, 22, 44};
+    const auto otherBlocks = testing::PatternBlocks(otherLengths, 2);
+    const std::string otherPath = folder.File("TEX_09.BIN");
+    testing::WriteBytes(otherPath, testing::MakeTexFile(otherBlocks, 0xAABBCCDD));
+
+    ComposerInputs inputs = AllFrom(otherPath, newPath);
+    inputs.slots[0].sourcePath = sourcePath;
+    SetPart(inputs, 0, 1);
+    inputs.slots[9].sourcePath = sourcePath;
+    SetPart(inputs, 9, 0);
+    prompts.Answering(Answer::Yes);
+    ASSERT_TRUE(ComposeTexFile(inputs, prompts));
+    EXPECT_NE(prompts.shown[0].text.find("Mini Flags Palette : \t\t" + sourcePath + " [P1]\n"), std::string::npos);
+    EXPECT_NE(prompts.shown[0].text.find("Texture Shirt 1 :\t" + sourcePath + " [P2]\n"), std::string::npos);
+
+    // Expected: the other file's blocks, with block 1 and block 10 replaced.
+    auto expectedBlocks = otherBlocks;
+    expectedBlocks[0] = blocks[4];
+    expectedBlocks[9] = blocks[2];
+    std::array<std::size_t, 11> expectedLengths = otherLengths;
+    expectedLengths[0] = lengths[4];
+    expectedLengths[9] = lengths[2];
+    const Bytes made = testing::ReadBytes(newPath);
+    // E6 and the marks come from slot 0's source, the pointers are rewritten, position
+    // halfwords are rebuilt: exactly a well-formed file of these blocks.
+    EXPECT_EQ(made, testing::MakeTexFile(expectedBlocks, 0x00C0FFEE));
+    EXPECT_EQ(GetLe16(made, 0), 16 + lengths[4]);                        // E0 ends block 1
+    EXPECT_EQ(GetLe16(made, 48 + lengths[4] - 20), 48);                   // its position halfword
+    const std::size_t block10 = BlockOffset(expectedLengths, 9);
+    EXPECT_EQ(GetLe16(made, 32), block10 + lengths[2] - 32);             // E8 ends block 10
+    EXPECT_EQ(GetLe16(made, block10 + lengths[2] - 20), block10);
+}
+
+TEST_F(Composer, NewFileMayBeOneOfItsSources) {
+    ComposerInputs inputs = AllFrom(sourcePath, sourcePath);
+    SetPart(inputs, 4, 0); // goalkeepers' palette 1 from the players' palette 1
+    prompts.Answering(Answer::Yes);
+    ASSERT_TRUE(ComposeTexFile(inputs, prompts));
+    auto expected = blocks;
+    expected[3] = blocks[2];
+    EXPECT_EQ(testing::ReadBytes(sourcePath), testing::MakeTexFile(expected));
+}
+
+TEST_F(Composer, SourceShorterThanItsHeaderClaimsLeavesZeros) {
+    const std::size_t referee = BlockOffset(lengths, 10);
+    testing::WriteBytes(sourcePath, Bytes(source.begin(), source.begin() + static_cast<long>(referee + 10)));
+    prompts.Answering(Answer::Yes);
+    ASSERT_TRUE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    const Bytes made = testing::ReadBytes(newPath);
+    ASSERT_EQ(made.size(), source.size());
+    EXPECT_TRUE(std::equal(made.begin(), made.begin() + static_cast<long>(referee + 10), source.begin()));
+    EXPECT_EQ(GetLe16(made, source.size() - 20), referee); // rewritten even in the zeros
+    EXPECT_EQ(made[source.size() - 1], 0);
+}
+
+TEST_F(Composer, ShortBlockNeverWritesItsPositionIntoTheHeader) {
+    lengths[0] = 2; // the first block's position halfword would fall on E7's mark
+    blocks = testing::PatternBlocks(lengths, 1);
+    source = testing::MakeTexFile(blocks);
+    testing::WriteBytes(sourcePath, source);
+    prompts.Answering(Answer::Yes);
+    ASSERT_TRUE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    const Bytes made = testing::ReadBytes(newPath);
+    EXPECT_TRUE(CheckTexHeader(made));
+    EXPECT_EQ(made, source);
+}
+
+TEST_F(Composer, ShortLaterBlockWritesItsPositionIntoTheBlockBefore) {
+    lengths[1] = 4; // block 2: position halfword 16 bytes into block 1
+    blocks = testing::PatternBlocks(lengths, 1);
+    source = testing::MakeTexFile(blocks);
+    testing::WriteBytes(sourcePath, source);
+    prompts.Answering(Answer::Yes);
+    ASSERT_TRUE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    const Bytes made = testing::ReadBytes(newPath);
+    const std::size_t block2 = BlockOffset(lengths, 1);
+    EXPECT_EQ(GetLe16(made, block2 + 4 - 20), block2);
+}
+
+// --- Refusals that leave everything as it was ---
+
+TEST_F(Composer, BlocksBeyondTheSizeLimitAreRefused) {
+    // A file that just fits (48 + 65487 bytes), and one whose shirt 2 texture is 20 bytes
+    // longer: taking that texture instead pushes the composition past 65535 bytes.
+    std::array<std::size_t, 11> big{};
+    big.fill(20);
+    big[10] = 65535 - 48 - 10 * 20;
+    const std::string bigPath = folder.File("BIG.BIN");
+    testing::WriteBytes(bigPath, testing::MakeTexFile(testing::PatternBlocks(big, 3)));
+    std::array<std::size_t, 11> small{};
+    small.fill(20);
+    small[4] = 40; // a second texture part longer than the big file's
+    const std::string smallPath = folder.File("SMALL.BIN");
+    testing::WriteBytes(smallPath, testing::MakeTexFile(testing::PatternBlocks(small, 4)));
+    ComposerInputs inputs = AllFrom(bigPath, newPath);
+    inputs.slots[2].sourcePath = smallPath; // shirt 2 texture of 40 bytes instead of 20
+    std::filesystem::remove(sourcePath);
+    ExpectRefused(inputs, "too large");
+}
+
+TEST_F(Composer, BlockEndingBeforeItsStartIsRefused) {
+    Bytes broken = source;
+    testing::PutLe16(broken, 4 * 4, 10); // E4: goalkeepers' palette 1 ends at 10
+    testing::WriteBytes(sourcePath, broken);
+    ExpectRefused(AllFrom(sourcePath, newPath), "Goalkeppers Palette Shirt 1");
+}
+
+TEST_F(Composer, VanishedSourceIsReportedAndExistingFileSurvives) {
+    const Bytes old{9, 9, 9};
+    testing::WriteBytes(newPath, old);
+    ComposerInputs inputs = AllFrom(sourcePath, newPath);
+    inputs.slots[10].sourcePath = folder.File("GONE.BIN");
+    prompts.Answering(Answer::Yes);
+    EXPECT_FALSE(ComposeTexFile(inputs, prompts));
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_NE(prompts.shown[1].text.find(folder.File("GONE.BIN")), std::string::npos);
+    EXPECT_EQ(testing::ReadBytes(newPath), old);
+}
+
+TEST_F(Composer, FailedWriteLeavesTheOldFileWhole) {
+    const Bytes old(10, 7);
+    testing::WriteBytes(newPath, old);
+    // Cap the size of files this process may write, below the new file's size.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit capped = saved;
+    capped.rlim_cur = 100;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
+    prompts.Answering(Answer::Yes);
+    const bool made = ComposeTexFile(AllFrom(sourcePath, newPath), prompts);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(made);
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_NE(prompts.shown[1].text.find(newPath), std::string::npos);
+    EXPECT_EQ(testing::ReadBytes(newPath), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 2) << "temporary file left";
+}
+
+TEST_F(Composer, ReplacedFileKeepsItsPermissions) {
+    testing::WriteBytes(newPath, Bytes{1});
+    namespace fs = std::filesystem;
+    fs::permissions(newPath, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    prompts.Answering(Answer::Yes);
+    ASSERT_TRUE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    EXPECT_EQ(fs::status(newPath).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(testing::ReadBytes(newPath), source);
+}
+
+} // namespace
+} // namespace kitloom::composer
