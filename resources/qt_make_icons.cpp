@@ -1,0 +1,132 @@
+// Draws the program's icons and logo into PNG files: icons/128.png (application icon),
+// icons/151.png (the 16 by 16 open-folder icon of the hover buttons) and icons/136.png
+// (the logo). Run it when the pictures change and commit the files:
+//     cmake --build <build> --target kitloom_make_icons && <build>/src/shell/kitloom_make_icons resources/icons
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// A short-sleeved shirt with a stripe down the front, inside `box`.
+QPainterPath ShirtPath(const QRectF& box) {
+    const auto at = [&box](double x, double y) { return QPointF(box.left() + x * box.width(), box.top() + y * box.height()); };
+    QPainterPath path;
+    path.moveTo(at(0.36, 0.06));
+    path.quadTo(at(0.50, 0.20), at(0.64, 0.06));
+    path.lineTo(at(0.98, 0.24));
+    path.lineTo(at(0.86, 0.46));
+    path.lineTo(at(0.76, 0.40));
+    path.lineTo(at(0.76, 0.96));
+    path.lineTo(at(0.24, 0.96));
+    path.lineTo(at(0.24, 0.40));
+    path.lineTo(at(0.14, 0.46));
+    path.lineTo(at(0.02, 0.24));
+    path.closeSubpath();
+    return path;
+}
+
+void DrawShirt(QPainter& painter, const QRectF& box, const QColor& body, const QColor& stripe) {
+    const QPainterPath shirt = ShirtPath(box);
+    painter.setPen(QPen(QColor(20, 30, 60), std::max(1.0, box.width() / 32.0)));
+    painter.setBrush(body);
+    painter.drawPath(shirt);
+    painter.save();
+    painter.setClipPath(shirt);
+    painter.fillRect(QRectF(box.left() + box.width() * 0.44, box.top(), box.width() * 0.12, box.height()), stripe);
+    painter.restore();
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shirt);
+}
+
+QImage ApplicationIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient background(0, 0, 0, size);
+    background.setColorAt(0, QColor(46, 139, 87));
+    background.setColorAt(1, QColor(20, 90, 50));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 6.0, size / 6.0);
+    // The pitch's halfway line and centre circle behind the shirt.
+    painter.setPen(QPen(QColor(255, 255, 255, 110), size / 40.0));
+    painter.drawLine(QPointF(size / 2.0, 2), QPointF(size / 2.0, size - 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(size / 2.0, size / 2.0), size / 4.0, size / 4.0);
+    DrawShirt(painter, QRectF(size * 0.14, size * 0.16, size * 0.72, size * 0.70), QColor(30, 80, 200), QColor(250, 250, 250));
+    return image;
+}
+
+// 16 by 16, drawn pixel-exact with a handful of colours so it stays crisp.
+QImage OpenFolderIcon() {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QColor outline(96, 64, 0), back(224, 176, 48), front(255, 216, 96), paper(255, 255, 255);
+    // Back of the folder with its tab.
+    painter.fillRect(1, 3, 5, 2, back);
+    painter.fillRect(1, 4, 12, 9, back);
+    painter.setPen(outline);
+    painter.drawLine(1, 2, 5, 2);
+    painter.drawLine(6, 3, 12, 3);
+    painter.drawLine(0, 3, 0, 13);
+    painter.drawLine(13, 4, 13, 6);
+    // A sheet of paper sticking out.
+    painter.fillRect(3, 5, 9, 3, paper);
+    // The open front flap, slanted.
+    QPolygon flap;
+    flap << QPoint(3, 7) << QPoint(15, 7) << QPoint(12, 13) << QPoint(0, 13);
+    painter.setBrush(front);
+    painter.setPen(outline);
+    painter.drawPolygon(flap);
+    return image;
+}
+
+QImage Logo() {
+    // 300 by 52 fits the logo's frame with the usual dialog fonts; the window centres it.
+    QImage image(300, 52, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient background(0, 0, 300, 0);
+    background.setColorAt(0, QColor(20, 90, 50));
+    background.setColorAt(1, QColor(46, 139, 87));
+    painter.fillRect(image.rect(), background);
+    // Pitch stripes.
+    for (int x = 0; x < 300; x += 40) painter.fillRect(x, 0, 20, 52, QColor(255, 255, 255, 18));
+    DrawShirt(painter, QRectF(8, 5, 42, 42), QColor(30, 80, 200), QColor(250, 250, 250));
+    DrawShirt(painter, QRectF(250, 5, 42, 42), QColor(200, 30, 40), QColor(250, 250, 250));
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(28);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.setPen(QColor(0, 0, 0, 90));
+    painter.drawText(QRect(2, 2, 300, 38), Qt::AlignCenter, QStringLiteral("KITLOOM"));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, 300, 38), Qt::AlignCenter, QStringLiteral("KITLOOM"));
+    QFont subtitle(QStringLiteral("DejaVu Sans"));
+    subtitle.setPixelSize(10);
+    painter.setFont(subtitle);
+    painter.setPen(QColor(230, 240, 230));
+    painter.drawText(QRect(0, 34, 300, 16), Qt::AlignCenter, QStringLiteral("shirt swap and shirt maker 1.7"));
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    bool ok = ApplicationIcon(64).save(folder.filePath(QStringLiteral("128.png")));
+    ok = ApplicationIcon(32).save(folder.filePath(QStringLiteral("128-32.png"))) && ok;
+    ok = ApplicationIcon(256).save(folder.filePath(QStringLiteral("kitloom.png"))) && ok;
+    ok = OpenFolderIcon().save(folder.filePath(QStringLiteral("151.png"))) && ok;
+    ok = Logo().save(folder.filePath(QStringLiteral("136.png"))) && ok;
+    return ok ? 0 : 1;
+}

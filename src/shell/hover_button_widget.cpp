@@ -1,0 +1,146 @@
+#include "shell/hover_button_widget.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace kitloom::shell {
+
+namespace {
+
+// A one-pixel frame: top and left in the first colour, bottom and right in the second.
+void Draw3dRect(QPainter& painter, const QRect& rect, const QColor& topLeft, const QColor& bottomRight) {
+    const int x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    painter.fillRect(x, y, w - 1, 1, topLeft);
+    painter.fillRect(x, y, 1, h - 1, topLeft);
+    painter.fillRect(x + w - 1, y, 1, h, bottomRight);
+    painter.fillRect(x, y + h - 1, w, 1, bottomRight);
+}
+
+} // namespace
+
+HoverButton::HoverButton(QWidget* parent)
+    : QAbstractButton(parent), faceColour(palette().color(QPalette::Button)),
+      captionColour(palette().color(QPalette::ButtonText)) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void HoverButton::SetIcon(int activeIconId, int restingIconId) {
+    const QPixmap active(QStringLiteral(":/icons/%1.png").arg(activeIconId & 0xFFFF));
+    const QPixmap resting =
+        restingIconId != 0 ? QPixmap(QStringLiteral(":/icons/%1.png").arg(restingIconId & 0xFFFF)) : QPixmap();
+    SetIcon(active, resting);
+}
+
+void HoverButton::SetIcon(const QPixmap& active, const QPixmap& resting) {
+    activeIcon = active;
+    restingIcon = resting.isNull() ? active : resting;
+    // Sizes are kept in 8 bits; the program's icons are 16 by 16.
+    iconWidth = static_cast<std::uint8_t>(active.isNull() ? 0 : active.width());
+    iconHeight = static_cast<std::uint8_t>(active.isNull() ? 0 : active.height());
+    update();
+}
+
+QSize HoverButton::sizeHint() const {
+    return QSize(iconWidth + 6, iconHeight + 6);
+}
+
+void HoverButton::TryStartHover(bool leftButtonDown) {
+    // A press that started elsewhere, or a drag, never turns the hover look on; nor does the
+    // mouse passing over a window of an application that is not active.
+    if (hovering || leftButtonDown || QApplication::activeWindow() == nullptr) return;
+    hovering = true;
+    update();
+}
+
+void HoverButton::StopHover() {
+    if (!hovering) return;
+    hovering = false;
+    update();
+}
+
+void HoverButton::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    TryStartHover((QApplication::mouseButtons() & Qt::LeftButton) != 0);
+}
+
+void HoverButton::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    StopHover();
+}
+
+void HoverButton::mouseMoveEvent(QMouseEvent* event) {
+    QAbstractButton::mouseMoveEvent(event);
+    const bool inside = rect().contains(event->position().toPoint());
+    // While the button holds the mouse after a press, leaving it ends the hover look at once.
+    if (!inside) {
+        StopHover();
+        return;
+    }
+    TryStartHover((event->buttons() & Qt::LeftButton) != 0);
+}
+
+void HoverButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second click of a double-click is a click too.
+    mousePressEvent(event);
+}
+
+void HoverButton::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    StopHover();
+}
+
+void HoverButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect whole = rect();
+    const bool pressed = isDown();
+    painter.fillRect(whole, faceColour);
+
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor highlight = palette().color(QPalette::Light);
+    if (pressed)
+        Draw3dRect(painter, whole, shadow, highlight);
+    else if (hovering)
+        Draw3dRect(painter, whole, highlight, shadow);
+
+    QRect captionBox = whole;
+    const QString caption = text();
+    if (!activeIcon.isNull()) {
+        int left = whole.left();
+        int top = whole.top();
+        const int right = whole.left() + whole.width();
+        const int bottom = whole.top() + whole.height();
+        if (caption.isEmpty()) {
+            left += (right - iconWidth - left) / 2;
+        } else {
+            left += 3;
+            captionBox.setLeft(captionBox.left() + iconWidth + 3);
+        }
+        top += (bottom - iconHeight - top) / 2;
+        if (pressed) {
+            ++left;
+            ++top;
+        }
+        const QPixmap& icon = hovering || pressed ? activeIcon : restingIcon;
+        if (isEnabled()) {
+            painter.drawPixmap(left, top, icon);
+        } else {
+            QStyleOption option;
+            option.initFrom(this);
+            painter.drawPixmap(left, top, style()->generatedIconPixmap(QIcon::Disabled, icon, &option));
+        }
+    }
+
+    if (!caption.isEmpty()) {
+        if (pressed) captionBox.translate(1, 1);
+        painter.setPen(isEnabled() ? captionColour : palette().color(QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(captionBox, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, caption);
+    }
+}
+
+} // namespace kitloom::shell

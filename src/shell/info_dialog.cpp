@@ -1,0 +1,34 @@
+#include "shell/info_dialog.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+#include "shell/help_text.h"
+#include "shell/qt_string_table.h"
+
+namespace kitloom::shell {
+
+namespace {
+constexpr int ListBoxId = 1018;
+constexpr int MainHelpString = 177;
+constexpr int ComposerHelpString = 178;
+} // namespace
+
+InfoDialog::InfoDialog(int composerText, QWidget* parent) : QDialog(parent), composerText(composerText) {
+    form.Build(*this, QStringLiteral(":/layouts/info_dialog.json"));
+    ShowText(LoadString(composerText == 0 ? MainHelpString : ComposerHelpString));
+    QApplication::beep();
+}
+
+void InfoDialog::ShowText(const QString& text) {
+    QListWidget* list = Lines();
+    if (list == nullptr) return;
+    list->clear();
+    for (const std::string& line : SplitHelpText(text.toStdString())) list->addItem(QString::fromStdString(line));
+}
+
+QListWidget* InfoDialog::Lines() const {
+    return form.ControlAs<QListWidget>(ListBoxId);
+}
+
+} // namespace kitloom::shell

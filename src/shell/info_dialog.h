@@ -1,0 +1,34 @@
+#pragma once
+// The help dialog. Both windows open it modally with their help text:
+//
+//     InfoDialog info(0);   // 0: the main window's text (string 177); other: string 178
+//     info.exec();
+//
+// It lists the text line by line (lines joined by '#' in the string table, split by
+// SplitHelpText) and sounds the information beep when it opens.
+#include <QDialog>
+#include <QString>
+
+#include "shell/qt_dialog_template.h"
+
+class QListWidget;
+
+namespace kitloom::shell {
+
+class InfoDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit InfoDialog(int composerText, QWidget* parent = nullptr);
+
+    // Fills the list from `text` instead of the string table; every call starts afresh.
+    void ShowText(const QString& text);
+
+    QListWidget* Lines() const;
+    QWidget* Control(int id) const { return form.Control(id); }
+
+private:
+    int composerText = 0;
+    DialogForm form;
+};
+
+} // namespace kitloom::shell

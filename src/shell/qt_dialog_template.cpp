@@ -1,0 +1,238 @@
+#include "shell/qt_dialog_template.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "shell/hover_button_widget.h"
+#include "shell/up_down_widget.h"
+
+namespace kitloom::shell {
+
+namespace {
+
+std::optional<ControlKind> KindFromName(const QString& name) {
+    static const QHash<QString, ControlKind> kinds = {
+        {QStringLiteral("label"), ControlKind::Label},         {QStringLiteral("group"), ControlKind::GroupBox},
+        {QStringLiteral("button"), ControlKind::PushButton},   {QStringLiteral("hover"), ControlKind::HoverButton},
+        {QStringLiteral("combo"), ControlKind::DropDownList},  {QStringLiteral("check"), ControlKind::CheckBox},
+        {QStringLiteral("list"), ControlKind::ListBox},        {QStringLiteral("picture"), ControlKind::Picture},
+        {QStringLiteral("updown"), ControlKind::UpDown},
+    };
+    const auto it = kinds.find(name);
+    if (it == kinds.end()) return std::nullopt;
+    return *it;
+}
+
+QStringList ToStringList(const QJsonValue& value) {
+    QStringList list;
+    for (const QJsonValue& item : value.toArray()) list << item.toString();
+    return list;
+}
+
+// MulDiv as the dialog manager does it: rounded to the nearest pixel.
+int Scale(int units, int base, int divisor) {
+    return (units * base + divisor / 2) / divisor;
+}
+
+Qt::Alignment LabelAlignment(const ControlTemplate& control) {
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (control.Has("center")) horizontal = Qt::AlignHCenter;
+    if (control.Has("right")) horizontal = Qt::AlignRight;
+    return horizontal | Qt::AlignTop;
+}
+
+void ApplyFrame(QFrame& frame, const ControlTemplate& control) {
+    if (control.Has("sunken")) {
+        frame.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        frame.setLineWidth(control.Has("border") ? 2 : 1);
+    } else if (control.Has("border")) {
+        frame.setFrameStyle(QFrame::Box | QFrame::Plain);
+    }
+}
+
+// A picture larger than its frame is scaled down to fit, keeping its proportions.
+void FitPicture(QLabel& picture) {
+    const QPixmap pixmap = picture.pixmap();
+    const QSize room = picture.contentsRect().size();
+    if (pixmap.isNull() || room.isEmpty()) return;
+    if (pixmap.width() > room.width() || pixmap.height() > room.height())
+        picture.setPixmap(pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace
+
+std::optional<DialogTemplate> LoadDialogTemplate(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject()) return std::nullopt;
+    const QJsonObject root = document.object();
+
+    DialogTemplate layout;
+    layout.title = root.value(QStringLiteral("title")).toString();
+    const QJsonArray size = root.value(QStringLiteral("size")).toArray();
+    if (size.size() != 2) return std::nullopt;
+    layout.units = QSize(size[0].toInt(), size[1].toInt());
+    if (root.contains(QStringLiteral("font"))) layout.fontFamily = root.value(QStringLiteral("font")).toString();
+    if (root.contains(QStringLiteral("points"))) layout.fontPoints = root.value(QStringLiteral("points")).toInt(8);
+    layout.style = ToStringList(root.value(QStringLiteral("style")));
+
+    for (const QJsonValue& item : root.value(QStringLiteral("controls")).toArray()) {
+        const QJsonObject object = item.toObject();
+        const auto kind = KindFromName(object.value(QStringLiteral("kind")).toString());
+        const QJsonArray rect = object.value(QStringLiteral("rect")).toArray();
+        if (!kind || rect.size() != 4) return std::nullopt;
+        ControlTemplate control;
+        control.id = object.value(QStringLiteral("id")).toInt(-1);
+        control.kind = *kind;
+        control.text = object.value(QStringLiteral("text")).toString();
+        control.units = QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt());
+        control.style = ToStringList(object.value(QStringLiteral("style")));
+        control.image = object.value(QStringLiteral("image")).toString();
+        layout.controls.push_back(std::move(control));
+    }
+    return layout;
+}
+
+DialogUnits DialogUnits::ForFont(const QFont& font) {
+    const QFontMetrics metrics(font);
+    // The average width of the 52 letters, rounded the way the dialog manager rounds it.
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    DialogUnits units;
+    units.baseX = std::max(1, (letters / 26 + 1) / 2);
+    units.baseY = std::max(1, metrics.height());
+    return units;
+}
+
+int DialogUnits::X(int value) const {
+    return Scale(value, baseX, 4);
+}
+
+int DialogUnits::Y(int value) const {
+    return Scale(value, baseY, 8);
+}
+
+QRect DialogUnits::ToPixels(const QRect& value) const {
+    return QRect(X(value.x()), Y(value.y()), X(value.width()), Y(value.height()));
+}
+
+void DialogForm::SetFactory(ControlKind kind, Factory factory) {
+    factories.insert(static_cast<int>(kind), std::move(factory));
+}
+
+bool DialogForm::Build(QDialog& dialog, const QString& layoutPath) {
+    const auto layout = LoadDialogTemplate(layoutPath);
+    if (!layout) return false;
+    return Build(dialog, *layout);
+}
+
+bool DialogForm::Build(QDialog& dialog, const DialogTemplate& layout) {
+    QFont font(layout.fontFamily, layout.fontPoints);
+    font.setStyleHint(QFont::SansSerif);
+    dialog.setFont(font);
+    units = DialogUnits::ForFont(dialog.font());
+
+    dialog.setWindowTitle(layout.title);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    if (layout.style.contains(QStringLiteral("minimize"))) flags |= Qt::WindowMinimizeButtonHint;
+    dialog.setWindowFlags(flags);
+    dialog.setFixedSize(units.X(layout.units.width()), units.Y(layout.units.height()));
+
+    QWidget* previous = nullptr;
+    for (const ControlTemplate& control : layout.controls) {
+        QWidget* widget = Make(control, &dialog);
+        widget->setGeometry(units.ToPixels(control.units));
+        if (control.kind == ControlKind::DropDownList) {
+            // The template's height is that of the dropped list; the closed box is one line.
+            auto* combo = static_cast<QComboBox*>(widget);
+            const int closed = combo->sizeHint().height();
+            widget->setGeometry(units.X(control.units.x()), units.Y(control.units.y()), units.X(control.units.width()),
+                                closed);
+            const int itemHeight = std::max(1, QFontMetrics(dialog.font()).height() + 2);
+            combo->setMaxVisibleItems(std::max(1, (units.Y(control.units.height()) - closed) / itemHeight));
+        }
+        if (control.kind == ControlKind::GroupBox) widget->lower(); // frames lie behind what they frame
+        if (control.kind == ControlKind::Picture) FitPicture(*static_cast<QLabel*>(widget));
+        // The platform's default handling of the OK and Cancel commands.
+        if (auto* button = qobject_cast<QAbstractButton*>(widget); button && (control.id == 1 || control.id == 2)) {
+            QObject::connect(button, &QAbstractButton::clicked, &dialog,
+                             [&dialog, id = control.id] { id == 1 ? dialog.accept() : dialog.reject(); });
+        }
+        if (control.Has("disabled")) widget->setEnabled(false);
+        if (control.id >= 0) controls.insert(control.id, widget);
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            if (previous) QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+    return true;
+}
+
+QWidget* DialogForm::Make(const ControlTemplate& control, QWidget* parent) const {
+    if (const auto it = factories.find(static_cast<int>(control.kind)); it != factories.end() && *it) {
+        if (QWidget* widget = (*it)(control, parent)) return widget;
+    }
+    switch (control.kind) {
+    case ControlKind::Label: {
+        auto* label = new QLabel(control.text, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(LabelAlignment(control));
+        label->setWordWrap(!control.Has("nowrap"));
+        ApplyFrame(*label, control);
+        return label;
+    }
+    case ControlKind::GroupBox:
+        return new QGroupBox(control.text, parent);
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(control.text, parent);
+        button->setAutoDefault(false);
+        if (control.Has("default")) button->setDefault(true);
+        return button;
+    }
+    case ControlKind::HoverButton: {
+        auto* button = new HoverButton(parent);
+        button->setText(control.text);
+        return button;
+    }
+    case ControlKind::DropDownList: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(false);
+        return combo;
+    }
+    case ControlKind::CheckBox:
+        return new QCheckBox(control.text, parent);
+    case ControlKind::ListBox: {
+        auto* list = new QListWidget(parent);
+        list->setSortingEnabled(false);
+        if (control.Has("noselect")) list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setVerticalScrollBarPolicy(control.Has("vscroll") ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (!control.Has("sunken") && !control.Has("border")) list->setFrameStyle(QFrame::NoFrame);
+        return list;
+    }
+    case ControlKind::Picture: {
+        auto* picture = new QLabel(parent);
+        picture->setAlignment(control.Has("center") ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+        picture->setPixmap(QPixmap(control.image));
+        ApplyFrame(*picture, control);
+        return picture;
+    }
+    case ControlKind::UpDown:
+        return new UpDownWidget(parent);
+    }
+    return new QWidget(parent);
+}
+
+} // namespace kitloom::shell

@@ -1,0 +1,37 @@
+#pragma once
+// The tooltips of one window. Each window owns one TipControl and registers its controls:
+//
+//     tips.AddTip(form.Control(1001), 109);             // by string number
+//     tips.AddTip(imageLabel, QString::fromStdString(imagePath));
+//
+// A control holds at most one registration: adding it again replaces its text. The
+// TipControl watches the registered controls itself; a disabled control shows no tip.
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace kitloom::shell {
+
+class TipControl : public QObject {
+    Q_OBJECT
+public:
+    explicit TipControl(QObject* parent = nullptr) : QObject(parent) {}
+
+    void AddTip(QWidget* control, const QString& text);
+    void AddTip(QWidget* control, int stringId);
+
+    // The registered text; empty when the control has none.
+    QString TipFor(const QWidget* control) const;
+    int Count() const { return static_cast<int>(tips.size()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QHash<const QObject*, QString> tips;
+};
+
+} // namespace kitloom::shell

@@ -1,0 +1,35 @@
+#pragma once
+// A small pair of arrows that reports each requested step before anything moves. As with
+// the platform's default up-down range (100 down to 0), the up arrow asks for -1 and the
+// down arrow for +1. The owner decides what a step means:
+//
+//     connect(spinner, &UpDownWidget::StepRequested, this, [this](int step) { StepPart(0, 1, step); });
+//
+// A layout's "updown" kind makes one of these unless the window gives DialogForm its own
+// factory for that kind.
+#include <QWidget>
+
+namespace kitloom::shell {
+
+class UpDownWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit UpDownWidget(QWidget* parent = nullptr);
+
+    // Asks for one step as a click on an arrow would (-1 up, +1 down).
+    void RequestStep(int step);
+
+signals:
+    void StepRequested(int step);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int pressedHalf = 0; // -1 upper arrow, +1 lower arrow, 0 none
+};
+
+} // namespace kitloom::shell
