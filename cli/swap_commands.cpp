@@ -1,7 +1,210 @@
+// kitloom-cli games, teams, check-image, check-tex, swap, make-sample-image: the road of
+// one swap from the command line, with the same checks, questions and messages as the
+// main window.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/file_check.h"
+#include "catalogue/sample_image.h"
+#include "catalogue/team_table.h"
 #include "cli/commands.h"
+#include "platform/cli_prompts.h"
+#include "swap/swap_command.h"
 
 namespace kitloom::cli {
+namespace {
 
-void AddSwapCommands(CLI::App& /*app*/, CommandContext& /*context*/) {}
+using catalogue::GameId;
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::optional<std::size_t> ParseIndex(const std::string& text, std::size_t count) {
+    if (text.empty() || text.size() > 4 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return std::nullopt;
+    const std::size_t value = std::stoul(text);
+    if (value >= count) return std::nullopt;
+    return value;
+}
+
+// An index into `names`, or a name in any case. Anything else is a usage error that
+// offers the closest names.
+std::size_t Resolve(const std::string& text, std::span<const std::string_view> names, const char* what) {
+    if (const auto index = ParseIndex(text, names.size())) return *index;
+    const std::string wanted = Lower(text);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (Lower(names[i]) == wanted) return i;
+    }
+
+    std::vector<std::pair<std::size_t, std::size_t>> ranked; // distance, index
+    for (std::size_t i = 0; i < names.size(); ++i) ranked.emplace_back(EditDistance(wanted, Lower(names[i])), i);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string message = std::string("unknown ") + what + " \"" + text + "\"; closest:";
+    for (std::size_t k = 0; k < std::min<std::size_t>(3, ranked.size()); ++k) {
+        message += "\n  " + std::to_string(ranked[k].second) + "  " + std::string(names[ranked[k].second]);
+    }
+    throw UsageError(message);
+}
+
+GameId ResolveGame(const std::string& text) {
+    return static_cast<GameId>(Resolve(text, catalogue::GameNames, "game"));
+}
+
+std::optional<platform::Answer> PresetAnswer(bool yes, bool no) {
+    if (yes) return platform::Answer::Yes;
+    if (no) return platform::Answer::No;
+    return std::nullopt;
+}
+
+void AddAnswerFlags(CLI::App* command, bool& yes, bool& no) {
+    auto* yesFlag = command->add_flag("--yes,-y", yes, "Answer Yes to every question");
+    auto* noFlag = command->add_flag("--no,-n", no, "Answer No to every question");
+    yesFlag->excludes(noFlag);
+}
+
+// The command line has no drop-down lists; the loader fills these and nobody looks.
+class UnseenList : public catalogue::TeamListControl {
+public:
+    void Clear() override {}
+    void Append(std::string_view) override {}
+    void SelectQuietly(int) override {}
+};
+
+struct SwapOptions {
+    std::string game, image, read, custom, overwrite;
+    bool yes = false, no = false;
+};
+
+int RunSwap(const SwapOptions& options) {
+    const GameId game = ResolveGame(options.game);
+    const auto table = catalogue::TeamTableOf(game);
+    const bool custom = !options.custom.empty();
+    const std::size_t readTeam = custom ? 0 : Resolve(options.read, table, "team");
+    const std::size_t overwriteTeam = Resolve(options.overwrite, table, "team");
+
+    platform::CliPrompts prompts(PresetAnswer(options.yes, options.no));
+    // The image is taken into use as the window would take it: checked for this game first.
+    std::uint32_t expectedImageSize = *catalogue::ExpectedImageSize(game);
+    if (catalogue::CheckImageFile(options.image, expectedImageSize, prompts) != catalogue::CheckResult::Accepted)
+        return 1;
+    if (custom && catalogue::CheckCustomTexFile(options.custom, prompts) != catalogue::CheckResult::Accepted)
+        return 1;
+
+    catalogue::TeamList teams;
+    UnseenList readList, overwriteList;
+    catalogue::LoadTeamTable(game, teams, readList, overwriteList);
+
+    swap::SwapRequest request;
+    request.gameName = catalogue::GameNames[static_cast<std::size_t>(game)];
+    request.imagePath = options.image;
+    request.customTexPath = options.custom;
+    request.imageAccepted = true;
+    request.readSelection = custom ? 0 : static_cast<int>(readTeam) + 1;
+    request.overwriteSelection = static_cast<int>(overwriteTeam);
+    request.teams = &teams;
+    request.workFolder = swap::DefaultWorkFolder();
+    swap::SwapNames names;
+    return swap::RunSwapCommand(request, names, prompts) ? 0 : 1;
+}
+
+} // namespace
+
+void AddSwapCommands(CLI::App& app, CommandContext& context) {
+    auto* games = app.add_subcommand("games", "List the supported games");
+    games->callback([&context] {
+        for (std::size_t i = 0; i < catalogue::GameNames.size(); ++i) {
+            std::printf("%zu\t%.*s\n", i, static_cast<int>(catalogue::GameNames[i].size()),
+                        catalogue::GameNames[i].data());
+        }
+        context.exitCode = 0;
+    });
+
+    auto* teams = app.add_subcommand("teams", "List a game's teams: index, TEX file, name");
+    static std::string teamsGame;
+    teams->add_option("GAME", teamsGame, "Game index (0-4) or name")->required();
+    teams->callback([&context] {
+        const auto table = catalogue::TeamTableOf(ResolveGame(teamsGame));
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            std::printf("%zu\t%s\t%.*s\n", i, catalogue::TexFileName(static_cast<unsigned>(i)).c_str(),
+                        static_cast<int>(table[i].size()), table[i].data());
+        }
+        context.exitCode = 0;
+    });
+
+    auto* checkImage = app.add_subcommand("check-image", "Check a disc image as the window would accept it");
+    static std::string checkGame, checkImagePath;
+    static bool checkImageYes = false, checkImageNo = false;
+    checkImage->add_option("GAME", checkGame, "Game index (0-4) or name")->required();
+    checkImage->add_option("IMAGE", checkImagePath, "Raw disc image")->required();
+    AddAnswerFlags(checkImage, checkImageYes, checkImageNo);
+    checkImage->callback([&context] {
+        const GameId game = ResolveGame(checkGame);
+        std::uint32_t expected = *catalogue::ExpectedImageSize(game);
+        platform::CliPrompts prompts(PresetAnswer(checkImageYes, checkImageNo));
+        const bool accepted =
+            catalogue::CheckImageFile(checkImagePath, expected, prompts) == catalogue::CheckResult::Accepted;
+        std::printf("%s\n", accepted ? "accepted" : "not accepted");
+        context.exitCode = accepted ? 0 : 1;
+    });
+
+    auto* checkTex = app.add_subcommand("check-tex", "Check a custom TEX file as the window would accept it");
+    static std::string checkTexPath;
+    static bool checkTexYes = false, checkTexNo = false;
+    checkTex->add_option("FILE", checkTexPath, "TEX file")->required();
+    AddAnswerFlags(checkTex, checkTexYes, checkTexNo);
+    checkTex->callback([&context] {
+        platform::CliPrompts prompts(PresetAnswer(checkTexYes, checkTexNo));
+        const bool accepted = catalogue::CheckCustomTexFile(checkTexPath, prompts) == catalogue::CheckResult::Accepted;
+        std::printf("%s\n", accepted ? "accepted" : "not accepted");
+        context.exitCode = accepted ? 0 : 1;
+    });
+
+    auto* swapCommand = app.add_subcommand("swap", "Write one team's shirts (or a custom TEX file) over another's");
+    static SwapOptions swapOptions;
+    swapCommand->add_option("--game", swapOptions.game, "Game index (0-4) or name")->required();
+    swapCommand->add_option("--image", swapOptions.image, "Raw disc image to patch")->required();
+    auto* read = swapCommand->add_option("--read", swapOptions.read, "Team whose shirts are read (index or name)");
+    auto* custom = swapCommand->add_option("--custom", swapOptions.custom, "Custom TEX file to insert instead");
+    read->excludes(custom);
+    swapCommand->add_option("--overwrite", swapOptions.overwrite, "Team whose shirts are overwritten")->required();
+    AddAnswerFlags(swapCommand, swapOptions.yes, swapOptions.no);
+    swapCommand->callback([&context, read, custom] {
+        if (read->count() == 0 && custom->count() == 0) throw UsageError("swap: give --read TEAM or --custom FILE");
+        context.exitCode = RunSwap(swapOptions);
+    });
+
+    auto* sample = app.add_subcommand("make-sample-image", "Write a synthetic disc image of a game to try things on");
+    static std::string sampleGame, sampleOut;
+    sample->add_option("--game", sampleGame, "Game index (0-4) or name")->required();
+    sample->add_option("OUT", sampleOut, "Image file to write")->required();
+    sample->callback([&context] {
+        platform::CliPrompts prompts;
+        context.exitCode = catalogue::WriteSampleImage(ResolveGame(sampleGame), sampleOut, prompts) ? 0 : 1;
+    });
+}
 
 } // namespace kitloom::cli
