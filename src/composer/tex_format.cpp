@@ -75,6 +75,7 @@ bool CheckTexHeader(ByteSpan header) {
 
 std::uint16_t PointerValue(ByteSpan header, unsigned n) {
     if (n == 0) return Tex::BodyStart;
+    if (n >= Tex::PointerCount) return 0;
     const std::size_t halfwords = std::min(header.size(), Tex::HeaderSize) / 2;
     unsigned marks = 0;
     for (std::size_t i = 0; i < halfwords; ++i) {
