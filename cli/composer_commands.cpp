@@ -1,7 +1,173 @@
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "cli/commands.h"
+#include "composer/composer.h"
+#include "composer/tex_format.h"
+#include "platform/cli_prompts.h"
 
 namespace kitloom::cli {
 
-void AddComposerCommands(CLI::App& /*app*/, CommandContext& /*context*/) {}
+namespace {
+
+using namespace kitloom::composer;
+
+const char* SlotNamesHelp() {
+    return "Slots (NAME: row, kind, default part):\n"
+           "  p1-texture  Players Texture Shirt 1      texture P1  (P1, P2)\n"
+           "  p1-palette  Players Palette Shirt 1      palette P1  (P1 P2 G1 G2 S1 S2 MF)\n"
+           "  p2-texture  Players Texture Shirt 2      texture P2  (P1, P2)\n"
+           "  p2-palette  Players Palette Shirt 2      palette P2\n"
+           "  g1-palette  Goalkeepers Palette Shirt 1  palette G1\n"
+           "  g2-palette  Goalkeepers Palette Shirt 2  palette G2\n"
+           "  s1-palette  Captain Strip Palette 1      palette S1\n"
+           "  s2-palette  Captain Strip Palette 2      palette S2\n"
+           "  mf-texture  Mini Flags Texture           fixed, no part\n"
+           "  mf-palette  Mini Flags Palette           palette MF\n"
+           "  referee     Referee Texture Shirt        fixed, no part\n"
+           "Part names: P players, G goalkeepers, S captain strip, MF mini flags; 1 and 2 the shirt.\n";
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::optional<std::uint8_t> PartIndex(const std::string& name) {
+    for (unsigned part = 0; part < 7; ++part)
+        if (Upper(name) == PartAbbreviation(part)) return static_cast<std::uint8_t>(part);
+    return std::nullopt;
+}
+
+// NAME=FILE[:PART]; a two-character suffix after the last ':' is a part name, so
+// drive letters and ordinary paths pass through as they are.
+void ApplySlotOption(const std::string& option, ComposerInputs& inputs) {
+    const std::size_t equals = option.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == option.size())
+        throw UsageError("--slot " + option + ": expected NAME=FILE[:PART]");
+    const std::string name = option.substr(0, equals);
+    std::string file = option.substr(equals + 1);
+
+    std::size_t slot = SlotCount;
+    for (std::size_t i = 0; i < SlotCount; ++i)
+        if (name == Slots[i].cliName) slot = i;
+    if (slot == SlotCount) {
+        std::string names;
+        for (const auto& info : Slots) names += std::string(names.empty() ? "" : ", ") + info.cliName;
+        throw UsageError("--slot: unknown slot \"" + name + "\"; slots are " + names);
+    }
+
+    std::optional<std::string> partName;
+    const std::size_t colon = file.rfind(':');
+    if (colon != std::string::npos && file.size() - colon == 3 && std::isalpha(static_cast<unsigned char>(file[colon + 1]))) {
+        partName = file.substr(colon + 1);
+        file.erase(colon);
+    }
+    if (file.empty()) throw UsageError("--slot " + option + ": no file given");
+    ComponentSlot& target = inputs.slots[slot];
+    target.sourcePath = file;
+    if (!partName) return;
+
+    const SlotInfo& info = Slots[slot];
+    if (info.kind == SlotKind::Fixed)
+        throw UsageError("--slot " + name + ": this slot always takes the same block; it has no part");
+    const auto part = PartIndex(*partName);
+    if (!part || *part > info.highestPart)
+        throw UsageError("--slot " + name + ": part \"" + *partName + "\" is not one of " +
+                         (info.kind == SlotKind::Texture ? "P1, P2" : "P1, P2, G1, G2, S1, S2, MF"));
+    target.part = *part;
+    target.partName = PartAbbreviation(*part);
+}
+
+int TexInfo(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "kitloom-cli: cannot open %s\n", path.c_str());
+        return 1;
+    }
+    TexHeader header;
+    const std::size_t got = std::fread(header.bytes.data(), 1, header.bytes.size(), file);
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        std::fprintf(stderr, "kitloom-cli: cannot read %s\n", path.c_str());
+        return 1;
+    }
+    const ByteSpan bytes = ByteSpan(header.bytes).first(got);
+    std::printf("%s: %ld bytes\n", path.c_str(), size);
+    std::printf("header rule: %s\n", CheckTexHeader(bytes) ? "kept" : "broken");
+    std::printf("pointers (TEX offsets):");
+    for (unsigned n = 0; n < Tex::PointerCount; ++n) std::printf(" %u=%u", n, PointerValue(bytes, n));
+    std::printf("\n%-3s %-44s %7s %7s %7s  (file offsets)\n", "#", "block", "start", "end", "length");
+    for (const TexBlock& block : TexBlocks) {
+        const TexRange range = BlockRange(bytes, block.fromPointer, block.toPointer);
+        const std::size_t start = range.FileStart(), end = std::size_t{range.end} + Tex::TexOffsetBase;
+        if (range.Valid()) {
+            std::printf("%-3d %-44s %7zu %7zu %7zu\n", block.number, block.name, start, end, range.Length());
+        } else {
+            std::printf("%-3d %-44s %7zu %7zu %7s\n", block.number, block.name, start, end, "ends before start");
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void AddComposerCommands(CLI::App& app, CommandContext& context) {
+    auto* info = app.add_subcommand("tex-info", "Show a TEX file's header rule, its twelve pointers and eleven blocks");
+    auto texPath = std::make_shared<std::string>();
+    info->add_option("FILE", *texPath, "TEX file")->required();
+    info->callback([&context, texPath] { context.exitCode = TexInfo(*texPath); });
+
+    auto* compose = app.add_subcommand(
+        "compose", "Make a new TEX file from blocks of other TEX files (the Make New Shirt command)");
+    compose->footer(SlotNamesHelp());
+    struct Options {
+        std::string out;
+        std::string from;
+        std::vector<std::string> slots;
+        bool yes = false;
+        bool no = false;
+    };
+    auto options = std::make_shared<Options>();
+    compose->add_option("--out", options->out, "The TEX file to make (replaced whole when it exists)")->required();
+    compose->add_option("--from", options->from, "TEX file every slot takes its default part from")->required();
+    compose->add_option("--slot", options->slots,
+                        "NAME=FILE[:PART]: take this slot from FILE, optionally with another part")
+        ->allow_extra_args(false);
+    auto* yes = compose->add_flag("--yes", options->yes, "Answer Yes to the confirmation");
+    auto* no = compose->add_flag("--no", options->no, "Answer No to the confirmation");
+    yes->excludes(no);
+
+    compose->callback([&context, options] {
+        ComposerInputs inputs;
+        inputs.newFilePath = options->out;
+        inputs.newFileChosen = true;
+        for (auto& slot : inputs.slots) slot.sourcePath = options->from;
+        for (const auto& option : options->slots) ApplySlotOption(option, inputs);
+
+        std::optional<platform::Answer> preset;
+        if (options->yes) preset = platform::Answer::Yes;
+        if (options->no) preset = platform::Answer::No;
+        platform::CliPrompts prompts(preset);
+
+        // Each source is checked once, as the window checks the file chosen for a row.
+        std::map<std::string, bool> verdicts;
+        for (auto& slot : inputs.slots) {
+            auto found = verdicts.find(slot.sourcePath);
+            if (found == verdicts.end())
+                found = verdicts.emplace(slot.sourcePath, CheckTexFile(slot.sourcePath, prompts)).first;
+            slot.valid = found->second;
+        }
+        context.exitCode = ComposeTexFile(inputs, prompts) ? 0 : 1;
+    });
+}
 
 } // namespace kitloom::cli
