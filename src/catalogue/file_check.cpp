@@ -5,6 +5,7 @@
 #include <span>
 
 #include "composer/tex_format.h"
+#include "disc/image_journal.h"
 #include "platform/file_status.h"
 
 namespace kitloom::catalogue {
@@ -64,6 +65,10 @@ CheckResult CheckImageFile(const std::string& path, std::uint32_t& expectedImage
         prompts.Message(ImageAttributesText, Icon::Error);
         return CheckResult::Refused;
     }
+
+    // A change that a crash interrupted is undone before the image is looked at; an image
+    // that must not be written (a journal it cannot apply, another writer) is not taken.
+    if (!disc::MayWrite(disc::RecoverInterruptedChange(path, prompts))) return CheckResult::Refused;
 
     std::array<std::uint8_t, ImageSignature.size()> start{};
     const auto got = ReadFileStart(path, start, prompts);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/file_check.h"
+#include "catalogue/read_only_file.h"
 #include "support/scripted_prompts.h"
 
 namespace kitloom::catalogue {
@@ -174,14 +175,13 @@ TEST(Refusals, HiddenFilesAndFoldersAreRefusedForBothKinds) {
 }
 
 TEST(Refusals, ReadOnlyImageIsRefusedButAReadOnlyTexFileIsTaken) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file, so nothing here is read-only";
     TempFolder folder;
     std::vector<std::uint8_t> tex(48, 0);
     for (std::size_t k = 0; k < 12; ++k) tex[4 * k + 2] = 0x0F, tex[4 * k + 3] = 0x80;
     const std::string image = folder.Write("RO.BIN", ImageBytes(4704, true));
     const std::string texPath = folder.Write("RO_TEX.BIN", tex);
-    fs::permissions(image, fs::perms::owner_read);
-    fs::permissions(texPath, fs::perms::owner_read);
+    testing::ReadOnlyFile readOnlyImage(image), readOnlyTex(texPath);
+    if (!readOnlyImage.Active() || !readOnlyTex.Active()) GTEST_SKIP() << "cannot make a file read-only here";
     ScriptedPrompts imagePrompts, texPrompts;
     EXPECT_EQ(Check(FileKind::Image, image, imagePrompts), CheckResult::Refused);
     ExpectSingleRefusal(imagePrompts, ImageAttributes);

@@ -1,0 +1,138 @@
+// kitloom-cli's swap commands, run as the user would run them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "catalogue/sample_image.h"
+#include "disc/disc_catalogue.h"
+#include "support/scripted_prompts.h"
+
+namespace kitloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output; // stdout and stderr together
+};
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+RunResult RunCli(const std::vector<std::string>& arguments) {
+    std::string command = Quote(KITLOOM_CLI_PATH);
+    for (const auto& argument : arguments) command += " " + Quote(argument);
+    command += " 2>&1 </dev/null";
+    RunResult result;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::array<char, 4096> buffer{};
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), got);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class SwapCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kitloom-cli-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        image = (folder / "WE2000 J.BIN").string();
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+    fs::path folder;
+    std::string image;
+};
+
+TEST_F(SwapCli, SampleImagePassesTheImageCheckWithoutAQuestion) {
+    ASSERT_EQ(RunCli({"make-sample-image", "--game", "Winning Eleven 2000 J-League", image}).exitCode, 0);
+    const RunResult check = RunCli({"check-image", "1", image});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_EQ(check.output, "accepted\n");
+    // The same image is the wrong size for game 0: the question comes, and No is the answer
+    // when there is no terminal to ask.
+    const RunResult other = RunCli({"check-image", "0", image});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_NE(other.output.find("SOULD BE exatcly 471698304 bytes."), std::string::npos) << other.output;
+}
+
+TEST_F(SwapCli, SwapByTeamNamesCopiesTheReadTeamsFile) {
+    ASSERT_EQ(RunCli({"make-sample-image", "--game", "1", image}).exitCode, 0);
+    const RunResult swap =
+        RunCli({"swap", "--game", "1", "--image", image, "--read", "jubilo iwata", "--overwrite", "Gamba Osaka", "--yes"});
+    ASSERT_EQ(swap.exitCode, 0) << swap.output;
+    EXPECT_NE(swap.output.find("TEX file name to insert : TEX_08.BIN"), std::string::npos);
+    EXPECT_NE(swap.output.find("Editing successful!"), std::string::npos);
+
+    testing::ScriptedPrompts prompts;
+    disc::DiscCatalogue catalogue(prompts);
+    ASSERT_TRUE(catalogue.Open(image));
+    const std::string out = (folder / "out.bin").string();
+    ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\TEX_11.BIN", out));
+    std::ifstream in(out, std::ios::binary);
+    EXPECT_EQ((std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}}), catalogue::MakeSampleTex(8));
+}
+
+TEST_F(SwapCli, AnsweringNoLeavesTheImageAndFailsTheCommand) {
+    ASSERT_EQ(RunCli({"make-sample-image", "--game", "1", image}).exitCode, 0);
+    const auto before = fs::last_write_time(image);
+    const RunResult swap = RunCli({"swap", "--game", "1", "--image", image, "--read", "8", "--overwrite", "11", "--no"});
+    EXPECT_EQ(swap.exitCode, 1);
+    EXPECT_EQ(fs::last_write_time(image), before);
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* expected; // must appear in the output
+};
+class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrors, ExitWithTwoAndOfferTheClosestNames) {
+    const RunResult result = RunCli(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    EXPECT_NE(result.output.find(GetParam().expected), std::string::npos) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UsageErrors,
+    ::testing::Values(UsageCase{"misspelt_team",
+                                {"swap", "--game", "1", "--image", "x.bin", "--read", "Gamba Osak", "--overwrite", "0"},
+                                "11  Gamba Osaka"},
+                      UsageCase{"team_of_the_other_table",
+                                {"swap", "--game", "0", "--image", "x.bin", "--read", "Jubilo Iwata", "--overwrite", "0"},
+                                "unknown team \"Jubilo Iwata\""},
+                      UsageCase{"index_past_the_table", {"swap", "--game", "2", "--image", "x.bin", "--read", "41", "--overwrite", "0"},
+                                "unknown team \"41\""},
+                      UsageCase{"misspelt_game", {"teams", "ISSPro Evolution 2 (Englsh)"}, "3  ISSPro Evolution 2 (English)"},
+                      UsageCase{"read_and_custom", {"swap", "--game", "1", "--image", "x", "--read", "1", "--custom", "y", "--overwrite", "0"},
+                                "excludes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TeamsCommand, ListsIndexFileAndName) {
+    const RunResult result = RunCli({"teams", "0"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.output.find("100\tTEX_A0.BIN\tSecret 1\n"), std::string::npos);
+    EXPECT_NE(result.output.find("104\tTEX_A4.BIN\tEdit Team Shirt\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace kitloom

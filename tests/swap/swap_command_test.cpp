@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/read_only_file.h"
+#include "catalogue/sample_image.h"
+#include "disc/disc_catalogue.h"
+#include "disc/image_builder.h"
+#include "swap/swap_command.h"
+#include "support/scripted_prompts.h"
+
+namespace kitloom::swap {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using testing::ScriptedPrompts;
+
+constexpr const char* ExtractFailed =
+    "Error extracting a file inside the imagefile.\nProbably imagefile has the filesystem corrupted.";
+constexpr const char* InsertFailed =
+    "Error inserting a file inside the imagefile.\nProbably imagefile has the filesystem corrupted.";
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A tiny disc: SYSTEM.CNF and \BIN with three team files of different sizes. The team
+// list names a fourth team whose file the disc lacks, so its extraction fails.
+class SwapCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kitloom-swap-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        image = (folder / "GAME.BIN").string();
+        workFolder = (folder / "Temp").string();
+        disc::RawImageBuilder builder;
+        builder.AddFile("\\SYSTEM.CNF", {'B', 'O', 'O', 'T'});
+        for (unsigned i = 0; i < 3; ++i) builder.AddFile("\\BIN\\" + catalogue::TexFileName(i), Tex(i));
+        ASSERT_TRUE(builder.WriteTo(image, 64));
+        teams = {{"TEX_00.BIN", "Alpha"}, {"TEX_01.BIN", "Bravo"}, {"TEX_02.BIN", "Charlie"}, {"TEX_03.BIN", "Delta"}};
+        original = ReadAll(image);
+    }
+    void TearDown() override {
+        readOnly.reset();
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+
+    static std::vector<std::uint8_t> Tex(unsigned team) { return catalogue::MakeSampleTex(team * 7 + 1); }
+
+    SwapRequest Request(int readSelection, int overwriteSelection) const {
+        SwapRequest request;
+        request.gameName = "Winning Eleven 2000 J-League";
+        request.imagePath = image;
+        request.imageAccepted = true;
+        request.readSelection = readSelection;
+        request.overwriteSelection = overwriteSelection;
+        request.teams = &teams;
+        request.workFolder = workFolder;
+        return request;
+    }
+
+    std::vector<std::uint8_t> FileOnDisc(const std::string& name) {
+        ScriptedPrompts quiet;
+        disc::DiscCatalogue catalogue(quiet);
+        EXPECT_TRUE(catalogue.Open(image));
+        const std::string out = (folder / "check.out").string();
+        EXPECT_TRUE(catalogue.ExtractFile("\\BIN\\" + name, out));
+        auto bytes = ReadAll(out);
+        fs::remove(out);
+        return bytes;
+    }
+
+    fs::path folder;
+    std::string image;
+    std::string workFolder;
+    catalogue::TeamList teams;
+    std::vector<std::uint8_t> original;
+    std::unique_ptr<testing::ReadOnlyFile> readOnly;
+};
+
+TEST_F(SwapCommand, TeamSourceShowsTheSummaryAndCopiesTheFileThroughTheWorkFolder) {
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::Yes);
+    SwapNames names;
+    ASSERT_TRUE(RunSwapCommand(Request(2, 2), names, prompts));
+
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].text, "Game name : Winning Eleven 2000 J-League\nImagefile name : " + image +
+                                         "\nTeam to insert : Bravo\nTEX file name to insert : TEX_01.BIN\nTeam shirt "
+                                         "to overwrite : Charlie\nTEX file name to overwrite : TEX_02.BIN\n\nProceed "
+                                         "with command?");
+    EXPECT_EQ(prompts.shown[0].caption, "");
+    EXPECT_EQ(prompts.shown[0].icon, Icon::Information);
+    EXPECT_EQ(prompts.shown[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(prompts.shown[1].text, "\nEditing successful!\n\n");
+    EXPECT_EQ(prompts.shown[1].caption, "Operation succesfully completed!");
+    EXPECT_EQ(prompts.shown[1].icon, Icon::Information);
+
+    EXPECT_EQ(names.insertTexName, "TEX_01.BIN");
+    EXPECT_EQ(names.overwriteTexName, "TEX_02.BIN");
+    EXPECT_FALSE(names.customChosen);
+    EXPECT_EQ(FileOnDisc("TEX_02.BIN"), Tex(1));
+    EXPECT_EQ(FileOnDisc("TEX_01.BIN"), Tex(1));
+    EXPECT_FALSE(fs::exists(workFolder));
+}
+
+TEST_F(SwapCommand, CustomSourceIsWrittenAndKept) {
+    const std::string custom = (folder / "MY SHIRT.BIN").string();
+    WriteAll(custom, Tex(9));
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::Yes);
+    SwapRequest request = Request(0, 0);
+    request.customTexPath = custom;
+    SwapNames names;
+    ASSERT_TRUE(RunSwapCommand(request, names, prompts));
+
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_NE(prompts.shown[0].text.find("\nTeam to insert : Custom\nTEX file name to insert : " + custom + "\n"),
+              std::string::npos);
+    EXPECT_TRUE(names.customChosen);
+    EXPECT_EQ(names.insertTexName, custom);
+    EXPECT_EQ(FileOnDisc("TEX_00.BIN"), Tex(9));
+    EXPECT_EQ(ReadAll(custom), Tex(9));
+    EXPECT_FALSE(fs::exists(workFolder));
+}
+
+TEST_F(SwapCommand, SameTeamInBothListsLeavesTheImageAsItWas) {
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::Yes);
+    SwapNames names;
+    ASSERT_TRUE(RunSwapCommand(Request(2, 1), names, prompts));
+    // Same bytes, same size: not even the directory record is rewritten.
+    EXPECT_EQ(ReadAll(image), original);
+}
+
+TEST_F(SwapCommand, AnsweringNoTouchesNothing) {
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::No);
+    SwapNames names;
+    EXPECT_FALSE(RunSwapCommand(Request(1, 2), names, prompts));
+    EXPECT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(ReadAll(image), original);
+    EXPECT_FALSE(fs::exists(workFolder));
+}
+
+struct InvalidCase {
+    const char* name;
+    bool imageAccepted;
+    int readSelection;
+    int overwriteSelection;
+    const char* text;
+    const char* caption;
+};
+class InvalidChoices : public SwapCommand, public ::testing::WithParamInterface<InvalidCase> {};
+
+TEST_P(InvalidChoices, EndTheCommandWithOneMessage) {
+    const InvalidCase& c = GetParam();
+    SwapRequest request = Request(c.readSelection, c.overwriteSelection);
+    request.imageAccepted = c.imageAccepted;
+    ScriptedPrompts prompts;
+    SwapNames names;
+    EXPECT_FALSE(RunSwapCommand(request, names, prompts));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, c.text);
+    EXPECT_EQ(prompts.shown[0].caption, c.caption);
+    EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
+    EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
+    EXPECT_EQ(ReadAll(image), original);
+    EXPECT_FALSE(fs::exists(workFolder));
+}
+
+constexpr const char* SelectionInvalid = "Error reading combo menu.\nSelected position invalid.";
+INSTANTIATE_TEST_SUITE_P(
+    Choices, InvalidChoices,
+    ::testing::Values(
+        // The image message wins over the custom one.
+        InvalidCase{"no_image_custom_missing", false, 0, 1, "Invalid Params!\n\nImageFile missing or incorrect!",
+                    "Warning, error!"},
+        InvalidCase{"no_image", false, 2, 1, "Invalid Params!\n\nImageFile missing or incorrect!", "Warning, error!"},
+        InvalidCase{"custom_missing", true, 0, 1, "Invalid Params!\n\nCustom file not specified!", "Warning, error!"},
+        InvalidCase{"no_read_selection", true, -1, 1, SelectionInvalid, ""},
+        InvalidCase{"no_overwrite_selection", true, 1, -1, SelectionInvalid, ""},
+        InvalidCase{"read_past_the_list", true, 5, 1, SelectionInvalid, ""},
+        InvalidCase{"overwrite_past_the_list", true, 1, 4, SelectionInvalid, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SwapCommand, FailedExtractionWritesNothingEvenOverAStaleWorkFile) {
+    // An earlier run left a work file of the name this swap would use, with valid TEX bytes.
+    fs::create_directory(workFolder);
+    WriteAll(workFolder + "/TEX_03.BIN", Tex(5));
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::Yes);
+    SwapNames names;
+    EXPECT_FALSE(RunSwapCommand(Request(4, 0), names, prompts)); // Delta's file is not on the disc
+
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[1].text, ExtractFailed);
+    EXPECT_EQ(prompts.shown[1].icon, Icon::Error);
+    EXPECT_EQ(ReadAll(image), original);
+    EXPECT_FALSE(fs::exists(workFolder + "/TEX_03.BIN"));
+    EXPECT_FALSE(fs::exists(workFolder));
+}
+
+TEST_F(SwapCommand, ImageWithoutSignatureIsReportedAndLeftAlone) {
+    std::vector<std::uint8_t> broken = original;
+    broken[15] = 1; // mode 1 in the first sector's header
+    WriteAll(image, broken);
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::Yes);
+    SwapNames names;
+    EXPECT_FALSE(RunSwapCommand(Request(1, 1), names, prompts));
+    const auto texts = prompts.Texts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts.back(), ExtractFailed);
+    EXPECT_EQ(ReadAll(image), broken);
+}
+
+TEST_F(SwapCommand, WorkFolderHoldingOtherFilesIsUsedAndKept) {
+    fs::create_directory(workFolder);
+    WriteAll(workFolder + "/notes.txt", {'k', 'e', 'e', 'p'});
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::Yes);
+    SwapNames names;
+    ASSERT_TRUE(RunSwapCommand(Request(3, 0), names, prompts));
+    EXPECT_EQ(FileOnDisc("TEX_00.BIN"), Tex(2));
+    EXPECT_EQ(ReadAll(workFolder + "/notes.txt"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(fs::exists(workFolder + "/TEX_02.BIN"));
+}
+
+TEST_F(SwapCommand, ReadOnlyImageIsReportedAndUnchanged) {
+    readOnly = std::make_unique<testing::ReadOnlyFile>(image);
+    if (!readOnly->Active()) GTEST_SKIP() << "cannot make a file read-only for root here";
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::Yes);
+    SwapNames names;
+    EXPECT_FALSE(RunSwapCommand(Request(1, 1), names, prompts));
+    const auto texts = prompts.Texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts.back(), InsertFailed);
+    for (const auto& text : texts) EXPECT_EQ(text.find("Editing successful!"), std::string::npos);
+    EXPECT_EQ(ReadAll(image), original);
+    EXPECT_FALSE(fs::exists(workFolder));
+}
+
+// A program in a system folder can't make "Temp" beside itself. Here the folder's parent
+// is a plain file, which stops root as well; and a plain file called Temp is never touched.
+struct UnusableFolderCase {
+    const char* name;
+    const char* workFolder; // relative to the test folder
+};
+class UnusableWorkFolder : public SwapCommand, public ::testing::WithParamInterface<UnusableFolderCase> {};
+
+TEST_P(UnusableWorkFolder, SwapRunsInAPrivateFolderThatIsRemovedAfterwards) {
+    WriteAll((folder / "program").string(), {'E', 'L', 'F'});
+    WriteAll((folder / "Temp").string(), {'m', 'i', 'n', 'e'});
+    const fs::path privateTemp = folder / "tmp";
+    fs::create_directory(privateTemp);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", privateTemp.c_str(), 1);
+
+    SwapRequest request = Request(1, 2);
+    request.workFolder = (folder / GetParam().workFolder).string();
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::Yes);
+    SwapNames names;
+    const bool swapped = RunSwapCommand(request, names, prompts);
+    if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(FileOnDisc("TEX_02.BIN"), Tex(0));
+    EXPECT_TRUE(fs::is_empty(privateTemp));
+    EXPECT_EQ(ReadAll((folder / "Temp").string()), (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}));
+    EXPECT_EQ(ReadAll((folder / "program").string()), (std::vector<std::uint8_t>{'E', 'L', 'F'}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnusableWorkFolder,
+                         ::testing::Values(UnusableFolderCase{"parent_is_a_file", "program/Temp"},
+                                           UnusableFolderCase{"folder_is_a_file", "Temp"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SwapCommand, CustomSwapThenTeamSwapUsesTheTeamAsTheSummarySays) {
+    const std::string custom = (folder / "custom.bin").string();
+    WriteAll(custom, Tex(9));
+    SwapRequest request = Request(0, 0);
+    request.customTexPath = custom;
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::Yes).Answering(Answer::Yes);
+    SwapNames names;
+    ASSERT_TRUE(RunSwapCommand(request, names, prompts));
+    request.readSelection = 3;
+    request.overwriteSelection = 1;
+    ASSERT_TRUE(RunSwapCommand(request, names, prompts));
+    EXPECT_FALSE(names.customChosen);
+    EXPECT_EQ(FileOnDisc("TEX_01.BIN"), Tex(2));
+    EXPECT_EQ(FileOnDisc("TEX_00.BIN"), Tex(9));
+}
+
+} // namespace
+} // namespace kitloom::swap
