@@ -52,11 +52,22 @@ std::array<ComponentSlot, SlotCount> DefaultSlots();
 // the part is out of range for the slot.
 std::optional<std::pair<unsigned, unsigned>> SlotPointers(std::size_t slot, std::uint8_t part);
 
+// Qt's keyword macro `slots` would swallow the field name below when a Qt header came
+// first; lift it for this declaration only. Qt code that reads the field says #undef slots.
+#ifdef slots
+#pragma push_macro("slots")
+#undef slots
+#define KITLOOM_COMPOSER_RESTORE_SLOTS
+#endif
 struct ComposerInputs {
     std::string newFilePath;
     bool newFileChosen = false;
     std::array<ComponentSlot, SlotCount> slots = DefaultSlots();
 };
+#ifdef KITLOOM_COMPOSER_RESTORE_SLOTS
+#pragma pop_macro("slots")
+#undef KITLOOM_COMPOSER_RESTORE_SLOTS
+#endif
 
 // The confirmation text, every path in full.
 std::string ComposeSummary(const ComposerInputs& inputs);

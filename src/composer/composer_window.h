@@ -1,0 +1,79 @@
+#pragma once
+// The Make New Shirt window: the user names the TEX file to make, picks a source file for
+// each of the eleven components (and, for most, which part of it), and runs Make File.
+// Message boxes and file dialogs come in through the platform interfaces so that tests
+// can script them.
+#include <QDialog>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "composer/composer.h"
+#include "platform/file_dialogs.h"
+#include "platform/prompts.h"
+#include "shell/qt_dialog_template.h"
+
+class QCheckBox;
+class QLabel;
+
+namespace kitloom::shell {
+class TipControl;
+class UpDownWidget;
+} // namespace kitloom::shell
+
+namespace kitloom::composer {
+
+// Control identifiers of one component row; 0 where the row has no such control.
+struct ComponentRowIds {
+    int fileLabel;
+    int fileButton;
+    int partLabel;
+    int spinner;
+};
+extern const std::array<ComponentRowIds, SlotCount> ComponentRows;
+
+namespace ComposerControl {
+constexpr int NewFileLabel = 1022, NewFileButton = 1024, SameFileCheck = 1025, MakeFileButton = 1023,
+              InformationsButton = 1000, MainMenuButton = 1;
+}
+
+class ComposerWindow : public QDialog {
+    Q_OBJECT
+public:
+    ComposerWindow(platform::Prompts& prompts, platform::FileDialogs& fileDialogs, QWidget* parent = nullptr);
+
+    void RefreshLabels();
+    void ChooseNewFile();
+    void ChooseComponent(std::size_t slot, const std::string& titleText);
+    void UseSameFileForAll(const std::string& path);
+    // step: -1 (up arrow) or +1 (down arrow)
+    void StepPart(std::size_t slot, std::uint8_t highestPart, int step);
+    void ShowPartTip(std::size_t slot);
+    void MakeFile();
+    void ShowInformations();
+
+    // What the window holds: the new file's path and chosen flag and the eleven slots.
+    const ComposerInputs& Inputs() const { return inputs; }
+    bool SameFileTicked() const { return sameFileTicked; }
+
+    QWidget* Control(int id) const { return form.Control(id); }
+    const shell::TipControl& Tips() const { return *tips; }
+
+private:
+    QLabel* Label(int id) const;
+    void SetTip(int id, const QString& text);
+
+    platform::Prompts& prompts;
+    platform::FileDialogs& fileDialogs;
+    shell::DialogForm form;
+    shell::TipControl* tips = nullptr;
+
+    ComposerInputs inputs;
+    bool sameFileTicked = false;
+};
+
+// The main window's Make Shirt command: one modal run of a fresh window.
+void OpenComposer(QWidget* owner, platform::Prompts& prompts, platform::FileDialogs& fileDialogs);
+
+} // namespace kitloom::composer
