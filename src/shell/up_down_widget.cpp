@@ -13,7 +13,7 @@ UpDownWidget::UpDownWidget(QWidget* parent) : QWidget(parent) {
 
 void UpDownWidget::RequestStep(int step) {
     if (!isEnabled() || step == 0) return;
-    emit StepRequested(step < 0 ? -1 : 1);
+    Q_EMIT StepRequested(step < 0 ? -1 : 1);
 }
 
 void UpDownWidget::mousePressEvent(QMouseEvent* event) {

@@ -19,7 +19,7 @@ public:
     // Asks for one step as a click on an arrow would (-1 up, +1 down).
     void RequestStep(int step);
 
-signals:
+Q_SIGNALS:
     void StepRequested(int step);
 
 protected:

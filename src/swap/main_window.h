@@ -1,0 +1,97 @@
+#pragma once
+// The main window: game, disc image, shirt to read (a team or a custom TEX file) and shirt
+// to overwrite, then Proceed, which runs the swap command shared with kitloom-cli. The
+// window keeps the choices the command reads and the rules for which control is enabled.
+// Prompts and file dialogs are injected, so tests can drive every path.
+#include <QDialog>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "catalogue/file_check.h"
+#include "catalogue/team_table.h"
+#include "platform/file_dialogs.h"
+#include "platform/prompts.h"
+#include "shell/qt_dialog_template.h"
+#include "shell/tip_control_widget.h"
+#include "swap/swap_command.h"
+
+class QComboBox;
+class QLabel;
+
+namespace kitloom::shell {
+class HoverButton;
+}
+
+namespace kitloom::swap {
+
+namespace MainControl {
+constexpr int InformationsButton = 1000, ImageButton = 1001, ImageLabel = 1006, CustomLabel = 1007,
+              MakeShirtButton = 1008, ProceedButton = 1010, Logo = 1014, ReadList = 1017, OverwriteList = 1018,
+              GameList = 1020, CustomTexButton = 1045, ExitButton = 1;
+}
+
+class MainWindow : public QDialog {
+    Q_OBJECT
+public:
+    MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The commands of the window's controls, callable directly.
+    void ChooseImage();
+    void ChooseCustomTex();
+    void OnReadListChange();
+    void OnGameChange();
+    void OnProceed();
+    void ShowInformations();
+    void MakeShirt();
+
+    // Checks a chosen file; declining an image also clears the image selection.
+    bool ValidateFile(catalogue::FileKind kind, const std::string& path);
+    void UpdatePathLabels(bool fromScreen);
+
+    QWidget* Control(int id) const { return form.Control(id); }
+    const shell::TipControl& Tips() const { return tips; }
+    const std::string& ImagePath() const { return imagePath; }
+    const std::string& CustomTexPath() const { return customTexPath; }
+    bool ImageAccepted() const { return imageAccepted; }
+    std::uint32_t ExpectedImageSizeNow() const { return expectedImageSize; }
+    const std::string& WorkFolder() const { return workFolder; }
+    const catalogue::TeamList& Teams() const { return teams; }
+    const SwapNames& LastSwapNames() const { return names; }
+    // Tests put the scratch folder somewhere of their own.
+    void SetWorkFolder(std::string folder) { workFolder = std::move(folder); }
+
+    // The text of the extra menu entry that opens the Info dialog (string 101).
+    static QString InformationsMenuText();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class ComboList;
+
+    QComboBox* Combo(int id) const;
+    QLabel* Label(int id) const;
+    void Enable(int id, bool enabled);
+
+    platform::Prompts& prompts;
+    platform::FileDialogs& fileDialogs;
+
+    catalogue::TeamList teams;
+    std::string imagePath;
+    std::string customTexPath;
+    SwapNames names; // insertTexName, overwriteTexName, customChosen: written by the swap
+    std::string workFolder;
+    catalogue::GameId lastGameId = 0;
+    bool imageAccepted = false;
+    std::uint32_t expectedImageSize = 471698304;
+
+    shell::DialogForm form;
+    shell::TipControl tips;
+    std::unique_ptr<ComboList> readList;
+    std::unique_ptr<ComboList> overwriteList;
+};
+
+} // namespace kitloom::swap
