@@ -33,3 +33,10 @@ sanitize:
 
 clean:
 	rm -rf build build-sanitize
+
+# Fuzzing: each libFuzzer target runs FUZZ_SECONDS (clang, address and undefined-behaviour checks).
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD_DIR ?= build-fuzz
+.PHONY: fuzz
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) fuzz/run.sh $(FUZZ_BUILD_DIR)

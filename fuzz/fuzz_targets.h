@@ -1,0 +1,35 @@
+#pragma once
+// The fuzz target bodies. Each takes arbitrary bytes and must return without crashing,
+// overrunning, hanging or allocating wildly; a broken invariant aborts. The libFuzzer
+// programs and the replay test call the same functions.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kitloom::fuzz {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Catalogue walk: the input becomes an image file, which is opened and listed.
+int FuzzCatalogue(Bytes input);
+// Extraction: as above, then some entries are copied out to a scratch file and compared
+// with the image's bytes.
+int FuzzExtract(Bytes input);
+// TEX header rule, pointer numbering and block ranges over 0..100 header bytes.
+int FuzzTexHeader(Bytes input);
+// Composer over sources cut from the input, answering every question with Yes.
+int FuzzComposer(Bytes input);
+
+struct FuzzTarget {
+    std::string_view name;
+    int (*body)(Bytes);
+};
+
+inline constexpr FuzzTarget FuzzTargets[] = {
+    {"catalogue", FuzzCatalogue},
+    {"extract", FuzzExtract},
+    {"tex_header", FuzzTexHeader},
+    {"composer", FuzzComposer},
+};
+
+} // namespace kitloom::fuzz

@@ -1,0 +1,30 @@
+// Writes the seed inputs of every fuzz target into <folder>/<target>/seed-<n>.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz/fuzz_targets.h"
+#include "fuzz/seed_corpus.h"
+
+int main(int argc, char** argv) {
+    using namespace kitloom::fuzz;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    for (const FuzzTarget& target : FuzzTargets) {
+        const std::filesystem::path folder = std::filesystem::path(argv[1]) / std::string(target.name);
+        std::filesystem::create_directories(folder);
+        int n = 0;
+        for (const ByteVector& seed : SeedInputs(target.name)) {
+            std::ofstream out(folder / ("seed-" + std::to_string(n++)), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+            if (!out) {
+                std::fprintf(stderr, "cannot write seeds into %s\n", folder.c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
