@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +100,17 @@ struct SwapOptions {
     bool yes = false, no = false;
 };
 
+// What the parser fills in; it lives as long as the callbacks that read it.
+struct Arguments {
+    std::string teamsGame;
+    std::string checkGame, checkImagePath;
+    bool checkImageYes = false, checkImageNo = false;
+    std::string checkTexPath;
+    bool checkTexYes = false, checkTexNo = false;
+    SwapOptions swap;
+    std::string sampleGame, sampleOut;
+};
+
 int RunSwap(const SwapOptions& options) {
     const GameId game = ResolveGame(options.game);
     const auto table = catalogue::TeamTableOf(game);
@@ -134,6 +146,7 @@ int RunSwap(const SwapOptions& options) {
 } // namespace
 
 void AddSwapCommands(CLI::App& app, CommandContext& context) {
+    auto args = std::make_shared<Arguments>();
     auto* games = app.add_subcommand("games", "List the supported games");
     games->callback([&context] {
         for (std::size_t i = 0; i < catalogue::GameNames.size(); ++i) {
@@ -144,10 +157,9 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     });
 
     auto* teams = app.add_subcommand("teams", "List a game's teams: index, TEX file, name");
-    static std::string teamsGame;
-    teams->add_option("GAME", teamsGame, "Game index (0-4) or name")->required();
-    teams->callback([&context] {
-        const auto table = catalogue::TeamTableOf(ResolveGame(teamsGame));
+    teams->add_option("GAME", args->teamsGame, "Game index (0-4) or name")->required();
+    teams->callback([&context, args] {
+        const auto table = catalogue::TeamTableOf(ResolveGame(args->teamsGame));
         for (std::size_t i = 0; i < table.size(); ++i) {
             std::printf("%zu\t%s\t%.*s\n", i, catalogue::TexFileName(static_cast<unsigned>(i)).c_str(),
                         static_cast<int>(table[i].size()), table[i].data());
@@ -156,54 +168,48 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     });
 
     auto* checkImage = app.add_subcommand("check-image", "Check a disc image as the window would accept it");
-    static std::string checkGame, checkImagePath;
-    static bool checkImageYes = false, checkImageNo = false;
-    checkImage->add_option("GAME", checkGame, "Game index (0-4) or name")->required();
-    checkImage->add_option("IMAGE", checkImagePath, "Raw disc image")->required();
-    AddAnswerFlags(checkImage, checkImageYes, checkImageNo);
-    checkImage->callback([&context] {
-        const GameId game = ResolveGame(checkGame);
+    checkImage->add_option("GAME", args->checkGame, "Game index (0-4) or name")->required();
+    checkImage->add_option("IMAGE", args->checkImagePath, "Raw disc image")->required();
+    AddAnswerFlags(checkImage, args->checkImageYes, args->checkImageNo);
+    checkImage->callback([&context, args] {
+        const GameId game = ResolveGame(args->checkGame);
         std::uint32_t expected = *catalogue::ExpectedImageSize(game);
-        platform::CliPrompts prompts(PresetAnswer(checkImageYes, checkImageNo));
+        platform::CliPrompts prompts(PresetAnswer(args->checkImageYes, args->checkImageNo));
         const bool accepted =
-            catalogue::CheckImageFile(checkImagePath, expected, prompts) == catalogue::CheckResult::Accepted;
+            catalogue::CheckImageFile(args->checkImagePath, expected, prompts) == catalogue::CheckResult::Accepted;
         std::printf("%s\n", accepted ? "accepted" : "not accepted");
         context.exitCode = accepted ? 0 : 1;
     });
 
     auto* checkTex = app.add_subcommand("check-tex", "Check a custom TEX file as the window would accept it");
-    static std::string checkTexPath;
-    static bool checkTexYes = false, checkTexNo = false;
-    checkTex->add_option("FILE", checkTexPath, "TEX file")->required();
-    AddAnswerFlags(checkTex, checkTexYes, checkTexNo);
-    checkTex->callback([&context] {
-        platform::CliPrompts prompts(PresetAnswer(checkTexYes, checkTexNo));
-        const bool accepted = catalogue::CheckCustomTexFile(checkTexPath, prompts) == catalogue::CheckResult::Accepted;
+    checkTex->add_option("FILE", args->checkTexPath, "TEX file")->required();
+    AddAnswerFlags(checkTex, args->checkTexYes, args->checkTexNo);
+    checkTex->callback([&context, args] {
+        platform::CliPrompts prompts(PresetAnswer(args->checkTexYes, args->checkTexNo));
+        const bool accepted = catalogue::CheckCustomTexFile(args->checkTexPath, prompts) == catalogue::CheckResult::Accepted;
         std::printf("%s\n", accepted ? "accepted" : "not accepted");
         context.exitCode = accepted ? 0 : 1;
     });
 
     auto* swapCommand = app.add_subcommand("swap", "Write one team's shirts (or a custom TEX file) over another's");
-    static SwapOptions swapOptions;
-    swapCommand->add_option("--game", swapOptions.game, "Game index (0-4) or name")->required();
-    swapCommand->add_option("--image", swapOptions.image, "Raw disc image to patch")->required();
-    auto* read = swapCommand->add_option("--read", swapOptions.read, "Team whose shirts are read (index or name)");
-    auto* custom = swapCommand->add_option("--custom", swapOptions.custom, "Custom TEX file to insert instead");
+    swapCommand->add_option("--game", args->swap.game, "Game index (0-4) or name")->required();
+    swapCommand->add_option("--image", args->swap.image, "Raw disc image to patch")->required();
+    auto* read = swapCommand->add_option("--read", args->swap.read, "Team whose shirts are read (index or name)");
+    auto* custom = swapCommand->add_option("--custom", args->swap.custom, "Custom TEX file to insert instead");
     read->excludes(custom);
-    swapCommand->add_option("--overwrite", swapOptions.overwrite, "Team whose shirts are overwritten")->required();
-    AddAnswerFlags(swapCommand, swapOptions.yes, swapOptions.no);
-    swapCommand->callback([&context, read, custom] {
+    swapCommand->add_option("--overwrite", args->swap.overwrite, "Team whose shirts are overwritten")->required();
+    AddAnswerFlags(swapCommand, args->swap.yes, args->swap.no);
+    swapCommand->callback([&context, args, read, custom] {
         if (read->count() == 0 && custom->count() == 0) throw UsageError("swap: give --read TEAM or --custom FILE");
-        context.exitCode = RunSwap(swapOptions);
+        context.exitCode = RunSwap(args->swap);
     });
 
     auto* sample = app.add_subcommand("make-sample-image", "Write a synthetic disc image of a game to try things on");
-    static std::string sampleGame, sampleOut;
-    sample->add_option("--game", sampleGame, "Game index (0-4) or name")->required();
-    sample->add_option("OUT", sampleOut, "Image file to write")->required();
-    sample->callback([&context] {
+    sample->add_option("--game", args->sampleGame, "Game index (0-4) or name")->required();
+    sample->add_option("OUT", args->sampleOut, "Image file to write")->required();
+    sample->callback([&context, args] {
         platform::CliPrompts prompts;
-        context.exitCode = catalogue::WriteSampleImage(ResolveGame(sampleGame), sampleOut, prompts) ? 0 : 1;
+        context.exitCode = catalogue::WriteSampleImage(ResolveGame(args->sampleGame), args->sampleOut, prompts) ? 0 : 1;
     });
 }
 
