@@ -62,8 +62,7 @@ std::size_t Resolve(const std::string& text, std::span<const std::string_view> n
 
     std::vector<std::pair<std::size_t, std::size_t>> ranked; // distance, index
     for (std::size_t i = 0; i < names.size(); ++i) ranked.emplace_back(EditDistance(wanted, Lower(names[i])), i);
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string message = std::string("unknown ") + what + " \"" + text + "\"; closest:";
     for (std::size_t k = 0; k < std::min<std::size_t>(3, ranked.size()); ++k) {
         message += "\n  " + std::to_string(ranked[k].second) + "  " + std::string(names[ranked[k].second]);
@@ -71,9 +70,7 @@ std::size_t Resolve(const std::string& text, std::span<const std::string_view> n
     throw UsageError(message);
 }
 
-GameId ResolveGame(const std::string& text) {
-    return static_cast<GameId>(Resolve(text, catalogue::GameNames, "game"));
-}
+GameId ResolveGame(const std::string& text) { return static_cast<GameId>(Resolve(text, catalogue::GameNames, "game")); }
 
 std::optional<platform::Answer> PresetAnswer(bool yes, bool no) {
     if (yes) return platform::Answer::Yes;
@@ -123,8 +120,7 @@ int RunSwap(const SwapOptions& options) {
     std::uint32_t expectedImageSize = *catalogue::ExpectedImageSize(game);
     if (catalogue::CheckImageFile(options.image, expectedImageSize, prompts) != catalogue::CheckResult::Accepted)
         return 1;
-    if (custom && catalogue::CheckCustomTexFile(options.custom, prompts) != catalogue::CheckResult::Accepted)
-        return 1;
+    if (custom && catalogue::CheckCustomTexFile(options.custom, prompts) != catalogue::CheckResult::Accepted) return 1;
 
     catalogue::TeamList teams;
     UnseenList readList, overwriteList;
@@ -186,7 +182,8 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     AddAnswerFlags(checkTex, args->checkTexYes, args->checkTexNo);
     checkTex->callback([&context, args] {
         platform::CliPrompts prompts(PresetAnswer(args->checkTexYes, args->checkTexNo));
-        const bool accepted = catalogue::CheckCustomTexFile(args->checkTexPath, prompts) == catalogue::CheckResult::Accepted;
+        const bool accepted =
+            catalogue::CheckCustomTexFile(args->checkTexPath, prompts) == catalogue::CheckResult::Accepted;
         std::printf("%s\n", accepted ? "accepted" : "not accepted");
         context.exitCode = accepted ? 0 : 1;
     });

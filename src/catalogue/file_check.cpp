@@ -11,17 +11,18 @@
 namespace kitloom::catalogue {
 namespace {
 
+using platform::Icon;
 using platform::Attribute::Archive;
 using platform::Attribute::Normal;
 using platform::Attribute::ReadOnly;
-using platform::Icon;
 
 // Sync field and header of the disc's first sector: address 00:02:00, mode 2.
 constexpr std::array<std::uint8_t, 16> ImageSignature = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                          0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x02, 0x00, 0x02};
 
 constexpr const char* ImageNotFoundText = "Error opening imagefile!\nFile not found!";
-constexpr const char* ImageAttributesText = "Error opening imagefile!\nThe file SHOULD have Normal or Archive attributes.";
+constexpr const char* ImageAttributesText =
+    "Error opening imagefile!\nThe file SHOULD have Normal or Archive attributes.";
 constexpr const char* ImageNotRawText =
     "Error opening imagefile!\nThe file SHOULD be a valid standard BIN!\n\nDo you want to continue (at your risk)?";
 constexpr const char* SizeTextStart = "Error opening imagefilefile SOULD BE exatcly";

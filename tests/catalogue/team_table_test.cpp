@@ -36,8 +36,8 @@ TEST_P(FormatTexNumberTest, GivesTheNumberOfTheFileName) {
 }
 INSTANTIATE_TEST_SUITE_P(DigitBoundaries, FormatTexNumberTest,
                          ::testing::Values(TexNumberCase{0, "00"}, TexNumberCase{9, "09"}, TexNumberCase{10, "10"},
-                                           TexNumberCase{40, "40"}, TexNumberCase{99, "99"},
-                                           TexNumberCase{100, "A0"}, TexNumberCase{104, "A4"}));
+                                           TexNumberCase{40, "40"}, TexNumberCase{99, "99"}, TexNumberCase{100, "A0"},
+                                           TexNumberCase{104, "A4"}));
 
 struct TeamCase {
     GameId game;
@@ -59,14 +59,14 @@ TEST_P(TeamSpelling, LoadedEntryHasTheTableNameAndFile) {
 }
 INSTANTIATE_TEST_SUITE_P(
     NamesAsTheGamesSpellThem, TeamSpelling,
-    ::testing::Values(TeamCase{1, 0, "TEX_00.BIN", "Kashima Antlers"}, TeamCase{1, 1, "TEX_01.BIN", "Jef United Chihara"},
-                      TeamCase{1, 8, "TEX_08.BIN", "Jubilo Iwata"}, TeamCase{1, 11, "TEX_11.BIN", "Gamba Osaka"},
-                      TeamCase{2, 38, "TEX_38.BIN", "Barcellona"}, TeamCase{2, 39, "TEX_39.BIN", "Vasco de Gama"},
-                      TeamCase{1, 40, "TEX_40.BIN", "Edit Team Shirt"}, TeamCase{0, 0, "TEX_00.BIN", "EIRE"},
-                      TeamCase{3, 9, "TEX_09.BIN", "Netherland"}, TeamCase{4, 12, "TEX_12.BIN", "Czecho"},
-                      TeamCase{0, 52, "TEX_52.BIN", "Soudi Arabia"}, TeamCase{3, 80, "TEX_80.BIN", "Vasco Da Gama"},
-                      TeamCase{0, 99, "TEX_99.BIN", "U-23 Kuwait"}, TeamCase{0, 100, "TEX_A0.BIN", "Secret 1"},
-                      TeamCase{4, 103, "TEX_A3.BIN", "U-23 Australia"},
+    ::testing::Values(TeamCase{1, 0, "TEX_00.BIN", "Kashima Antlers"},
+                      TeamCase{1, 1, "TEX_01.BIN", "Jef United Chihara"}, TeamCase{1, 8, "TEX_08.BIN", "Jubilo Iwata"},
+                      TeamCase{1, 11, "TEX_11.BIN", "Gamba Osaka"}, TeamCase{2, 38, "TEX_38.BIN", "Barcellona"},
+                      TeamCase{2, 39, "TEX_39.BIN", "Vasco de Gama"}, TeamCase{1, 40, "TEX_40.BIN", "Edit Team Shirt"},
+                      TeamCase{0, 0, "TEX_00.BIN", "EIRE"}, TeamCase{3, 9, "TEX_09.BIN", "Netherland"},
+                      TeamCase{4, 12, "TEX_12.BIN", "Czecho"}, TeamCase{0, 52, "TEX_52.BIN", "Soudi Arabia"},
+                      TeamCase{3, 80, "TEX_80.BIN", "Vasco Da Gama"}, TeamCase{0, 99, "TEX_99.BIN", "U-23 Kuwait"},
+                      TeamCase{0, 100, "TEX_A0.BIN", "Secret 1"}, TeamCase{4, 103, "TEX_A3.BIN", "U-23 Australia"},
                       TeamCase{0, 104, "TEX_A4.BIN", "Edit Team Shirt"}));
 
 struct CountCase {
@@ -88,7 +88,8 @@ TEST_P(LoadCounts, FillsBothListsAndSelectsTheirFirstItems) {
     EXPECT_EQ(overwriteList.items[0], c.first);
     EXPECT_EQ(readList.selected, 0);
     EXPECT_EQ(overwriteList.selected, 0);
-    for (std::size_t i = 0; i < teams.size(); ++i) EXPECT_EQ(teams[i].texFileName, TexFileName(static_cast<unsigned>(i)));
+    for (std::size_t i = 0; i < teams.size(); ++i)
+        EXPECT_EQ(teams[i].texFileName, TexFileName(static_cast<unsigned>(i)));
 }
 INSTANTIATE_TEST_SUITE_P(EveryGame, LoadCounts,
                          ::testing::Values(CountCase{0, 105, "EIRE"}, CountCase{1, 41, "Kashima Antlers"},

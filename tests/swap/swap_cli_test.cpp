@@ -76,8 +76,8 @@ TEST_F(SwapCli, SampleImagePassesTheImageCheckWithoutAQuestion) {
 
 TEST_F(SwapCli, SwapByTeamNamesCopiesTheReadTeamsFile) {
     ASSERT_EQ(RunCli({"make-sample-image", "--game", "1", image}).exitCode, 0);
-    const RunResult swap =
-        RunCli({"swap", "--game", "1", "--image", image, "--read", "jubilo iwata", "--overwrite", "Gamba Osaka", "--yes"});
+    const RunResult swap = RunCli(
+        {"swap", "--game", "1", "--image", image, "--read", "jubilo iwata", "--overwrite", "Gamba Osaka", "--yes"});
     ASSERT_EQ(swap.exitCode, 0) << swap.output;
     EXPECT_NE(swap.output.find("TEX file name to insert : TEX_08.BIN"), std::string::npos);
     EXPECT_NE(swap.output.find("Editing successful!"), std::string::npos);
@@ -94,7 +94,8 @@ TEST_F(SwapCli, SwapByTeamNamesCopiesTheReadTeamsFile) {
 TEST_F(SwapCli, AnsweringNoLeavesTheImageAndFailsTheCommand) {
     ASSERT_EQ(RunCli({"make-sample-image", "--game", "1", image}).exitCode, 0);
     const auto before = fs::last_write_time(image);
-    const RunResult swap = RunCli({"swap", "--game", "1", "--image", image, "--read", "8", "--overwrite", "11", "--no"});
+    const RunResult swap =
+        RunCli({"swap", "--game", "1", "--image", image, "--read", "8", "--overwrite", "11", "--no"});
     EXPECT_EQ(swap.exitCode, 1);
     EXPECT_EQ(fs::last_write_time(image), before);
 }
@@ -114,17 +115,20 @@ TEST_P(UsageErrors, ExitWithTwoAndOfferTheClosestNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, UsageErrors,
-    ::testing::Values(UsageCase{"misspelt_team",
-                                {"swap", "--game", "1", "--image", "x.bin", "--read", "Gamba Osak", "--overwrite", "0"},
-                                "11  Gamba Osaka"},
-                      UsageCase{"team_of_the_other_table",
-                                {"swap", "--game", "0", "--image", "x.bin", "--read", "Jubilo Iwata", "--overwrite", "0"},
-                                "unknown team \"Jubilo Iwata\""},
-                      UsageCase{"index_past_the_table", {"swap", "--game", "2", "--image", "x.bin", "--read", "41", "--overwrite", "0"},
-                                "unknown team \"41\""},
-                      UsageCase{"misspelt_game", {"teams", "ISSPro Evolution 2 (Englsh)"}, "3  ISSPro Evolution 2 (English)"},
-                      UsageCase{"read_and_custom", {"swap", "--game", "1", "--image", "x", "--read", "1", "--custom", "y", "--overwrite", "0"},
-                                "excludes"}),
+    ::testing::Values(
+        UsageCase{"misspelt_team",
+                  {"swap", "--game", "1", "--image", "x.bin", "--read", "Gamba Osak", "--overwrite", "0"},
+                  "11  Gamba Osaka"},
+        UsageCase{"team_of_the_other_table",
+                  {"swap", "--game", "0", "--image", "x.bin", "--read", "Jubilo Iwata", "--overwrite", "0"},
+                  "unknown team \"Jubilo Iwata\""},
+        UsageCase{"index_past_the_table",
+                  {"swap", "--game", "2", "--image", "x.bin", "--read", "41", "--overwrite", "0"},
+                  "unknown team \"41\""},
+        UsageCase{"misspelt_game", {"teams", "ISSPro Evolution 2 (Englsh)"}, "3  ISSPro Evolution 2 (English)"},
+        UsageCase{"read_and_custom",
+                  {"swap", "--game", "1", "--image", "x", "--read", "1", "--custom", "y", "--overwrite", "0"},
+                  "excludes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TeamsCommand, ListsIndexFileAndName) {
