@@ -32,6 +32,9 @@ public:
     // Every entry in iteration order.
     std::vector<const DiscFileEntry*> Entries() const;
     const std::string& ImagePath() const { return imagePath; }
+    // What the last Open found wrong with the directory tree (the walk stopped or skipped
+    // there); empty for a sound tree. Open itself shows none of it.
+    const std::vector<std::string>& Problems() const { return problems; }
 
 private:
     DiscFileEntry* FindMutable(std::string_view key);
@@ -43,6 +46,9 @@ private:
     // chains grow at the head. `order` holds the map's iteration order.
     std::vector<DiscFileEntry> entries;
     std::vector<std::uint32_t> order;
+    // A journal this image cannot use lies beside it: nothing may be written.
+    bool writeBlocked = false;
+    std::vector<std::string> problems;
 };
 
 // A key typed with '/' as separator becomes the disc's form with '\'. Nothing else changes.

@@ -5,6 +5,7 @@
 // operation that opens the image.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/prompts.h"
 
@@ -31,8 +32,27 @@ std::string JournalPath(const std::string& imagePath);
 // prompts, when it undid an interrupted change or when it found a journal it must leave.
 RecoveryOutcome RecoverInterruptedChange(const std::string& imagePath, platform::Prompts& prompts);
 
-// Test hook: called before every write and flush step of an insertion, numbered from 1.
-using WriteStepHook = void (*)(int step);
+class ImageFile;
+
+// The same, for a caller that already holds the image open for writing and locked.
+RecoveryOutcome RecoverLocked(ImageFile& image, const std::string& imagePath, platform::Prompts& prompts);
+
+// New bytes for one range of an image.
+struct ImageChange {
+    std::uint64_t offset = 0;
+    std::vector<std::uint8_t> original;
+    std::vector<std::uint8_t> replacement;
+};
+
+// Writes the changes all or nothing: journal of the originals, flushed with its folder; then the
+// image, flushed; then the journal is removed. On failure the image is left as it was (or, when
+// even restoring fails, the journal stays for the next open to roll back) and `failure` says why.
+bool ApplyChanges(ImageFile& image, const std::string& imagePath, const std::vector<ImageChange>& changes,
+                  std::string& failure);
+
+// Test hook, called before every write and flush step of ApplyChanges, numbered from 1.
+// Returning false makes that step fail as an input/output error would.
+using WriteStepHook = bool (*)(int step);
 void SetWriteStepHook(WriteStepHook hook);
 
 } // namespace kitloom::disc

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "disc/disc_catalogue.h"
+#include "disc/raw_image.h"
+#include "disc_fixtures.h"
+#include "support/scripted_prompts.h"
+
+namespace kitloom::disc {
+namespace {
+
+using testing::Bytes;
+using testing::ScriptedPrompts;
+using testing::TempFolder;
+namespace fs = std::filesystem;
+
+class Extract : public ::testing::Test {
+protected:
+    void SetUp() override {
+        builder = testing::SmallDisc();
+        image = builder.Build();
+    }
+    bool OpenImage() {
+        testing::WriteAll(path, image);
+        return catalogue.Open(path);
+    }
+    TempFolder folder;
+    std::string path = folder.File("disc.bin");
+    std::string out = folder.File("out.tex");
+    RawImageBuilder builder;
+    Bytes image;
+    ScriptedPrompts prompts;
+    DiscCatalogue catalogue{prompts};
+};
+
+struct FileCase {
+    const char* key;
+    std::size_t size;
+    std::uint8_t seed;
+};
+class ExtractSizes : public Extract, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(ExtractSizes, CopiesExactlyTheFilesBytes) {
+    ASSERT_TRUE(OpenImage());
+    // An older, longer file in the way is replaced, not overwritten in part.
+    testing::WriteAll(out, Bytes(9000, 0xEE));
+    ASSERT_TRUE(catalogue.ExtractFile(GetParam().key, out));
+    EXPECT_EQ(testing::ReadAll(out), testing::Pattern(GetParam().size, GetParam().seed));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ExtractSizes,
+                         ::testing::Values(FileCase{"\\BIN\\EMPTY.BIN", 0, 0}, FileCase{"\\BIN\\TEX_02.BIN", 100, 5},
+                                           FileCase{"\\BIN\\TEX_01.BIN", 4096, 3},
+                                           // Two whole blocks and 904 bytes; no framing in between.
+                                           FileCase{"\\BIN\\TEX_00.BIN", 5000, 2},
+                                           // The user data at byte 24 of Form 2 sectors.
+                                           FileCase{"\\BIN\\MOVIE.STR", 3000, 4}));
+
+TEST_F(Extract, EmptyFileIsCreated) {
+    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\EMPTY.BIN", out));
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_EQ(fs::file_size(out), 0u);
+}
+
+TEST_F(Extract, UnknownKeysGiveFalseSilentlyAndWriteNothing) {
+    ASSERT_TRUE(OpenImage());
+    for (const char* key : {"\\bin\\tex_00.bin", "\\BIN\\TEX_00.BIN;1", "\\BIN\\TEX_99.BIN"}) {
+        EXPECT_FALSE(catalogue.ExtractFile(key, out)) << key;
+    }
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(Extract, AnUnopenedCatalogueFindsNothing) {
+    EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_00.BIN", out));
+    EXPECT_FALSE(fs::exists(out));
+}
+
+struct BrokenExtent {
+    const char* name;
+    std::uint32_t extent;  // 0: keep
+    std::uint32_t size;    // 0: keep
+    std::size_t cutImageBy;
+};
+class ExtractBroken : public Extract, public ::testing::WithParamInterface<BrokenExtent> {};
+
+TEST_P(ExtractBroken, FailsClearlyAndCreatesNoFile) {
+    const auto placed = *builder.Find("\\BIN\\TEX_02.BIN");
+    if (GetParam().extent) {
+        WriteLe32(image, placed.recordOffset, GetParam().extent);
+        WriteBe32(image, placed.recordOffset + 4, GetParam().extent);
+    }
+    if (GetParam().size) {
+        WriteLe32(image, placed.recordOffset + 8, GetParam().size);
+        WriteBe32(image, placed.recordOffset + 12, GetParam().size);
+    }
+    testing::RegenerateAllCodes(image);
+    image.resize(image.size() - GetParam().cutImageBy);
+    ASSERT_TRUE(OpenImage());
+    EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_02.BIN", out));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, "Error Reading In BIN Image File " + path +
+                                         "\nThe file \\BIN\\TEX_02.BIN runs past the end of the image.");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ExtractBroken,
+    ::testing::Values(BrokenExtent{"ExtentPastTheEnd", 100000, 0, 0}, BrokenExtent{"HugeExtent", 0xFFFFFFFF, 0, 0},
+                      BrokenExtent{"SizeAllOnes", 0, 0xFFFFFFFF, 0},
+                      // The last file is TEX_02 (100 bytes, one sector); cut into its user data.
+                      BrokenExtent{"TruncatedImage", 0, 0, 2352 - 24 - 99},
+                      BrokenExtent{"SecondBlockMissing", 0, 2049, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Extract, TheLastFileEndingWithinItsSectorIsEnough) {
+    // An image cut right after the last user data byte still holds the whole file.
+    image.resize(image.size() - (2352 - 24 - 100));
+    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\TEX_02.BIN", out));
+    EXPECT_EQ(testing::ReadAll(out), testing::Pattern(100, 5));
+}
+
+TEST_F(Extract, ReportsAnOutputThatCannotBeCreated) {
+    ASSERT_TRUE(OpenImage());
+    const std::string badOut = folder.File("no-such-folder/out.tex");
+    EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_00.BIN", badOut));
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error writing " + badOut});
+}
+
+TEST_F(Extract, ReportsAnImageThatWentAway) {
+    ASSERT_TRUE(OpenImage());
+    fs::remove(path);
+    EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_00.BIN", out));
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error Reading In BIN Image File " + path});
+    EXPECT_FALSE(fs::exists(out));
+}
+
+} // namespace
+} // namespace kitloom::disc
