@@ -1,0 +1,478 @@
+// The main window driven through its real controls, with scripted message boxes and file
+// dialogs: start state, image and custom TEX choices, game and read-list changes, the
+// swap end to end on a synthetic image, and the help.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "catalogue/sample_image.h"
+#include "disc/disc_catalogue.h"
+#include "platform/compact_path.h"
+#include "scripted_file_dialogs.h"
+#include "shell/info_dialog.h"
+#include "support/scripted_prompts.h"
+#include "swap/main_window.h"
+
+using namespace kitloom;
+using platform::Answer;
+namespace Id = swap::MainControl;
+
+namespace {
+
+const QString Placeholder = QStringLiteral("    No selected files");
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The raw sector signature followed by zeros: right start, wrong size for every game.
+std::vector<std::uint8_t> SmallRawImage(std::size_t sectors) {
+    std::vector<std::uint8_t> bytes(sectors * 2352, 0);
+    const std::uint8_t signature[16] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                        0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x02, 0x00, 0x02};
+    std::copy(std::begin(signature), std::end(signature), bytes.begin());
+    return bytes;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void StartState();
+    void AcceptingAnImageFillsTheTeamLists();
+    void CancelOrRefusalKeepsTheEarlierImage();
+    void DecliningAnImageClearsTheImageSelection();
+    void AcceptedSizeIsNotAskedAgain();
+    void GameChange_data();
+    void GameChange();
+    void SameGameAgainOnlyResetsTheExpectedSize();
+    void ReadListChangeSetsCustomControls_data();
+    void ReadListChangeSetsCustomControls();
+    void CustomTexChoice();
+    void LongPathsAreCompactedInTheLabels();
+    void ProceedWithoutImageComplains();
+    void ProceedSwapsTheShirtsInTheImage();
+    void ProceedFromACustomFile();
+    void InformationsOpensTheMainHelp();
+    void RenderToPng();
+
+private:
+    QComboBox* Combo(int id) const { return qobject_cast<QComboBox*>(window->Control(id)); }
+    QLabel* Label(int id) const { return qobject_cast<QLabel*>(window->Control(id)); }
+    bool Enabled(int id) const { return window->Control(id)->isEnabled(); }
+    void Click(int id) { QTest::mouseClick(window->Control(id), Qt::LeftButton); }
+    // As the user picks an item: the list changes and reports the choice.
+    void Pick(int id, int index) {
+        Combo(id)->setCurrentIndex(index);
+        Q_EMIT Combo(id)->activated(index);
+    }
+    std::string Path(const char* name) const { return QDir(folder.path()).filePath(QString::fromLatin1(name)).toStdString(); }
+    void AcceptImage(const std::string& path) {
+        dialogs.Choosing(path);
+        Click(Id::ImageButton);
+        QVERIFY(window->ImageAccepted());
+    }
+
+    QTemporaryDir folder;
+    std::string game0Image, game1Image, smallImage, otherSmallImage, goodTex, badTex;
+    testing::ScriptedPrompts prompts;
+    testing::ScriptedFileDialogs dialogs;
+    std::unique_ptr<swap::MainWindow> window;
+};
+
+void MainWindowTest::initTestCase() {
+    QVERIFY(folder.isValid());
+    testing::ScriptedPrompts quiet;
+    game0Image = Path("olympic.bin");
+    game1Image = Path("jleague.bin");
+    QVERIFY(catalogue::WriteSampleImage(0, game0Image, quiet));
+    QVERIFY(catalogue::WriteSampleImage(1, game1Image, quiet));
+    smallImage = Path("small.bin");
+    otherSmallImage = Path("small2.bin");
+    WriteBytes(smallImage, SmallRawImage(20));
+    WriteBytes(otherSmallImage, SmallRawImage(20));
+    goodTex = Path("good_tex.bin");
+    WriteBytes(goodTex, catalogue::MakeSampleTex(77));
+    badTex = Path("bad_tex.bin");
+    WriteBytes(badTex, std::vector<std::uint8_t>(100, 0x41));
+}
+
+void MainWindowTest::init() {
+    prompts = {};
+    dialogs = {};
+    window = std::make_unique<swap::MainWindow>(prompts, dialogs);
+    window->SetWorkFolder(Path("Temp"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void MainWindowTest::cleanup() {
+    QCOMPARE(prompts.unexpectedQuestions, 0);
+    window.reset();
+}
+
+void MainWindowTest::StartState() {
+    for (const int id : {Id::GameList, Id::ImageButton, Id::ProceedButton, Id::InformationsButton, Id::MakeShirtButton,
+                         Id::ExitButton})
+        QVERIFY2(Enabled(id), qPrintable(QString::number(id)));
+    for (const int id : {Id::CustomTexButton, Id::ReadList, Id::OverwriteList, Id::ImageLabel, Id::CustomLabel})
+        QVERIFY2(!Enabled(id), qPrintable(QString::number(id)));
+    QCOMPARE(Label(Id::ImageLabel)->text(), Placeholder);
+    QCOMPARE(Label(Id::CustomLabel)->text(), Placeholder);
+    QCOMPARE(Combo(Id::GameList)->count(), 5);
+    QCOMPARE(Combo(Id::GameList)->currentText(), QStringLiteral("Winning Eleven 2000 u-23 Olympic"));
+    QCOMPARE(Combo(Id::ReadList)->count(), 1);
+    QCOMPARE(Combo(Id::ReadList)->currentText(), QStringLiteral("Custom"));
+    QCOMPARE(Combo(Id::OverwriteList)->count(), 0);
+    QCOMPARE(window->ExpectedImageSizeNow(), 471698304u);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Kitloom 1.7"));
+    QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!window->windowIcon().isNull());
+    QVERIFY(Combo(Id::GameList)->hasFocus());
+
+    const auto& tips = window->Tips();
+    QCOMPARE(tips.Count(), 10);
+    QCOMPARE(tips.TipFor(window->Control(Id::OverwriteList)), QStringLiteral("Select the team shirt to be overwritten."));
+    QCOMPARE(tips.TipFor(window->Control(Id::GameList)), QStringLiteral("Select the game to edit."));
+    QCOMPARE(tips.TipFor(window->Control(Id::ProceedButton)), QStringLiteral("Proceed with modification!"));
+    QCOMPARE(tips.TipFor(window->Control(Id::InformationsButton)),
+             QStringLiteral("Show you some important informations about the use of the program."));
+    QCOMPARE(tips.TipFor(window->Control(Id::ExitButton)), QStringLiteral("Exit from Kitloom."));
+    QVERIFY(tips.TipFor(window->Control(Id::Logo)).startsWith(QStringLiteral("Kitloom 1.7")));
+    QVERIFY(tips.TipFor(window->Control(Id::ImageLabel)).isEmpty());
+
+    // Tab order as in the layout table (labels and frames take no focus).
+    const auto nextTabStop = [](QWidget* from) {
+        QWidget* next = from->nextInFocusChain();
+        while (next != from && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        return next;
+    };
+    const int order[] = {Id::GameList,      Id::ImageButton,        Id::CustomTexButton, Id::ReadList, Id::OverwriteList,
+                         Id::ProceedButton, Id::InformationsButton, Id::MakeShirtButton, Id::ExitButton, Id::GameList};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QCOMPARE(nextTabStop(window->Control(order[i])), window->Control(order[i + 1]));
+
+    QVERIFY(QString::fromStdString(window->WorkFolder()).endsWith(QStringLiteral("Temp")));
+    swap::MainWindow fresh(prompts, dialogs);
+    QCOMPARE(fresh.WorkFolder(), swap::DefaultWorkFolder());
+}
+
+void MainWindowTest::AcceptingAnImageFillsTheTeamLists() {
+    AcceptImage(game0Image);
+    QVERIFY(prompts.shown.empty());
+    QCOMPARE(dialogs.calls.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(dialogs.calls[0].request.title), QStringLiteral("Open binary file of CD Image"));
+    QVERIFY(dialogs.calls[0].request.filter.starts_with("All binary files|*.BIN; *.ISO|"));
+    QVERIFY(!dialogs.calls[0].save);
+
+    QCOMPARE(window->ImagePath(), game0Image);
+    QCOMPARE(Label(Id::ImageLabel)->text(), QString::fromStdString(platform::CompactPath(game0Image, 44)));
+    QCOMPARE(window->Tips().TipFor(Label(Id::ImageLabel)), QString::fromStdString(game0Image));
+    for (const int id : {Id::ImageLabel, Id::ReadList, Id::OverwriteList, Id::CustomTexButton}) QVERIFY(Enabled(id));
+    QVERIFY(!Enabled(Id::CustomLabel));
+    QCOMPARE(Combo(Id::ReadList)->count(), 106);
+    QCOMPARE(Combo(Id::OverwriteList)->count(), 105);
+    QCOMPARE(Combo(Id::ReadList)->currentIndex(), 0);
+    QCOMPARE(Combo(Id::OverwriteList)->currentIndex(), 0);
+    QCOMPARE(window->Teams().size(), std::size_t{105});
+}
+
+void MainWindowTest::CancelOrRefusalKeepsTheEarlierImage() {
+    AcceptImage(game0Image);
+    dialogs.Choosing(std::nullopt);
+    Click(Id::ImageButton);
+    dialogs.Choosing(Path("no_such_image.bin"));
+    Click(Id::ImageButton);
+    QCOMPARE(prompts.Texts(), std::vector<std::string>{"Error opening imagefile!\nFile not found!"});
+    QCOMPARE(prompts.shown[0].icon, platform::Icon::Error);
+    QVERIFY(prompts.shown[0].caption.empty()); // the application's title
+    QCOMPARE(window->ImagePath(), game0Image);
+    QVERIFY(window->ImageAccepted());
+    QVERIFY(Enabled(Id::ReadList));
+}
+
+void MainWindowTest::DecliningAnImageClearsTheImageSelection() {
+    AcceptImage(game0Image);
+    prompts.Answering(Answer::No);
+    dialogs.Choosing(smallImage);
+    Click(Id::ImageButton);
+    QCOMPARE(prompts.shown.size(), std::size_t{1});
+    QVERIFY(prompts.shown[0].text.starts_with("Error opening imagefilefile SOULD BE exatcly 471698304 bytes.\n\n"));
+    QCOMPARE(prompts.shown[0].buttons, platform::Buttons::YesNo);
+
+    QVERIFY(!window->ImageAccepted());
+    QVERIFY(window->ImagePath().empty());
+    QCOMPARE(Label(Id::ImageLabel)->text(), Placeholder);
+    for (const int id : {Id::ImageLabel, Id::ReadList, Id::OverwriteList}) QVERIFY(!Enabled(id));
+    QVERIFY(Enabled(Id::CustomTexButton)); // keeps its state
+
+    // A custom file accepted now enables its label, but the label is not refreshed while
+    // the image label is disabled.
+    dialogs.Choosing(goodTex);
+    Click(Id::CustomTexButton);
+    QCOMPARE(window->CustomTexPath(), goodTex);
+    QVERIFY(Enabled(Id::CustomLabel));
+    QCOMPARE(Label(Id::CustomLabel)->text(), Placeholder);
+}
+
+void MainWindowTest::AcceptedSizeIsNotAskedAgain() {
+    prompts.Answering(Answer::Yes);
+    AcceptImage(smallImage);
+    QCOMPARE(window->ExpectedImageSizeNow(), 20u * 2352u);
+    // Same size as the image just accepted, same game: no question.
+    AcceptImage(otherSmallImage);
+    QCOMPARE(prompts.shown.size(), std::size_t{1});
+    QCOMPARE(window->ImagePath(), otherSmallImage);
+}
+
+void MainWindowTest::GameChange_data() {
+    QTest::addColumn<bool>("withImage");
+    QTest::addColumn<int>("answer"); // to the re-check's size question; -1 when none is asked
+    QTest::addColumn<bool>("stillAccepted");
+    QTest::newRow("before any image") << false << -1 << false;
+    QTest::newRow("image kept at the user's risk") << true << int(Answer::Yes) << true;
+    QTest::newRow("image declined on the re-check") << true << int(Answer::No) << false;
+}
+
+void MainWindowTest::GameChange() {
+    QFETCH(bool, withImage);
+    QFETCH(int, answer);
+    QFETCH(bool, stillAccepted);
+    if (withImage) AcceptImage(game0Image);
+    if (answer >= 0) prompts.Answering(static_cast<Answer>(answer));
+    Pick(Id::GameList, 1);
+
+    QCOMPARE(window->ExpectedImageSizeNow(), answer == int(Answer::Yes) ? 471698304u : 460683888u);
+    QCOMPARE(Combo(Id::ReadList)->count(), 42);
+    QCOMPARE(Combo(Id::OverwriteList)->count(), 41);
+    QCOMPARE(Combo(Id::ReadList)->itemText(1), QStringLiteral("Kashima Antlers"));
+    QCOMPARE(window->ImageAccepted(), stillAccepted);
+    QCOMPARE(Enabled(Id::ReadList), stillAccepted);
+    QCOMPARE(Enabled(Id::OverwriteList), stillAccepted);
+    if (answer >= 0) {
+        QCOMPARE(prompts.shown.size(), std::size_t{1});
+        QVERIFY(prompts.shown[0].text.find(" 460683888 bytes.") != std::string::npos);
+    } else {
+        QVERIFY(prompts.shown.empty());
+    }
+    QCOMPARE(Label(Id::ImageLabel)->text(),
+             stillAccepted ? QString::fromStdString(platform::CompactPath(game0Image, 44)) : Placeholder);
+
+    // A J-League image is now accepted without a question and loads the same table again.
+    if (!stillAccepted) {
+        AcceptImage(game1Image);
+        QCOMPARE(prompts.shown.size(), std::size_t{withImage ? 1u : 0u});
+        QCOMPARE(Combo(Id::OverwriteList)->count(), 41);
+    }
+}
+
+void MainWindowTest::SameGameAgainOnlyResetsTheExpectedSize() {
+    prompts.Answering(Answer::Yes);
+    AcceptImage(smallImage);
+    Pick(Id::ReadList, 5);
+    Pick(Id::GameList, 0);
+    QCOMPARE(window->ExpectedImageSizeNow(), 471698304u);
+    QCOMPARE(Combo(Id::ReadList)->currentIndex(), 5); // not reloaded
+    QCOMPARE(prompts.shown.size(), std::size_t{1});   // not checked again
+}
+
+void MainWindowTest::ReadListChangeSetsCustomControls_data() {
+    QTest::addColumn<int>("readSel");
+    QTest::addColumn<bool>("hasCustomFile");
+    QTest::addColumn<bool>("buttonEnabled");
+    QTest::addColumn<bool>("labelEnabled");
+    QTest::newRow("team") << 3 << true << false << false;
+    QTest::newRow("custom, no file yet") << 0 << false << true << false;
+    QTest::newRow("custom with a file") << 0 << true << true << true;
+    QTest::newRow("nothing selected") << -1 << true << true << true;
+}
+
+void MainWindowTest::ReadListChangeSetsCustomControls() {
+    QFETCH(int, readSel);
+    QFETCH(bool, hasCustomFile);
+    QFETCH(bool, buttonEnabled);
+    QFETCH(bool, labelEnabled);
+    AcceptImage(game0Image);
+    if (hasCustomFile) {
+        dialogs.Choosing(goodTex);
+        Click(Id::CustomTexButton);
+    }
+    Pick(Id::ReadList, 7); // a team first: both custom controls off
+    QVERIFY(!Enabled(Id::CustomTexButton));
+    QVERIFY(!Enabled(Id::CustomLabel));
+    Pick(Id::ReadList, readSel);
+    QCOMPARE(Enabled(Id::CustomTexButton), buttonEnabled);
+    QCOMPARE(Enabled(Id::CustomLabel), labelEnabled);
+    if (readSel == -1) QCOMPARE(Combo(Id::ReadList)->currentIndex(), 0);
+    QCOMPARE(window->CustomTexPath(), hasCustomFile ? goodTex : std::string());
+}
+
+void MainWindowTest::CustomTexChoice() {
+    AcceptImage(game0Image);
+    dialogs.Choosing(goodTex);
+    Click(Id::CustomTexButton);
+    QCOMPARE(QString::fromStdString(dialogs.calls.back().request.title), QStringLiteral("Open TEX file to insert"));
+    QCOMPARE(dialogs.calls.back().request.filter, std::string("Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|"));
+    QCOMPARE(window->CustomTexPath(), goodTex);
+    QCOMPARE(Label(Id::CustomLabel)->text(), QString::fromStdString(platform::CompactPath(goodTex, 44)));
+    QCOMPARE(window->Tips().TipFor(Label(Id::CustomLabel)), QString::fromStdString(goodTex));
+
+    // A file the user declines never becomes the custom file.
+    prompts.Answering(Answer::No);
+    dialogs.Choosing(badTex);
+    window->ChooseCustomTex();
+    QVERIFY(prompts.shown.back().text.starts_with("Error opening TEX file!"));
+    QCOMPARE(window->CustomTexPath(), goodTex);
+    QCOMPARE(window->Tips().TipFor(Label(Id::CustomLabel)), QString::fromStdString(goodTex));
+
+    // With a team chosen, accepting a custom file selects "Custom" again; the button keeps
+    // its state until the read list next changes.
+    Pick(Id::ReadList, 4);
+    prompts.Answering(Answer::Yes);
+    dialogs.Choosing(badTex);
+    window->ChooseCustomTex();
+    QCOMPARE(window->CustomTexPath(), badTex);
+    QCOMPARE(Combo(Id::ReadList)->currentIndex(), 0);
+    QVERIFY(!Enabled(Id::CustomTexButton));
+    QVERIFY(Enabled(Id::CustomLabel));
+}
+
+void MainWindowTest::LongPathsAreCompactedInTheLabels() {
+    const QString deep = QDir(folder.path()).filePath(QStringLiteral("a_rather_long_folder_name/and_another_one"));
+    QVERIFY(QDir().mkpath(deep));
+    const std::string longTex = QDir(deep).filePath(QStringLiteral("MY_SHIRT.BIN")).toStdString();
+    WriteBytes(longTex, catalogue::MakeSampleTex(3));
+    AcceptImage(game0Image);
+    dialogs.Choosing(longTex);
+    Click(Id::CustomTexButton);
+    const QString shown = Label(Id::CustomLabel)->text();
+    QVERIFY(shown.size() <= 43);
+    QVERIFY(shown.contains(QStringLiteral("...")));
+    QVERIFY(shown.endsWith(QStringLiteral("/MY_SHIRT.BIN")));
+    QCOMPARE(window->Tips().TipFor(Label(Id::CustomLabel)), QString::fromStdString(longTex));
+}
+
+void MainWindowTest::ProceedWithoutImageComplains() {
+    Click(Id::ProceedButton);
+    QCOMPARE(prompts.shown.size(), std::size_t{1});
+    QCOMPARE(prompts.shown[0].text, std::string("Invalid Params!\n\nImageFile missing or incorrect!"));
+    QCOMPARE(prompts.shown[0].caption, std::string("Warning, error!"));
+}
+
+void MainWindowTest::ProceedSwapsTheShirtsInTheImage() {
+    const std::string image = Path("swap_me.bin");
+    testing::ScriptedPrompts quiet;
+    QVERIFY(catalogue::WriteSampleImage(1, image, quiet));
+    Pick(Id::GameList, 1);
+    AcceptImage(image);
+    Pick(Id::ReadList, 9);       // Jubilo Iwata, TEX_08.BIN
+    Pick(Id::OverwriteList, 11); // Gamba Osaka, TEX_11.BIN
+    QCOMPARE(Combo(Id::ReadList)->currentText(), QStringLiteral("Jubilo Iwata"));
+    QCOMPARE(Combo(Id::OverwriteList)->currentText(), QStringLiteral("Gamba Osaka"));
+    prompts.Answering(Answer::Yes);
+    Click(Id::ProceedButton);
+
+    QCOMPARE(prompts.shown.size(), std::size_t{2});
+    const std::string& summary = prompts.shown[0].text;
+    QVERIFY(summary.starts_with("Game name : Winning Eleven 2000 J-League\nImagefile name : " + image));
+    QVERIFY(summary.find("Team to insert : Jubilo Iwata\nTEX file name to insert : TEX_08.BIN\n") != std::string::npos);
+    QVERIFY(summary.find("Team shirt to overwrite : Gamba Osaka\nTEX file name to overwrite : TEX_11.BIN") !=
+            std::string::npos);
+    QCOMPARE(prompts.shown[1].text, std::string("\nEditing successful!\n\n"));
+    QCOMPARE(prompts.shown[1].caption, std::string("Operation succesfully completed!"));
+    QCOMPARE(window->LastSwapNames().insertTexName, std::string("TEX_08.BIN"));
+    QVERIFY(!std::filesystem::exists(window->WorkFolder()));
+
+    disc::DiscCatalogue catalogue(quiet);
+    QVERIFY(catalogue.Open(image));
+    const std::string out = Path("tex11_after.bin");
+    QVERIFY(catalogue.ExtractFile("\\BIN\\TEX_11.BIN", out));
+    QVERIFY(ReadBytes(out) == catalogue::MakeSampleTex(8));
+    // The window stays as it was, ready for the next swap.
+    QVERIFY(window->ImageAccepted());
+    QCOMPARE(Combo(Id::ReadList)->currentIndex(), 9);
+    std::filesystem::remove(image);
+}
+
+void MainWindowTest::ProceedFromACustomFile() {
+    const std::string image = Path("custom_into.bin");
+    testing::ScriptedPrompts quiet;
+    QVERIFY(catalogue::WriteSampleImage(0, image, quiet));
+    AcceptImage(image);
+    dialogs.Choosing(goodTex);
+    Click(Id::CustomTexButton);
+    Pick(Id::OverwriteList, 2);
+    prompts.Answering(Answer::No);
+    Click(Id::ProceedButton);
+    QCOMPARE(prompts.shown.size(), std::size_t{1}); // No: nothing more
+    prompts.Answering(Answer::Yes);
+    Click(Id::ProceedButton);
+    QCOMPARE(prompts.shown.back().text, std::string("\nEditing successful!\n\n"));
+    QVERIFY(prompts.shown[1].text.find("Team to insert : Custom\nTEX file name to insert : " + goodTex) !=
+            std::string::npos);
+
+    disc::DiscCatalogue catalogue(quiet);
+    QVERIFY(catalogue.Open(image));
+    const std::string out = Path("tex02_after.bin");
+    QVERIFY(catalogue.ExtractFile("\\BIN\\TEX_02.BIN", out));
+    QVERIFY(ReadBytes(out) == ReadBytes(goodTex));
+    QVERIFY(std::filesystem::exists(goodTex));
+    std::filesystem::remove(image);
+}
+
+void MainWindowTest::InformationsOpensTheMainHelp() {
+    int lines = -1;
+    QString title;
+    const auto closeHelp = [&] {
+        auto* info = qobject_cast<shell::InfoDialog*>(QApplication::activeModalWidget());
+        if (info == nullptr) return;
+        lines = info->Lines()->count();
+        title = info->windowTitle();
+        info->accept();
+    };
+    QTimer::singleShot(0, this, closeHelp);
+    Click(Id::InformationsButton);
+    QCOMPARE(lines, 30);
+    QCOMPARE(title, QStringLiteral("Informations about Kitloom"));
+
+    // F1 opens the same text; the context menu offers the same entry.
+    lines = -1;
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTimer::singleShot(0, this, closeHelp);
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QCOMPARE(lines, 30);
+    QCOMPARE(swap::MainWindow::InformationsMenuText(), QStringLiteral("Infor&mations about Kitloom..."));
+    QVERIFY(prompts.shown.empty());
+}
+
+void MainWindowTest::RenderToPng() {
+    AcceptImage(game0Image);
+    dialogs.Choosing(goodTex);
+    Click(Id::CustomTexButton);
+    QVERIFY(window->grab().save(QStringLiteral("main_window.png")));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,439 @@
+// The building blocks of every window: path compaction, help text splitting, the string
+// table, dialog layouts, the hover button's drawing, tooltips and the Info dialog.
+#include <QApplication>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+#include "platform/compact_path.h"
+#include "platform/qt_file_dialogs.h"
+#include "shell/help_text.h"
+#include "shell/hover_button_widget.h"
+#include "shell/info_dialog.h"
+#include "shell/qt_dialog_template.h"
+#include "shell/qt_string_table.h"
+#include "shell/tip_control_widget.h"
+#include "shell/up_down_widget.h"
+
+using namespace kitloom;
+
+class WidgetsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void CompactPathKeepsTheFileName_data();
+    void CompactPathKeepsTheFileName();
+    void SplitHelpTextLikeStrtok_data();
+    void SplitHelpTextLikeStrtok();
+    void SplitHelpTextStopsAtTheBufferSize();
+    void HelpTextsHaveTheirLines();
+    void StringTableHoldsTheNumberedTexts();
+    void FilterListsBecomeQtFilters_data();
+    void FilterListsBecomeQtFilters();
+    void LayoutUsesDialogUnitsOfTheFont();
+    void LayoutOfferedFactoryReplacesAKind();
+    void HoverButtonDrawsEachState();
+    void HoverButtonIconPlacement_data();
+    void HoverButtonIconPlacement();
+    void HoverButtonIgnoresDragsAndCountsDoubleClicksTwice();
+    void TipControlKeepsOneRegistrationPerControl();
+    void TipControlShowsNoTipOnDisabledControls();
+    void UpDownReportsUpAsMinusOne();
+    void InfoDialogListsTheHelpText();
+    void InfoDialogRefillsRatherThanAppends();
+};
+
+void WidgetsTest::CompactPathKeepsTheFileName_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("expected");
+    const QString p43 = QStringLiteral("/home/player/games/we2000/olympic/IMAGE.BIN");
+    QTest::newRow("43 characters fit a limit of 44") << p43 << 44 << p43;
+    QTest::newRow("44 characters are compacted") << p43 + "X" << 44 << QStringLiteral("/home/player/games/we2000/oly.../IMAGE.BINX");
+    QTest::newRow("short path unchanged") << QStringLiteral("/a/b.bin") << 44 << QStringLiteral("/a/b.bin");
+    QTest::newRow("windows separators") << QStringLiteral("C:\\Games\\Winning Eleven\\Images\\WE2000.BIN") << 25
+                                        << QStringLiteral("C:\\Games\\W...\\WE2000.BIN");
+    QTest::newRow("only the name fits") << QStringLiteral("/very/long/folder/NAME.BIN") << 13
+                                        << QStringLiteral(".../NAME.BIN");
+    QTest::newRow("name itself too long") << QStringLiteral("/x/ABCDEFGHIJKLMNOP.BIN") << 11 << QStringLiteral("ABCDEFG...");
+    QTest::newRow("no separator") << QStringLiteral("ABCDEFGHIJKLMNOP.BIN") << 11 << QStringLiteral("ABCDEFG...");
+    QTest::newRow("tiny limit") << QStringLiteral("/x/ABCDEFGHIJ") << 3 << QStringLiteral("..");
+    QTest::newRow("limit of one leaves nothing") << QStringLiteral("/x/A") << 1 << QString();
+    QTest::newRow("limit of zero leaves nothing") << QStringLiteral("/x/A") << 0 << QString();
+    QTest::newRow("composer file label, 17 characters") << QStringLiteral("/home/me/tex/TEX_05.BIN") << 18
+                                                         << QStringLiteral("/ho.../TEX_05.BIN");
+}
+
+void WidgetsTest::CompactPathKeepsTheFileName() {
+    QFETCH(QString, path);
+    QFETCH(int, limit);
+    QFETCH(QString, expected);
+    const std::string result = platform::CompactPath(path.toStdString(), static_cast<std::size_t>(limit));
+    QCOMPARE(QString::fromStdString(result), expected);
+    QVERIFY(limit == 0 || result.size() <= static_cast<std::size_t>(limit - 1));
+}
+
+void WidgetsTest::SplitHelpTextLikeStrtok_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("no separator is one line") << "one line" << QStringList{"one line"};
+    QTest::newRow("plain") << "a#b#c" << QStringList{"a", "b", "c"};
+    QTest::newRow("run of separators is one") << "a##b###c" << QStringList{"a", "b", "c"};
+    QTest::newRow("leading and trailing") << "#a#b#" << QStringList{"a", "b"};
+    QTest::newRow("blank line stays") << "a# #b" << QStringList{"a", " ", "b"};
+    QTest::newRow("empty text") << "" << QStringList{};
+    QTest::newRow("only separators") << "####" << QStringList{};
+}
+
+void WidgetsTest::SplitHelpTextLikeStrtok() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QStringList result;
+    for (const auto& line : shell::SplitHelpText(text.toStdString())) result << QString::fromStdString(line);
+    QCOMPARE(result, lines);
+}
+
+void WidgetsTest::SplitHelpTextStopsAtTheBufferSize() {
+    // 1999 characters fit the working buffer; the 2000th and later are cut off.
+    const std::string text = std::string(1990, 'a') + "#bcdefgh#ij";
+    const auto lines = shell::SplitHelpText(text);
+    QCOMPARE(lines.size(), std::size_t{2});
+    QCOMPARE(QString::fromStdString(lines[1]), QStringLiteral("bcdefgh"));
+    // A zero byte ends the text as it ends a C string.
+    QCOMPARE(shell::SplitHelpText(std::string("a#b\0#c", 6)).size(), std::size_t{2});
+}
+
+void WidgetsTest::HelpTextsHaveTheirLines() {
+    const auto main = shell::SplitHelpText(shell::LoadStdString(177));
+    const auto composer = shell::SplitHelpText(shell::LoadStdString(178));
+    QCOMPARE(main.size(), std::size_t{30});
+    QCOMPARE(composer.size(), std::size_t{41});
+    QCOMPARE(QString::fromStdString(main[0]), QStringLiteral("Infos about Kitloom"));
+    QCOMPARE(main[1], std::string(62, '-'));
+    QCOMPARE(main[2], std::string(" "));
+    QCOMPARE(QString::fromStdString(main[24]), QStringLiteral("first upper ComboBox menu."));
+    QCOMPARE(QString::fromStdString(composer[0]), QStringLiteral("Informations about Make New Shirt"));
+    QCOMPARE(composer[1], std::string(55, '-'));
+    QCOMPARE(QString::fromStdString(composer[35]), QStringLiteral("The same is for indexes 2."));
+    // The credit block: ours, with no address in it.
+    for (const auto* lines : {&main, &composer}) {
+        QCOMPARE(QString::fromStdString((*lines)[lines->size() - 4]), QStringLiteral("Kitloom contributors"));
+        QCOMPARE((*lines)[lines->size() - 3], std::string(11, '-'));
+        for (const auto& line : *lines) QVERIFY2(line.find('@') == std::string::npos, line.c_str());
+    }
+    QVERIFY(shell::LoadStdString(177).size() <= 1999);
+    QVERIFY(shell::LoadStdString(178).size() <= 1999);
+}
+
+void WidgetsTest::StringTableHoldsTheNumberedTexts() {
+    QCOMPARE(shell::LoadString(101), QStringLiteral("Infor&mations about Kitloom..."));
+    QCOMPARE(shell::LoadString(109), QStringLiteral("Select BIN imagefile to edit."));
+    QCOMPARE(shell::LoadString(122), QStringLiteral("Select the game to edit."));
+    QCOMPARE(shell::LoadString(138), QStringLiteral("Operation succesfully completed!"));
+    QVERIFY(shell::LoadString(173).startsWith(QStringLiteral("Game name : %s\nImagefile name : %s")));
+    QVERIFY(shell::LoadString(176).endsWith(QStringLiteral("Refree Texture : \t\t\t%s\n\nOK to Proceed?")));
+    QVERIFY(shell::LoadString(114).startsWith(QStringLiteral("Kitloom 1.7")));
+    QVERIFY(shell::LoadString(103).isEmpty());
+    QVERIFY(shell::LoadString(-1).isEmpty());
+}
+
+void WidgetsTest::FilterListsBecomeQtFilters_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("image filter")
+        << "All binary files|*.BIN; *.ISO|File BIN CDRWin (*.bin)|*.bin|File ISO BlindRead (*.iso)|*.brw|All files (*.*)|*.*|"
+        << "All binary files (*.BIN *.ISO);;File BIN CDRWin (*.bin) (*.bin);;File ISO BlindRead (*.iso) (*.brw);;"
+           "All files (*.*) (*.*)";
+    QTest::newRow("tex filter") << "Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|"
+                                << "Tex BIN File (*.bin) (*.bin);;All files (*.*) (*.*)";
+    QTest::newRow("no closing bar") << "A|*.a" << "A (*.a)";
+    QTest::newRow("description without pattern is dropped") << "A|*.a|B|" << "A (*.a)";
+    QTest::newRow("empty") << "" << "";
+}
+
+void WidgetsTest::FilterListsBecomeQtFilters() {
+    QFETCH(QString, stored);
+    QFETCH(QString, qt);
+    QCOMPARE(QString::fromStdString(platform::ToQtFilter(stored.toStdString())), qt);
+}
+
+void WidgetsTest::LayoutUsesDialogUnitsOfTheFont() {
+    QDialog dialog;
+    shell::DialogForm form;
+    QVERIFY(form.Build(dialog, QStringLiteral(":/layouts/main_window.json")));
+    const shell::DialogUnits& units = form.Units();
+    QCOMPARE(dialog.size(), QSize(units.X(203), units.Y(282)));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Kitloom 1.7"));
+    QVERIFY(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(form.Control(1010)->geometry(), units.ToPixels(QRect(17, 239, 50, 14)));
+    QCOMPARE(form.ControlAs<QPushButton>(1010)->text(), QStringLiteral("&Proceed"));
+    QVERIFY(form.ControlAs<shell::HoverButton>(1001) != nullptr);
+    QVERIFY(form.ControlAs<QComboBox>(1020) != nullptr);
+    QVERIFY(!form.ControlAs<QComboBox>(1020)->isEditable());
+    QVERIFY(form.Control(4242) == nullptr);
+    QVERIFY(!form.Build(dialog, QStringLiteral(":/layouts/no_such_layout.json")));
+
+    // Proportions follow the font: a bigger font gives a proportionally bigger window.
+    const auto small = shell::DialogUnits::ForFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    const auto large = shell::DialogUnits::ForFont(QFont(QStringLiteral("DejaVu Sans"), 16));
+    QVERIFY(large.baseX > small.baseX && large.baseY > small.baseY);
+    QCOMPARE(small.X(4), small.baseX);
+    QCOMPARE(small.Y(8), small.baseY);
+}
+
+void WidgetsTest::LayoutOfferedFactoryReplacesAKind() {
+    shell::DialogTemplate layout;
+    layout.units = QSize(100, 50);
+    layout.controls.push_back({1030, shell::ControlKind::UpDown, {}, QRect(10, 10, 11, 10), {}, {}});
+    layout.controls.push_back({1031, shell::ControlKind::UpDown, {}, QRect(30, 10, 11, 10), {}, {}});
+    {
+        QDialog dialog;
+        shell::DialogForm form;
+        QVERIFY(form.Build(dialog, layout));
+        QVERIFY(form.ControlAs<shell::UpDownWidget>(1030) != nullptr);
+    }
+    QDialog dialog;
+    shell::DialogForm form;
+    form.SetFactory(shell::ControlKind::UpDown, [](const shell::ControlTemplate& control, QWidget* parent) {
+        auto* own = new QLabel(QStringLiteral("own %1").arg(control.id), parent);
+        return own;
+    });
+    QVERIFY(form.Build(dialog, layout));
+    QCOMPARE(form.ControlAs<QLabel>(1031)->text(), QStringLiteral("own 1031"));
+}
+
+namespace {
+
+QPixmap SolidIcon(const QColor& colour) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+// Colours compared as plain RGB values, whatever colour spec each side carries.
+QRgb At(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFFu;
+}
+QRgb Rgb(const QColor& colour) {
+    return colour.rgb() & 0xFFFFFFu;
+}
+
+QImage Render(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    widget.render(&image);
+    return image;
+}
+
+// Shown in an active window, as hovering needs.
+struct ButtonInWindow {
+    QWidget window;
+    shell::HoverButton* button = new shell::HoverButton(&window);
+    ButtonInWindow(int width, int height) {
+        window.resize(100, 60);
+        button->setGeometry(10, 10, width, height);
+        button->SetIcon(SolidIcon(Qt::red));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    void Enter() {
+        QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), QPointF(15, 15));
+        QApplication::sendEvent(button, &enter);
+    }
+};
+
+} // namespace
+
+void WidgetsTest::HoverButtonDrawsEachState() {
+    ButtonInWindow fixture(23, 20);
+    shell::HoverButton& button = *fixture.button;
+    const QColor face = button.palette().color(QPalette::Button);
+    const QColor light = button.palette().color(QPalette::Light);
+    const QColor dark = button.palette().color(QPalette::Dark);
+    QVERIFY(light != dark);
+
+    // Resting: no frame; icon centred: (23 - 16) / 2 = 3, (20 - 16) / 2 = 2.
+    QImage image = Render(button);
+    QCOMPARE(At(image, 0, 0), Rgb(face));
+    QCOMPARE(At(image, 22, 19), Rgb(face));
+    QCOMPARE(At(image, 3, 2), Rgb(QColor(Qt::red)));
+    QCOMPARE(At(image, 2, 2), Rgb(face));
+    QCOMPARE(At(image, 18, 17), Rgb(QColor(Qt::red)));
+    QCOMPARE(At(image, 19, 18), Rgb(face));
+
+    // Hovered: raised frame, light top and left, dark bottom and right.
+    fixture.Enter();
+    QVERIFY(button.IsHovering());
+    image = Render(button);
+    QCOMPARE(At(image, 0, 0), Rgb(light));
+    QCOMPARE(At(image, 0, 10), Rgb(light));
+    QCOMPARE(At(image, 10, 0), Rgb(light));
+    QCOMPARE(At(image, 22, 10), Rgb(dark));
+    QCOMPARE(At(image, 10, 19), Rgb(dark));
+    QCOMPARE(At(image, 3, 2), Rgb(QColor(Qt::red)));
+
+    // Pressed: sunken frame and the icon one pixel right and down.
+    button.setDown(true);
+    image = Render(button);
+    QCOMPARE(At(image, 0, 0), Rgb(dark));
+    QCOMPARE(At(image, 22, 10), Rgb(light));
+    QCOMPARE(At(image, 10, 19), Rgb(light));
+    QCOMPARE(At(image, 3, 2), Rgb(face));
+    QCOMPARE(At(image, 4, 3), Rgb(QColor(Qt::red)));
+    button.setDown(false);
+
+    // Leaving removes the frame.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    QVERIFY(!button.IsHovering());
+    QCOMPARE(At(Render(button), 0, 0), Rgb(face));
+
+    // Losing the focus while hovered draws it resting.
+    fixture.Enter();
+    QVERIFY(button.IsHovering());
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(&button, &focusOut);
+    QVERIFY(!button.IsHovering());
+
+    // Disabled: the icon gets the disabled look, and no focus rectangle ever shows.
+    button.setEnabled(false);
+    image = Render(button);
+    QVERIFY(At(image, 8, 8) != Rgb(Qt::red));
+    QCOMPARE(At(image, 0, 0), Rgb(face));
+    QCOMPARE(At(image, 1, 1), Rgb(face));
+}
+
+void WidgetsTest::HoverButtonIconPlacement_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::newRow("23 wide: 3 in") << 23 << 21 << QPoint(3, 2);
+    QTest::newRow("even room") << 24 << 20 << QPoint(4, 2);
+    QTest::newRow("narrower than the icon: 2 out") << 11 << 16 << QPoint(-2, 0);
+}
+
+void WidgetsTest::HoverButtonIconPlacement() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QPoint, topLeft);
+    shell::HoverButton button;
+    button.resize(width, height);
+    button.SetIcon(SolidIcon(Qt::red));
+    const QImage image = Render(button);
+    const QColor face = button.palette().color(QPalette::Button);
+    for (int x = 0; x < width; ++x) {
+        const bool inIcon = x >= topLeft.x() && x < topLeft.x() + 16;
+        QCOMPARE(At(image, x, topLeft.y() + 1), inIcon ? Rgb(Qt::red) : Rgb(face));
+    }
+    if (topLeft.y() > 0) QCOMPARE(At(image, std::max(0, topLeft.x()), topLeft.y() - 1), Rgb(face));
+}
+
+void WidgetsTest::HoverButtonIgnoresDragsAndCountsDoubleClicksTwice() {
+    ButtonInWindow fixture(23, 20);
+    shell::HoverButton& button = *fixture.button;
+    // A drag that started elsewhere reaches the button with the left button held.
+    QMouseEvent drag(QEvent::MouseMove, QPointF(5, 5), QPointF(15, 15), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&button, &drag);
+    QVERIFY(!button.IsHovering());
+    // With no button held the same move shows the hover look.
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(15, 15), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&button, &move);
+    QVERIFY(button.IsHovering());
+
+    // What the system sends for a double-click: press, release, double-click, release.
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseDClick(&button, Qt::LeftButton);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 2);
+}
+
+void WidgetsTest::TipControlKeepsOneRegistrationPerControl() {
+    QWidget window;
+    auto* label = new QLabel(QStringLiteral("path"), &window);
+    auto* button = new QPushButton(&window);
+    shell::TipControl tips;
+    tips.AddTip(label, QStringLiteral("/first/path.bin"));
+    tips.AddTip(button, 109);
+    tips.AddTip(label, QStringLiteral("/second/path.bin"));
+    QCOMPARE(tips.Count(), 2);
+    QCOMPARE(tips.TipFor(label), QStringLiteral("/second/path.bin"));
+    QCOMPARE(tips.TipFor(button), QStringLiteral("Select BIN imagefile to edit."));
+    delete button;
+    QCOMPARE(tips.Count(), 1);
+}
+
+void WidgetsTest::TipControlShowsNoTipOnDisabledControls() {
+    QWidget window;
+    window.resize(200, 100);
+    auto* label = new QLabel(QStringLiteral("path"), &window);
+    label->setGeometry(10, 10, 100, 20);
+    shell::TipControl tips;
+    tips.AddTip(label, QStringLiteral("the tip"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    label->setEnabled(false);
+    QHelpEvent disabledAsk(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(label, &disabledAsk);
+    QVERIFY(!QToolTip::isVisible());
+
+    label->setEnabled(true);
+    QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(label, &ask);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("the tip"));
+    QToolTip::hideText();
+}
+
+void WidgetsTest::UpDownReportsUpAsMinusOne() {
+    shell::UpDownWidget spinner;
+    spinner.resize(18, 16);
+    QSignalSpy steps(&spinner, &shell::UpDownWidget::StepRequested);
+    QTest::mouseClick(&spinner, Qt::LeftButton, {}, QPoint(9, 2));
+    QTest::mouseClick(&spinner, Qt::LeftButton, {}, QPoint(9, 14));
+    QCOMPARE(steps.count(), 2);
+    QCOMPARE(steps.at(0).at(0).toInt(), -1);
+    QCOMPARE(steps.at(1).at(0).toInt(), 1);
+    spinner.setEnabled(false);
+    spinner.RequestStep(1);
+    QCOMPARE(steps.count(), 2);
+}
+
+void WidgetsTest::InfoDialogListsTheHelpText() {
+    shell::InfoDialog mainHelp(0);
+    QCOMPARE(mainHelp.windowTitle(), QStringLiteral("Informations about Kitloom"));
+    QCOMPARE(mainHelp.Lines()->count(), 30);
+    QCOMPARE(mainHelp.Lines()->item(0)->text(), QStringLiteral("Infos about Kitloom"));
+    QCOMPARE(mainHelp.Lines()->selectionMode(), QAbstractItemView::NoSelection);
+    shell::InfoDialog composerHelp(1);
+    QCOMPARE(composerHelp.Lines()->count(), 41);
+    QCOMPARE(composerHelp.Lines()->item(0)->text(), QStringLiteral("Informations about Make New Shirt"));
+
+    // OK closes it, as the platform's default handling does.
+    mainHelp.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainHelp));
+    QVERIFY(mainHelp.Control(1)->hasFocus());
+    mainHelp.grab().save(QStringLiteral("info_dialog.png"));
+    QTest::mouseClick(mainHelp.Control(1), Qt::LeftButton);
+    QCOMPARE(mainHelp.result(), int(QDialog::Accepted));
+}
+
+void WidgetsTest::InfoDialogRefillsRatherThanAppends() {
+    shell::InfoDialog info(0);
+    info.ShowText(QStringLiteral("#one##two#"));
+    info.ShowText(QStringLiteral("#one##two#"));
+    QCOMPARE(info.Lines()->count(), 2);
+    info.ShowText(QString());
+    QCOMPARE(info.Lines()->count(), 0);
+}
+
+QTEST_MAIN(WidgetsTest)
+#include "widgets_test.moc"
