@@ -1,0 +1,25 @@
+#pragma once
+// Runs a program as a child process with no terminal: stdin is /dev/null, stdout and
+// stderr are captured apart, and a child that outlives its time is killed.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace kitloom::testing {
+
+struct ChildResult {
+    bool started = false;
+    bool timedOut = false;
+    bool exited = false;    // ended through exit(); exitCode is valid
+    int exitCode = -1;
+    int signal = 0;         // the signal that ended it, when it did not exit
+    std::string out;
+    std::string err;
+};
+
+// Sanitizer reports end the child with SIGABRT rather than an ordinary failing exit code,
+// so they can't pass for a refusal.
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                     std::chrono::milliseconds timeout);
+
+} // namespace kitloom::testing

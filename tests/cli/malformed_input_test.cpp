@@ -1,0 +1,312 @@
+// Malformed input through kitloom-cli, one row per kind of damage. Every row must end
+// with a message on stderr and a non-zero exit, never with a signal or a hang, and must
+// leave every file in its folder as it was: the image, the sources, and no new file
+// (no partial output, no journal left behind).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/read_only_file.h"
+#include "cli/child_process.h"
+#include "disc/image_builder.h"
+#include "disc/raw_image.h"
+#include "support/tex_fixture.h"
+
+namespace kitloom::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using disc::BlockOffset;
+
+// Slow enough for a sanitized build on a busy machine, short enough to call a hang a hang.
+constexpr std::chrono::seconds ChildTimeout{60};
+
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 11);
+    return bytes;
+}
+
+void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+void PutBe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// Offsets from byte 2 of a directory record, where the builder's recordOffset points.
+constexpr std::size_t ExtentField = 0, SizeField = 8;
+
+void PatchExtent(Bytes& image, const disc::Placement& placement, std::uint32_t extent) {
+    PutLe32(image, placement.recordOffset + ExtentField, extent);
+    PutBe32(image, placement.recordOffset + ExtentField + 4, extent);
+}
+void PatchSize(Bytes& image, const disc::Placement& placement, std::uint32_t size) {
+    PutLe32(image, placement.recordOffset + SizeField, size);
+    PutBe32(image, placement.recordOffset + SizeField + 4, size);
+}
+
+// The folder of one row, with the files it needs.
+class Workbench {
+public:
+    std::string Path(const std::string& name) const { return folder.File(name); }
+
+    std::string Write(const std::string& name, const Bytes& bytes) {
+        WriteBytes(Path(name), bytes);
+        return Path(name);
+    }
+
+    // A small disc like the games': SYSTEM.CNF, \BIN with two TEX files (TEX_01 over three
+    // blocks), and the folders the loop rows need.
+    Bytes StandardImage() {
+        disc::RawImageBuilder builder;
+        builder.AddFile("\\SYSTEM.CNF", Pattern(68, 'B'));
+        builder.AddFile("\\BIN\\TEX_00.BIN", Tex());
+        builder.AddFile("\\BIN\\TEX_01.BIN", Pattern(5000, 3));
+        builder.AddDirectory("\\BIN\\LOOP");
+        builder.AddDirectory("\\BIN\\SUB\\UP");
+        Bytes image = builder.Build();
+        for (const char* path : {"\\BIN", "\\BIN\\TEX_00.BIN", "\\BIN\\TEX_01.BIN", "\\BIN\\LOOP", "\\BIN\\SUB\\UP"})
+            placements[path] = builder.Find(path).value();
+        return image;
+    }
+
+    static Bytes Tex() { return MakeTexFile(PatternBlocks(SmallTexBlockLengths, 1)); }
+
+    TempFolder folder;
+    std::map<std::string, disc::Placement> placements;
+    std::unique_ptr<ReadOnlyFile> readOnly;
+    std::string skipReason;
+};
+
+using Arrange = std::vector<std::string> (*)(Workbench&);
+
+struct MalformedCase {
+    const char* name;
+    Arrange arrange;                    // writes the files, returns the command line
+    std::vector<std::string> mentions;  // each must appear in the message
+};
+
+std::vector<std::string> EmptyFile(Workbench& bench) {
+    return {"ls", bench.Write("image.bin", {})};
+}
+
+std::vector<std::string> PlainIsoImage(Workbench& bench) {
+    // The same disc with bare 2048-byte blocks, as an ISO 9660 image file holds it.
+    const Bytes raw = bench.StandardImage();
+    Bytes iso;
+    for (std::uint64_t block = 0; BlockOffset(block) + disc::Sector::UserDataSize <= raw.size(); ++block)
+        iso.insert(iso.end(), raw.begin() + static_cast<std::ptrdiff_t>(BlockOffset(block)),
+                   raw.begin() + static_cast<std::ptrdiff_t>(BlockOffset(block) + disc::Sector::UserDataSize));
+    return {"ls", bench.Write("image.iso", iso)};
+}
+
+std::vector<std::uint8_t> Truncated(Bytes image, std::uint64_t length) {
+    image.resize(static_cast<std::size_t>(length));
+    return image;
+}
+
+std::vector<std::string> TruncatedInsideAFile(Workbench& bench) {
+    const Bytes image = bench.StandardImage();
+    const disc::Placement file = bench.placements.at("\\BIN\\TEX_01.BIN");
+    // Ends in the middle of the file's second block.
+    const std::string path = bench.Write("image.bin", Truncated(image, BlockOffset(file.extent + 1) + 1000));
+    return {"extract", path, "/BIN/TEX_01.BIN", bench.Path("out.bin")};
+}
+
+std::vector<std::string> TruncatedInsideTheRootDirectory(Workbench& bench) {
+    const Bytes image = bench.StandardImage();
+    return {"ls", bench.Write("image.bin", Truncated(image, BlockOffset(disc::RootDirectorySector) + 60))};
+}
+
+std::vector<std::string> DirectoryPointsAtItself(Workbench& bench) {
+    Bytes image = bench.StandardImage();
+    PatchExtent(image, bench.placements.at("\\BIN\\LOOP"), bench.placements.at("\\BIN").extent);
+    return {"ls", bench.Write("image.bin", image)};
+}
+
+std::vector<std::string> DirectoryPointsAtItsParent(Workbench& bench) {
+    Bytes image = bench.StandardImage();
+    PatchExtent(image, bench.placements.at("\\BIN\\SUB\\UP"), bench.placements.at("\\BIN").extent);
+    return {"ls", bench.Write("image.bin", image)};
+}
+
+std::vector<std::string> DirectoryPointsAtTheRoot(Workbench& bench) {
+    Bytes image = bench.StandardImage();
+    PatchExtent(image, bench.placements.at("\\BIN\\LOOP"), disc::RootDirectorySector);
+    return {"ls", bench.Write("image.bin", image)};
+}
+
+disc::RecordSpec Record(std::string identifier, std::uint32_t extent, std::uint32_t size, std::uint8_t flags) {
+    disc::RecordSpec spec;
+    spec.identifier = std::move(identifier);
+    spec.extent = extent;
+    spec.size = size;
+    spec.flags = flags;
+    return spec;
+}
+
+std::vector<std::string> RecordCrossesTheEndOfABlock(Workbench& bench) {
+    Bytes image = bench.StandardImage();
+    const disc::Placement bin = bench.placements.at("\\BIN");
+    const disc::Placement tex = bench.placements.at("\\BIN\\TEX_00.BIN");
+    // \BIN's block rewritten by hand: its own two records, plain files up to near the end
+    // of the block, then a record whose length byte runs 100 bytes past it.
+    Bytes block;
+    auto append = [&](const disc::RecordSpec& spec) {
+        const Bytes record = disc::EncodeDirectoryRecord(spec);
+        block.insert(block.end(), record.begin(), record.end());
+    };
+    append(Record(std::string(1, '\0'), bin.extent, 2048, 2));
+    append(Record(std::string(1, '\1'), disc::RootDirectorySector, 2048, 2));
+    for (int n = 0; block.size() < disc::Sector::UserDataSize - 150; ++n)
+        append(Record("F" + std::to_string(1000 + n) + ".BIN;1", tex.extent, tex.size, 0));
+    disc::RecordSpec crossing = Record("CROSS.BIN;1", tex.extent, tex.size, 0);
+    crossing.lengthOverride = static_cast<std::uint8_t>(disc::Sector::UserDataSize - block.size() + 100);
+    append(crossing);
+    block.resize(disc::Sector::UserDataSize, 0);
+    std::copy(block.begin(), block.end(), image.begin() + static_cast<std::ptrdiff_t>(BlockOffset(bin.extent)));
+    return {"ls", bench.Write("image.bin", image)};
+}
+
+std::vector<std::string> ExtentPastTheEnd(Workbench& bench) {
+    Bytes image = bench.StandardImage();
+    PatchExtent(image, bench.placements.at("\\BIN\\TEX_00.BIN"), 0x00F00000);
+    return {"extract", bench.Write("image.bin", image), "/BIN/TEX_00.BIN", bench.Path("out.bin")};
+}
+
+// Insertion must not grow the image to reach a file that lies past its end.
+std::vector<std::string> InsertionIntoATruncatedImage(Workbench& bench) {
+    const Bytes image = bench.StandardImage();
+    const disc::Placement file = bench.placements.at("\\BIN\\TEX_01.BIN");
+    const std::string path = bench.Write("image.bin", Truncated(image, BlockOffset(file.extent + 1) + 1000));
+    return {"insert", path, "/BIN/TEX_01.BIN", bench.Write("new.bin", Pattern(5000, 4))};
+}
+
+std::vector<std::string> InsertionAtAnExtentPastTheEnd(Workbench& bench) {
+    Bytes image = bench.StandardImage();
+    PatchExtent(image, bench.placements.at("\\BIN\\TEX_00.BIN"), 0x00F00000);
+    return {"insert", bench.Write("image.bin", image), "/BIN/TEX_00.BIN", bench.Write("new.tex", Workbench::Tex())};
+}
+
+std::vector<std::string> SizeOfFFFFFFFF(Workbench& bench) {
+    Bytes image = bench.StandardImage();
+    PatchSize(image, bench.placements.at("\\BIN\\TEX_00.BIN"), 0xFFFFFFFF);
+    return {"extract", bench.Write("image.bin", image), "/BIN/TEX_00.BIN", bench.Path("out.bin")};
+}
+
+std::vector<std::string> TexShorterThan48Bytes(Workbench& bench) {
+    const Bytes tex = Workbench::Tex();
+    const std::string source = bench.Write("short.tex", Bytes(tex.begin(), tex.begin() + 40));
+    // --yes takes the broken header on the user's word, so the composer itself must refuse.
+    return {"compose", "--from", source, "--out", bench.Path("new.tex"), "--yes"};
+}
+
+std::vector<std::string> TexHeaderWithInvertedRanges(Workbench& bench) {
+    Bytes tex = Workbench::Tex();
+    // Block 1 (players' texture, shirt 1) now ends at TEX offset 8, before its start at 16.
+    PutLe16(tex, 0, 8);
+    return {"compose", "--from", bench.Write("inverted.tex", tex), "--out", bench.Path("new.tex"), "--yes"};
+}
+
+std::vector<std::string> CompositionOver65535Bytes(Workbench& bench) {
+    // A 40,000-byte shirt texture, taken for both shirts: 80,000 bytes and more.
+    std::array<std::size_t, 11> lengths = SmallTexBlockLengths;
+    lengths[0] = 40000;
+    const std::string source = bench.Write("big.tex", MakeTexFile(PatternBlocks(lengths, 2)));
+    return {"compose", "--from", source, "--slot", "p2-texture=" + source + ":P1", "--out", bench.Path("new.tex"),
+            "--yes"};
+}
+
+std::vector<std::string> ReadOnlyImage(Workbench& bench) {
+    const std::string image = bench.Write("image.bin", bench.StandardImage());
+    const std::string source = bench.Write("new.tex", Workbench::Tex());
+    bench.readOnly = std::make_unique<ReadOnlyFile>(image);
+    if (!bench.readOnly->Active()) bench.skipReason = "this file system or user cannot make a file read-only";
+    return {"insert", image, "/BIN/TEX_00.BIN", source};
+}
+
+std::vector<std::string> FolderAsImageForListing(Workbench& bench) {
+    fs::create_directory(bench.Path("image.bin"));
+    return {"ls", bench.Path("image.bin")};
+}
+
+std::vector<std::string> FolderAsImageForInsertion(Workbench& bench) {
+    fs::create_directory(bench.Path("image.bin"));
+    return {"insert", bench.Path("image.bin"), "/BIN/TEX_00.BIN", bench.Write("new.tex", Workbench::Tex())};
+}
+
+std::vector<std::string> SourceLargerThanItsRoom(Workbench& bench) {
+    const std::string image = bench.Write("image.bin", bench.StandardImage());
+    // TEX_00.BIN has one block of room; the source needs three.
+    return {"insert", image, "/BIN/TEX_00.BIN", bench.Write("big.tex", Pattern(5000, 9))};
+}
+
+const MalformedCase Cases[] = {
+    {"EmptyFile", EmptyFile, {"image.bin", "BIN standard compatible format"}},
+    {"PlainIsoImageOf2048ByteSectors", PlainIsoImage, {"image.iso", "BIN standard compatible format"}},
+    {"TruncatedInsideAFile", TruncatedInsideAFile, {"image.bin", "\\BIN\\TEX_01.BIN"}},
+    {"TruncatedInsideTheRootDirectory", TruncatedInsideTheRootDirectory, {"image.bin"}},
+    {"DirectoryPointsAtItself", DirectoryPointsAtItself, {"image.bin", "\\BIN\\LOOP"}},
+    {"DirectoryPointsAtItsParent", DirectoryPointsAtItsParent, {"image.bin", "\\BIN\\SUB\\UP"}},
+    {"DirectoryPointsAtTheRoot", DirectoryPointsAtTheRoot, {"image.bin", "\\BIN\\LOOP"}},
+    {"RecordCrossesTheEndOfABlock", RecordCrossesTheEndOfABlock, {"image.bin", "\\BIN"}},
+    {"ExtentPastTheEndOfTheImage", ExtentPastTheEnd, {"image.bin", "\\BIN\\TEX_00.BIN"}},
+    {"InsertionIntoATruncatedImage", InsertionIntoATruncatedImage, {"image.bin"}},
+    {"InsertionAtAnExtentPastTheEnd", InsertionAtAnExtentPastTheEnd, {"image.bin"}},
+    {"SizeOfFFFFFFFF", SizeOfFFFFFFFF, {"image.bin", "\\BIN\\TEX_00.BIN"}},
+    {"TexShorterThan48Bytes", TexShorterThan48Bytes, {"short.tex"}},
+    {"TexHeaderWithInvertedRanges", TexHeaderWithInvertedRanges, {"inverted.tex", "Players Texture Shirt 1"}},
+    {"CompositionOver65535Bytes", CompositionOver65535Bytes, {"65535"}},
+    {"ReadOnlyImage", ReadOnlyImage, {"Error reading ", "image.bin"}},
+    {"FolderAsImageForListing", FolderAsImageForListing, {"image.bin"}},
+    {"FolderAsImageForInsertion", FolderAsImageForInsertion, {"image.bin"}},
+    {"SourceLargerThanItsRoom", SourceLargerThanItsRoom, {"big.tex", "\\BIN\\TEX_00.BIN"}},
+};
+
+// Every file under the folder with its bytes, and every folder by name.
+std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
+    std::map<std::string, Bytes> files;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(item.path(), folder).string();
+        files[name + (item.is_directory() ? "/" : "")] = item.is_regular_file() ? ReadBytes(item.path()) : Bytes{};
+    }
+    return files;
+}
+
+class MalformedInput : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedInput, RefusedWithAMessageAndNothingChanges) {
+    Workbench bench;
+    ASSERT_FALSE(bench.folder.path.empty());
+    const std::vector<std::string> arguments = GetParam().arrange(bench);
+    if (!bench.skipReason.empty()) GTEST_SKIP() << bench.skipReason;
+    const auto before = Snapshot(bench.folder.path);
+
+    const ChildResult run = RunChild(KITLOOM_CLI_PATH, arguments, ChildTimeout);
+    bench.readOnly.reset();
+
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut) << "still running after " << ChildTimeout.count() << " s";
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal << "\nstderr:\n" << run.err;
+    EXPECT_NE(run.exitCode, 0) << "stdout:\n" << run.out;
+    EXPECT_NE(run.exitCode, 2) << "a usage error, not the case under test:\n" << run.err;
+    EXPECT_FALSE(run.err.empty()) << "no message on stderr";
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+    for (const std::string& text : GetParam().mentions)
+        EXPECT_NE(run.err.find(text), std::string::npos) << "message lacks \"" << text << "\":\n" << run.err;
+    EXPECT_TRUE(Snapshot(bench.folder.path) == before) << "a file changed, appeared or vanished";
+    RecordProperty("message", run.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MalformedInput, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kitloom::testing
