@@ -95,6 +95,11 @@ TEST(PointerValue, FewerMarksThanAskedStaysInsideTheHeader) {
     EXPECT_EQ(PointerValue(header, 5), 0x14);
     EXPECT_EQ(PointerValue(header, 6), 0);
     EXPECT_EQ(PointerValue(header, 12), 0);
+
+    // A twelfth mark (here in E6) is never a pointer.
+    Bytes twelve = MarkedHeader();
+    PutLe16(twelve, 26, 0x800F);
+    EXPECT_EQ(PointerValue(twelve, 12), 0);
 }
 
 TEST(BlockRange, FindsEveryBlockOfABuiltFile) {
