@@ -53,7 +53,7 @@ std::array<ComponentSlot, SlotCount> DefaultSlots();
 std::optional<std::pair<unsigned, unsigned>> SlotPointers(std::size_t slot, std::uint8_t part);
 
 // Qt's keyword macro `slots` would swallow the field name below when a Qt header came
-// first; lift it for this declaration only. Qt code that reads the field says #undef slots.
+// first; lift it for this declaration only. The windows build with QT_NO_KEYWORDS.
 #ifdef slots
 #pragma push_macro("slots")
 #undef slots

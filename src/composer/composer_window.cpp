@@ -11,9 +11,6 @@
 #include "shell/tip_control_widget.h"
 #include "shell/up_down_widget.h"
 
-// Qt's `slots` keyword macro would swallow ComposerInputs::slots; this file declares no slots.
-#undef slots
-
 namespace kitloom::composer {
 
 namespace {

@@ -18,9 +18,6 @@
 #include "support/scripted_prompts.h"
 #include "support/tex_fixture.h"
 
-// ComposerInputs has a field named like Qt's `slots` keyword macro.
-#undef slots
-
 using namespace kitloom;
 using composer::ComponentRows;
 using composer::ComposerWindow;
