@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <random>
 #else
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -95,29 +97,66 @@ bool RemoveStaleFile(const std::string& path) {
     return fs::remove(path, error) && !error;
 }
 
-// The folder the work file goes in. The work folder beside the program is tried first;
-// where it can't be created or written (a program installed in a system folder) a
-// private folder is made for this command.
+// The shared work folder is locked while a swap uses it: a second Kitloom running a swap
+// at the same moment must not take the first one's work file for a stale one and replace it.
+class FolderLock {
+public:
+    FolderLock() = default;
+    FolderLock(FolderLock&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    FolderLock& operator=(FolderLock&& other) noexcept {
+        if (this != &other) {
+            Release();
+            fd = std::exchange(other.fd, -1);
+        }
+        return *this;
+    }
+    ~FolderLock() { Release(); }
+    bool Acquire(const std::string& folder) {
+#ifdef _WIN32
+        (void)folder;
+        return true;
+#else
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+#endif
+    }
+
+private:
+    void Release() {
+#ifndef _WIN32
+        if (fd >= 0) ::close(fd);
+#endif
+        fd = -1;
+    }
+
+    int fd = -1;
+};
+
 struct WorkPlace {
     std::string folder;
     std::string file;
     bool privateFolder = false;
+    FolderLock lock;
 };
 
+// The folder the work file goes in. The work folder beside the program is tried first;
+// where it can't be created or written (a program installed in a system folder), or
+// another swap holds it, a private folder is made for this command.
 std::optional<WorkPlace> PrepareWorkFile(const std::string& workFolder, const std::string& fileName) {
     if (!workFolder.empty()) {
-        const std::string file = workFolder + Separator + fileName;
-        if (RemoveStaleFile(file) && CreateEmptyWorkFile(file)) return WorkPlace{workFolder, file, false};
+        WorkPlace place{workFolder, workFolder + Separator + fileName, false, {}};
+        if (place.lock.Acquire(workFolder) && RemoveStaleFile(place.file) && CreateEmptyWorkFile(place.file))
+            return place;
     }
     const auto folder = MakePrivateFolder();
     if (!folder) return std::nullopt;
-    const std::string file = *folder + Separator + fileName;
-    if (!CreateEmptyWorkFile(file)) {
+    WorkPlace place{*folder, *folder + Separator + fileName, true, {}};
+    if (!CreateEmptyWorkFile(place.file)) {
         std::error_code error;
         fs::remove(*folder, error);
         return std::nullopt;
     }
-    return WorkPlace{*folder, file, true};
+    return place;
 }
 
 // Only an empty folder goes: one that holds other files stays, and a file or link of
@@ -185,13 +224,14 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
 
     const std::string overwriteKey = "\\BIN\\" + names.overwriteTexName;
     bool inserted = false;
+    std::optional<WorkPlace> work; // holds the work folder's lock until the clean-up is done
     if (names.customChosen) {
         inserted = catalogue.InsertFile(overwriteKey, names.insertTexName);
         if (!inserted) prompts.Message(InsertFailedText, Icon::Error);
     } else {
         // Whatever an earlier run left in the work folder is gone before the extraction, so
         // only bytes read from this image can ever be written back into it.
-        const auto work = PrepareWorkFile(request.workFolder, names.insertTexName);
+        work = PrepareWorkFile(request.workFolder, names.insertTexName);
         const bool extracted = work && catalogue.ExtractFile("\\BIN\\" + names.insertTexName, work->file);
         if (!work) prompts.Message("Error writing " + request.workFolder + Separator + names.insertTexName);
         if (!extracted) {

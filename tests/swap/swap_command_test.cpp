@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -243,6 +245,26 @@ TEST_F(SwapCommand, WorkFolderHoldingOtherFilesIsUsedAndKept) {
     EXPECT_EQ(FileOnDisc("TEX_00.BIN"), Tex(2));
     EXPECT_EQ(ReadAll(workFolder + "/notes.txt"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
     EXPECT_FALSE(fs::exists(workFolder + "/TEX_02.BIN"));
+}
+
+TEST_F(SwapCommand, WorkFileOfASwapRunningElsewhereIsLeftAlone) {
+    // Another Kitloom is in the middle of a swap: it holds the work folder and its work file.
+    fs::create_directory(workFolder);
+    const std::string theirs = workFolder + "/TEX_00.BIN";
+    WriteAll(theirs, Tex(2));
+    const int folderFd = ::open(workFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    ASSERT_EQ(::flock(folderFd, LOCK_EX | LOCK_NB), 0);
+
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::Yes);
+    SwapNames names;
+    const bool swapped = RunSwapCommand(Request(1, 1), names, prompts);
+    ::close(folderFd);
+
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(FileOnDisc("TEX_01.BIN"), Tex(0));
+    EXPECT_EQ(ReadAll(theirs), Tex(2));
 }
 
 TEST_F(SwapCommand, ReadOnlyImageIsReportedAndUnchanged) {
