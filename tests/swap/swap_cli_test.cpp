@@ -100,6 +100,25 @@ TEST_F(SwapCli, AnsweringNoLeavesTheImageAndFailsTheCommand) {
     EXPECT_EQ(fs::last_write_time(image), before);
 }
 
+TEST_F(SwapCli, CheckTexAsksOnlyForABrokenHeader) {
+    const std::string good = (folder / "good.bin").string();
+    const std::string broken = (folder / "broken.bin").string();
+    auto bytes = catalogue::MakeSampleTex(3);
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes[2] = 0x0E; // entry 0 loses its mark
+    std::ofstream(broken, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    const RunResult accepted = RunCli({"check-tex", good});
+    EXPECT_EQ(accepted.exitCode, 0);
+    EXPECT_EQ(accepted.output, "accepted\n");
+    const RunResult declined = RunCli({"check-tex", "--no", broken});
+    EXPECT_EQ(declined.exitCode, 1);
+    EXPECT_NE(declined.output.find("The file SHOULD be a valid standard TEX BIN!"), std::string::npos);
+    EXPECT_EQ(RunCli({"check-tex", "--yes", broken}).exitCode, 0);
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
