@@ -19,6 +19,7 @@
 #include "platform/compact_path.h"
 #include "scripted_file_dialogs.h"
 #include "shell/info_dialog.h"
+#include "shell/qt_application.h"
 #include "support/scripted_prompts.h"
 #include "swap/main_window.h"
 
@@ -74,6 +75,10 @@ private Q_SLOTS:
     void ProceedSwapsTheShirtsInTheImage();
     void ProceedFromACustomFile();
     void InformationsOpensTheMainHelp();
+    void MakeShirtOpensTheComposerWindow();
+    void ExitAndEscapeEndTheRun_data();
+    void ExitAndEscapeEndTheRun();
+    void MinimisedWindowShowsTheIcon();
     void RenderToPng();
 
 private:
@@ -465,6 +470,61 @@ void MainWindowTest::InformationsOpensTheMainHelp() {
     QCOMPARE(lines, 30);
     QCOMPARE(swap::MainWindow::InformationsMenuText(), QStringLiteral("Infor&mations about Kitloom..."));
     QVERIFY(prompts.shown.empty());
+}
+
+void MainWindowTest::MakeShirtOpensTheComposerWindow() {
+#if !defined(KITLOOM_HAVE_COMPOSER_WINDOW)
+    QSKIP("built without the Make New Shirt window");
+#else
+    QString opened;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return;
+        opened = modal->windowTitle();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    Click(Id::MakeShirtButton);
+    QCOMPARE(opened, QStringLiteral("Make New Shirt"));
+    QVERIFY(prompts.shown.empty());
+    QVERIFY(!window->ImageAccepted()); // nothing passes back
+#endif
+}
+
+void MainWindowTest::ExitAndEscapeEndTheRun_data() {
+    QTest::addColumn<bool>("useEscape");
+    QTest::newRow("Exit button") << false;
+    QTest::newRow("Escape key") << true;
+}
+
+void MainWindowTest::ExitAndEscapeEndTheRun() {
+    QFETCH(bool, useEscape);
+    // The application object's one modal run ends however the window is closed.
+    bool ran = false;
+    const bool result = shell::KitloomApp().InitInstance([&](QDialog& mainWindow) {
+        QTimer::singleShot(0, &mainWindow, [&] {
+            ran = true;
+            if (useEscape)
+                QTest::keyClick(&mainWindow, Qt::Key_Escape);
+            else
+                QTest::mouseClick(static_cast<swap::MainWindow&>(mainWindow).Control(Id::ExitButton), Qt::LeftButton);
+        });
+    });
+    QVERIFY(ran);
+    QVERIFY(!result);
+}
+
+void MainWindowTest::MinimisedWindowShowsTheIcon() {
+    window->setWindowState(Qt::WindowMinimized);
+    QVERIFY(window->isMinimized());
+    const QImage image = window->grab().toImage();
+    const QRgb background = window->palette().color(QPalette::Window).rgb();
+    QCOMPARE(image.pixel(2, 2), background);
+    // The icon sits in the middle; no control is drawn.
+    const QPoint middle = image.rect().center();
+    int iconPixels = 0;
+    for (int dx = -8; dx <= 8; ++dx) iconPixels += image.pixel(middle.x() + dx, middle.y()) != background ? 1 : 0;
+    QVERIFY(iconPixels > 8);
+    QCOMPARE(image.pixel(middle.x(), 5), background);
 }
 
 void MainWindowTest::RenderToPng() {
