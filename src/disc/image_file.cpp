@@ -1,5 +1,6 @@
 #include "disc/image_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <utility>
