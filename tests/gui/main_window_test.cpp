@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -469,6 +471,22 @@ void MainWindowTest::InformationsOpensTheMainHelp() {
     QTest::keyClick(window.get(), Qt::Key_F1);
     QCOMPARE(lines, 30);
     QCOMPARE(swap::MainWindow::InformationsMenuText(), QStringLiteral("Infor&mations about Kitloom..."));
+
+    // The window's context menu carries the entry; choosing it opens the same help.
+    QStringList entries;
+    lines = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (QAction* action : menu->actions()) entries << action->text();
+        QTimer::singleShot(0, this, closeHelp);
+        menu->actions().constFirst()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), window->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(window.get(), &rightClick);
+    QCOMPARE(entries, QStringList{QStringLiteral("Infor&mations about Kitloom...")});
+    QCOMPARE(lines, 30);
     QVERIFY(prompts.shown.empty());
 }
 
