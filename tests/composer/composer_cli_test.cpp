@@ -1,0 +1,127 @@
+// kitloom-cli tex-info and compose, run as a user would run them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/tex_fixture.h"
+
+namespace {
+
+using kitloom::testing::Bytes;
+namespace fx = kitloom::testing;
+
+struct CliRun {
+    int exitCode = -1;
+    std::string output; // stdout and stderr together
+};
+
+CliRun RunCli(const std::string& arguments) {
+    const std::string command = std::string("'") + KITLOOM_CLI_PATH + "' " + arguments + " 2>&1 </dev/null";
+    CliRun run;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+class ComposerCli : public ::testing::Test {
+protected:
+    fx::TempFolder folder;
+    fx::TexBlockContents blocks = fx::PatternBlocks(fx::SmallTexBlockLengths, 1);
+    Bytes source = fx::MakeTexFile(blocks);
+    std::string sourcePath = folder.File("TEX_08.BIN");
+    std::string otherPath = folder.File("TEX_09.BIN");
+    std::string newPath = folder.File("Custom.bin");
+    std::array<std::size_t, 11> otherLengths{40, 24, 26, 28, 30, 32, 34, 36, 38, 22, 44};
+    fx::TexBlockContents otherBlocks = fx::PatternBlocks(otherLengths, 2);
+
+    void SetUp() override {
+        fx::WriteBytes(sourcePath, source);
+        fx::WriteBytes(otherPath, fx::MakeTexFile(otherBlocks));
+    }
+};
+
+TEST_F(ComposerCli, TexInfoListsPointersAndBlocks) {
+    const CliRun run = RunCli("tex-info " + Quote(sourcePath));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("header rule: kept"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" 0=16 1=80 "), std::string::npos) << run.output;
+    // Block 5, the shirt 2 texture: file offsets 212 to 292, 80 bytes.
+    EXPECT_NE(run.output.find("shirt 2       212     292      80"), std::string::npos) << run.output;
+
+    Bytes broken = source;
+    broken[4 * 3 + 3] = 0;
+    fx::WriteBytes(otherPath, broken);
+    EXPECT_NE(RunCli("tex-info " + Quote(otherPath)).output.find("header rule: broken"), std::string::npos);
+    EXPECT_EQ(RunCli("tex-info " + Quote(folder.File("missing.bin"))).exitCode, 1);
+}
+
+struct UsageCase {
+    const char* name;
+    const char* arguments; // after "compose --out NEW --from SRC"
+};
+class ComposeUsage : public ComposerCli, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ComposeUsage, IsRefusedWithExitCode2AndNothingWritten) {
+    const CliRun run = RunCli("compose --out " + Quote(newPath) + " --from " + Quote(sourcePath) + " " +
+                           GetParam().arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(newPath));
+}
+INSTANTIATE_TEST_SUITE_P(
+    BadSlots, ComposeUsage,
+    ::testing::Values(UsageCase{"unknown_slot", "--slot shorts=x.bin --yes"},
+                      UsageCase{"part_for_fixed_slot", "--slot referee=x.bin:P1 --yes"},
+                      UsageCase{"part_for_mini_flags_texture", "--slot mf-texture=x.bin:MF --yes"},
+                      UsageCase{"palette_part_for_texture", "--slot p1-texture=x.bin:G1 --yes"},
+                      UsageCase{"unknown_part", "--slot p1-palette=x.bin:Z9 --yes"},
+                      UsageCase{"no_file", "--slot p1-palette= --yes"},
+                      UsageCase{"no_equals", "--slot p1-palette --yes"},
+                      UsageCase{"yes_and_no", "--yes --no"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ComposerCli, NoWritesNothingAndFails) {
+    const CliRun run = RunCli("compose --out " + Quote(newPath) + " --from " + Quote(sourcePath) + " --no");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("OK to Proceed?"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(newPath));
+}
+
+TEST_F(ComposerCli, DefaultPartsReproduceTheSource) {
+    const CliRun run = RunCli("compose --out " + Quote(newPath) + " --from " + Quote(sourcePath) + " --yes");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("New TEX file succesully created!"), std::string::npos);
+    EXPECT_EQ(fx::ReadBytes(newPath), source);
+}
+
+TEST_F(ComposerCli, SlotsTakeOtherFilesAndParts) {
+    const CliRun run = RunCli("compose --out " + Quote(newPath) + " --from " + Quote(otherPath) + " --slot p1-texture=" +
+                           Quote(sourcePath + ":p2") + " --slot mf-palette=" + Quote(sourcePath + ":P1") + " --yes");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Mini Flags Palette : \t\t" + sourcePath + " [P1]"), std::string::npos) << run.output;
+    auto expected = otherBlocks;
+    expected[0] = blocks[4];
+    expected[9] = blocks[2];
+    EXPECT_EQ(fx::ReadBytes(newPath), fx::MakeTexFile(expected));
+}
+
+TEST_F(ComposerCli, RejectedSourceEndsWithTheInputMessage) {
+    const std::string bad = folder.File("NOT_TEX.BIN");
+    fx::WriteBytes(bad, Bytes(64, 0x11));
+    const CliRun run = RunCli("compose --out " + Quote(newPath) + " --from " + Quote(sourcePath) + " --slot referee=" +
+                           Quote(bad) + " --no");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("The file SHOULD be a valid standard TEX BIN!"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("New TEX file missed or not all shirts specified!"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(newPath));
+}
+
+} // namespace
