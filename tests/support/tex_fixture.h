@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,8 +68,10 @@ inline TexBlockContents PatternBlocks(const std::array<std::size_t, 11>& lengths
 inline constexpr std::array<std::size_t, 11> SmallTexBlockLengths{64, 32, 36, 32, 80, 34, 32, 40, 48, 32, 60};
 
 inline void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::FILE* out = std::fopen(path.string().c_str(), "wb");
+    if (out == nullptr) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
 }
 
 inline Bytes ReadBytes(const std::filesystem::path& path) {
