@@ -1,6 +1,10 @@
 // The building blocks of every window: path compaction, help text splitting, the string
 // table, dialog layouts, the hover button's drawing, tooltips and the Info dialog.
 #include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -11,7 +15,9 @@
 #include <QToolTip>
 
 #include "platform/compact_path.h"
+#include "platform/program_folder.h"
 #include "platform/qt_file_dialogs.h"
+#include "platform/qt_prompts.h"
 #include "shell/help_text.h"
 #include "shell/hover_button_widget.h"
 #include "shell/info_dialog.h"
@@ -45,6 +51,9 @@ private Q_SLOTS:
     void UpDownReportsUpAsMinusOne();
     void InfoDialogListsTheHelpText();
     void InfoDialogRefillsRatherThanAppends();
+    void QtPromptsShowCaptionIconAndButtons_data();
+    void QtPromptsShowCaptionIconAndButtons();
+    void QtFileDialogsAskAsRequested();
 };
 
 void WidgetsTest::CompactPathKeepsTheFileName_data() {
@@ -433,6 +442,89 @@ void WidgetsTest::InfoDialogRefillsRatherThanAppends() {
     QCOMPARE(info.Lines()->count(), 2);
     info.ShowText(QString());
     QCOMPARE(info.Lines()->count(), 0);
+}
+
+void WidgetsTest::QtPromptsShowCaptionIconAndButtons_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<bool>("yesNo");
+    QTest::addColumn<bool>("pressYes");
+    QTest::newRow("application title, error, OK") << QString() << int(platform::Icon::Error) << false << false;
+    QTest::newRow("own caption, information, Yes") << "Warning, error!" << int(platform::Icon::Information) << true << true;
+    QTest::newRow("no icon, No") << QString() << int(platform::Icon::None) << true << false;
+}
+
+void WidgetsTest::QtPromptsShowCaptionIconAndButtons() {
+    QFETCH(QString, caption);
+    QFETCH(int, icon);
+    QFETCH(bool, yesNo);
+    QFETCH(bool, pressYes);
+    QString title, text;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        title = box->windowTitle();
+        text = box->text();
+        shownIcon = box->icon();
+        buttons = box->standardButtons();
+        box->button(yesNo ? (pressYes ? QMessageBox::Yes : QMessageBox::No) : QMessageBox::Ok)->click();
+    });
+    platform::QtPrompts prompts;
+    const platform::Answer answer =
+        prompts.Show("Line one\nline two", caption.toStdString(), static_cast<platform::Icon>(icon),
+                     yesNo ? platform::Buttons::YesNo : platform::Buttons::Ok);
+    QCOMPARE(title, caption.isEmpty() ? QString::fromStdString(platform::ApplicationTitle()) : caption);
+    QCOMPARE(text, QStringLiteral("Line one\nline two"));
+    const QMessageBox::Icon expectedIcon[] = {QMessageBox::NoIcon, QMessageBox::Critical, QMessageBox::Information};
+    QCOMPARE(shownIcon, expectedIcon[icon]);
+    QCOMPARE(buttons, yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(answer, yesNo ? (pressYes ? platform::Answer::Yes : platform::Answer::No) : platform::Answer::Ok);
+}
+
+void WidgetsTest::QtFileDialogsAskAsRequested() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    platform::QtFileDialogs dialogs;
+    platform::FileDialogRequest request;
+    request.filter = "Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|";
+
+    // Open: the file must exist; cancelling gives nothing.
+    QFileDialog::FileMode openMode = QFileDialog::AnyFile;
+    QString openTitle;
+    QStringList openFilters;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        openMode = dialog->fileMode();
+        openTitle = dialog->windowTitle();
+        openFilters = dialog->nameFilters();
+        dialog->reject();
+    });
+    request.title = "Open TEX file to insert";
+    QVERIFY(!dialogs.OpenFile(request).has_value());
+    QCOMPARE(openMode, QFileDialog::ExistingFile);
+    QCOMPARE(openTitle, QStringLiteral("Open TEX file to insert"));
+    QCOMPARE(openFilters, (QStringList{"Tex BIN File (*.bin) (*.bin)", "All files (*.*) (*.*)"}));
+
+    // Save: a name that does not exist yet is taken, with the default extension added.
+    QString suffix;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        suffix = dialog->defaultSuffix();
+        dialog->setDirectory(folder.path());
+        dialog->selectFile(QStringLiteral("NewShirt"));
+        static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+    });
+    request.title = "Insert name of new TEX";
+    request.defaultExtension = "bin";
+    request.proposedName = "Custom";
+    const auto saved = dialogs.SaveFile(request);
+    QCOMPARE(suffix, QStringLiteral("bin"));
+    QVERIFY(saved.has_value());
+    QCOMPARE(QString::fromStdString(*saved), QDir(folder.path()).filePath(QStringLiteral("NewShirt.bin")));
 }
 
 QTEST_MAIN(WidgetsTest)
