@@ -546,6 +546,7 @@ void MainWindowTest::MinimisedWindowShowsTheIcon() {
 }
 
 void MainWindowTest::RenderToPng() {
+    QVERIFY(window->grab().save(QStringLiteral("main_window_start.png")));
     AcceptImage(game0Image);
     dialogs.Choosing(goodTex);
     Click(Id::CustomTexButton);
