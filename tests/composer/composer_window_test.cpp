@@ -148,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.Control(Id::NewFileButton)->setFocus();
+        QCOMPARE(QApplication::focusWidget(), window.Control(Id::NewFileButton));
 
         QList<int> expected{Id::MakeFileButton, Id::InformationsButton, Id::MainMenuButton};
         for (const auto& row : ComponentRows) expected << row.fileButton;
