@@ -109,10 +109,13 @@ RecoveryOutcome RecoverLocked(ImageFile& image, const std::string& imagePath, pl
         return RecoveryOutcome::Failed;
     };
     auto journal = ImageFile::Open(journalPath, ImageFile::Access::Read);
-    const auto journalSize = journal ? journal->Size() : std::nullopt;
+    if (!journal) return failed();
+    const auto journalSize = journal->Size();
     const auto imageSize = image.Size();
-    if (!journalSize || !imageSize || *journalSize > MaxJournalSize) return failed();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*journalSize));
+    if (!journalSize || !imageSize) return failed();
+    const std::uint64_t length = *journalSize;
+    if (length > MaxJournalSize) return failed();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     if (!journal->ReadFully(0, bytes)) return failed();
     journal->Close();
 
