@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "composer/whole_file_writer.h"
+#include "platform/string_table.h"
 
 namespace kitloom::composer {
 
@@ -12,28 +13,17 @@ namespace {
 
 using platform::Icon;
 
-constexpr const char* WarningCaption = "Warning, error!";
-constexpr const char* SuccessCaption = "Operation succesfully completed!";
-constexpr const char* SuccessText = "\nNew TEX file succesully created!\n\n";
-constexpr const char* NothingChosenText =
-    "Invalid Params!\n\nNew TEX file name and shirte files missed or incorrect!";
-constexpr const char* NoNewFileText = "Invalid Params!\n\nNew TEX file not specified or incorrect!";
-constexpr const char* MissingSourceText = "Invalid Params!\n\nNew TEX file missed or not all shirts specified!";
+// Numbers of the texts in the string table.
+namespace Text {
+constexpr int SuccessCaption = 138, InvalidParams = 139, WarningCaption = 140, Summary = 176;
+}
+std::string_view WarningCaption() { return platform::LoadString(Text::WarningCaption); }
 
-// The confirmation text; every %s is filled in order.
-constexpr const char* SummaryFormat =
-    "File to make : %s\n\nThis file will be created with those components:\n\n"
-    "Players+GoalKeepers Texture Shirt 1 :\t%s [%s]\n"
-    "Palette of Players Shirt 1 : \t%s [%s]\n"
-    "Players+GoalKeepers Texture Shirt 2 :\t%s [%s]\n"
-    "Palette of Players Shirt 2 : \t%s [%s]\n"
-    "Palette of GoalKeepers Shirt 1 : \t%s [%s]\n"
-    "Palette of GoalKeepers Shirt 2 : \t%s [%s]\n"
-    "Captain Strip Palette 1 : %s [%s]\n"
-    "Captain Strip Palette 2 : %s [%s]\n"
-    "Mini Flags Texture : \t\t%s\n"
-    "Mini Flags Palette : \t\t%s [%s]\n"
-    "Refree Texture : \t\t\t%s\n\nOK to Proceed?";
+// The three ways the inputs can be incomplete, each after "Invalid Params!" and two line breaks.
+constexpr const char* NothingChosenText = "New TEX file name and shirte files missed or incorrect!";
+constexpr const char* NoNewFileText = "New TEX file not specified or incorrect!";
+constexpr const char* MissingSourceText = "New TEX file missed or not all shirts specified!";
+constexpr const char* SuccessText = "\nNew TEX file succesully created!\n\n";
 
 constexpr const char* NoFileWritten = "\nNo file was written.";
 
@@ -133,19 +123,7 @@ std::string ComposeSummary(const ComposerInputs& inputs) {
         values.push_back(inputs.slots[i].sourcePath);
         if (Slots[i].kind != SlotKind::Fixed) values.push_back(inputs.slots[i].partName);
     }
-    // Filled by hand so that a '%' in a path is shown as it is.
-    std::string text;
-    std::size_t next = 0;
-    const std::string_view format = SummaryFormat;
-    for (std::size_t at = 0; at < format.size(); ++at) {
-        if (format.compare(at, 2, "%s") == 0 && next < values.size()) {
-            text += values[next++];
-            ++at;
-        } else {
-            text += format[at];
-        }
-    }
-    return text;
+    return platform::FormatString(platform::LoadString(Text::Summary), values);
 }
 
 bool ConfirmCompose(const ComposerInputs& inputs, platform::Prompts& prompts) {
@@ -162,7 +140,7 @@ std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& i
         if (!pointers) {
             prompts.Message("Invalid part " + std::to_string(slot.part) + " for \"" + Slots[i].rowLabel + "\"!\n" +
                                 NoFileWritten,
-                            Icon::Error, WarningCaption);
+                            Icon::Error, WarningCaption());
             return std::nullopt;
         }
         SourceReader source(slot.sourcePath);
@@ -176,7 +154,7 @@ std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& i
             prompts.Message("Invalid TEX file :\n" + slot.sourcePath + "\nThe block for \"" + Slots[i].rowLabel +
                                 "\" ends (" + std::to_string(block.range.end) + ") before it starts (" +
                                 std::to_string(block.range.start) + ")!\n" + NoFileWritten,
-                            Icon::Error, WarningCaption);
+                            Icon::Error, WarningCaption());
             return std::nullopt;
         }
         total += block.range.Length();
@@ -184,7 +162,7 @@ std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& i
             prompts.Message("The new TEX file would be too large!\nIts blocks need more than " +
                                 std::to_string(Tex::MaxFileSize) + " bytes (reached with \"" + Slots[i].rowLabel +
                                 "\" from\n" + slot.sourcePath + ").\n" + NoFileWritten,
-                            Icon::Error, WarningCaption);
+                            Icon::Error, WarningCaption());
             return std::nullopt;
         }
         // A source shorter than its header claims leaves the rest of the block zero.
@@ -219,7 +197,8 @@ bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
     for (const ComponentSlot& slot : inputs.slots) allValid = allValid && slot.valid;
     if (!inputs.newFileChosen || !allValid) {
         const char* text = !inputs.newFileChosen ? (allValid ? NoNewFileText : NothingChosenText) : MissingSourceText;
-        prompts.Message(text, Icon::Error, WarningCaption);
+        prompts.Message(std::string(platform::LoadString(Text::InvalidParams)) + "\n\n" + text, Icon::Error,
+                        WarningCaption());
         return false;
     }
     if (!ConfirmCompose(inputs, prompts)) return false;
@@ -235,7 +214,7 @@ bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
                         Icon::Error);
         return false;
     }
-    prompts.Message(SuccessText, Icon::Information, SuccessCaption);
+    prompts.Message(SuccessText, Icon::Information, platform::LoadString(Text::SuccessCaption));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "disc/image_file.h"
 #include "disc/image_journal.h"
 #include "disc/raw_image.h"
+#include "platform/string_table.h"
 
 namespace kitloom::disc {
 namespace {
@@ -17,9 +18,10 @@ namespace {
 constexpr std::uint32_t BucketCount = 17;
 constexpr std::uint32_t IndicesPerBucketRun = 16;
 
-constexpr std::string_view OpenFailedText = "Error opening imagefile!\nFile not found!";
-constexpr std::string_view NotRawImageText =
-    "Error opening imagefile!\nThe file isn't in a BIN standard compatible format.";
+// Numbers of the texts in the string table.
+namespace Text {
+constexpr int OpenFailed = 102, NotRawImage = 119;
+}
 
 std::uint64_t RoundUpToBlocks(std::uint64_t bytes) {
     return (bytes + Sector::UserDataSize - 1) / Sector::UserDataSize * Sector::UserDataSize;
@@ -188,7 +190,7 @@ bool DiscCatalogue::Open(const std::string& path) {
 
     auto image = ImageFile::Open(imagePath, ImageFile::Access::Read);
     if (!image) {
-        prompts.Message(std::string(OpenFailedText) + "\n" + imagePath);
+        prompts.Message(std::string(platform::LoadString(Text::OpenFailed)) + "\n" + imagePath);
         return false;
     }
     const RecoveryOutcome recovery = RecoverInterruptedChange(imagePath, prompts);
@@ -201,7 +203,7 @@ bool DiscCatalogue::Open(const std::string& path) {
 
     ImageSignatureBytes signature{};
     if (!image->ReadFully(0, signature) || signature != ImageSignature) {
-        prompts.Message(imagePath + " " + std::string(NotRawImageText));
+        prompts.Message(imagePath + " " + std::string(platform::LoadString(Text::NotRawImage)));
         return false;
     }
 

@@ -1,40 +1,15 @@
 #include "shell/qt_string_table.h"
 
-#include <QFile>
-#include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/string_table.h"
 
 namespace kitloom::shell {
 
-namespace {
-
-QHash<int, QString> ReadTable() {
-    QHash<int, QString> table;
-    QFile file(QStringLiteral(":/strings.json"));
-    if (!file.open(QIODevice::ReadOnly)) return table;
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        bool isNumber = false;
-        const int id = it.key().toInt(&isNumber);
-        if (isNumber && it.value().isString()) table.insert(id, it.value().toString());
-    }
-    return table;
-}
-
-const QHash<int, QString>& Table() {
-    static const QHash<int, QString> table = ReadTable();
-    return table;
-}
-
-} // namespace
-
 QString LoadString(int id) {
-    return Table().value(id);
+    // Texts are plain ASCII; Latin-1 keeps any 8-bit character as the byte it is.
+    const std::string_view text = platform::LoadString(id);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string LoadStdString(int id) {
-    return LoadString(id).toStdString();
-}
+std::string LoadStdString(int id) { return std::string(platform::LoadString(id)); }
 
 } // namespace kitloom::shell

@@ -17,6 +17,7 @@
 
 #include "disc/disc_catalogue.h"
 #include "platform/program_folder.h"
+#include "platform/string_table.h"
 
 namespace kitloom::swap {
 namespace {
@@ -24,17 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Icon;
 
-constexpr const char* InvalidParamsText = "Invalid Params!";                        // 139
-constexpr const char* WarningCaption = "Warning, error!";                           // 140
-constexpr const char* ImageMissingText = "ImageFile missing or incorrect!";         // 141
-constexpr const char* CustomMissingText = "Custom file not specified!";             // 142
-constexpr const char* SelectionInvalidText = "Error reading combo menu.\nSelected position invalid."; // 121
-constexpr const char* ExtractFailedText =
-    "Error extracting a file inside the imagefile.\nProbably imagefile has the filesystem corrupted."; // 120
-constexpr const char* InsertFailedText =
-    "Error inserting a file inside the imagefile.\nProbably imagefile has the filesystem corrupted."; // 118
-constexpr const char* SuccessText = "Editing successful!";                          // 137
-constexpr const char* SuccessCaption = "Operation succesfully completed!";         // 138
+// Numbers of the texts in the string table.
+namespace Text {
+constexpr int InsertFailed = 118, ExtractFailed = 120, SelectionInvalid = 121, Success = 137, SuccessCaption = 138,
+              InvalidParams = 139, WarningCaption = 140, ImageMissing = 141, CustomMissing = 142, Summary = 173;
+}
+
+std::string Str(int id) { return std::string(platform::LoadString(id)); }
 
 constexpr char Separator = static_cast<char>(fs::path::preferred_separator);
 
@@ -179,7 +176,7 @@ bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts
     const catalogue::TeamEntry* writeTeam = TeamAt(request, writeSel);
     // A position without a team behind it is treated like no selection at all.
     if (readSel < 0 || writeSel < 0 || (readSel >= 1 && readTeam == nullptr) || writeTeam == nullptr) {
-        prompts.Message(SelectionInvalidText, Icon::Error);
+        prompts.Message(Str(Text::SelectionInvalid), Icon::Error);
         return false;
     }
 
@@ -195,20 +192,19 @@ bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts
     }
     names.overwriteTexName = writeTeam->texFileName;
 
-    const std::string summary = "Game name : " + request.gameName + "\nImagefile name : " + request.imagePath +
-                                "\nTeam to insert : " + readName + "\nTEX file name to insert : " +
-                                names.insertTexName + "\nTeam shirt to overwrite : " + writeTeam->displayName +
-                                "\nTEX file name to overwrite : " + names.overwriteTexName +
-                                "\n\nProceed with command?";
+    const std::string summary =
+        platform::FormatString(platform::LoadString(Text::Summary),
+                               {request.gameName, request.imagePath, readName, names.insertTexName,
+                                writeTeam->displayName, names.overwriteTexName});
     return prompts.Show(summary, {}, Icon::Information, platform::Buttons::YesNo) != platform::Answer::No;
 }
 
 bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts) {
     const bool customMissing = request.readSelection == 0 && request.customTexPath.empty();
     if (!request.imageAccepted || customMissing) {
-        prompts.Message(std::string(InvalidParamsText) + "\n\n" +
-                            (!request.imageAccepted ? ImageMissingText : CustomMissingText),
-                        Icon::Error, WarningCaption);
+        prompts.Message(Str(Text::InvalidParams) + "\n\n" +
+                            Str(!request.imageAccepted ? Text::ImageMissing : Text::CustomMissing),
+                        Icon::Error, Str(Text::WarningCaption));
         return false;
     }
     if (!ConfirmSwap(request, names, prompts)) return false;
@@ -227,7 +223,7 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
     std::optional<WorkPlace> work; // holds the work folder's lock until the clean-up is done
     if (names.customChosen) {
         inserted = catalogue.InsertFile(overwriteKey, names.insertTexName);
-        if (!inserted) prompts.Message(InsertFailedText, Icon::Error);
+        if (!inserted) prompts.Message(Str(Text::InsertFailed), Icon::Error);
     } else {
         // Whatever an earlier run left in the work folder is gone before the extraction, so
         // only bytes read from this image can ever be written back into it.
@@ -235,10 +231,10 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
         const bool extracted = work && catalogue.ExtractFile("\\BIN\\" + names.insertTexName, work->file);
         if (!work) prompts.Message("Error writing " + request.workFolder + Separator + names.insertTexName);
         if (!extracted) {
-            prompts.Message(ExtractFailedText, Icon::Error);
+            prompts.Message(Str(Text::ExtractFailed), Icon::Error);
         } else {
             inserted = catalogue.InsertFile(overwriteKey, work->file);
-            if (!inserted) prompts.Message(InsertFailedText, Icon::Error);
+            if (!inserted) prompts.Message(Str(Text::InsertFailed), Icon::Error);
         }
         if (work) {
             fs::remove(work->file, error);
@@ -247,7 +243,7 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
     }
     RemoveEmptyFolder(request.workFolder);
 
-    if (inserted) prompts.Message(std::string("\n") + SuccessText + "\n\n", Icon::Information, SuccessCaption);
+    if (inserted) prompts.Message("\n" + Str(Text::Success) + "\n\n", Icon::Information, Str(Text::SuccessCaption));
     return inserted;
 }
 
