@@ -11,13 +11,11 @@
 #include <QSignalBlocker>
 
 #include "platform/compact_path.h"
+#include "composer/composer_window.h"
 #include "shell/hover_button_widget.h"
 #include "shell/info_dialog.h"
 #include "shell/qt_string_table.h"
 
-#if defined(KITLOOM_HAVE_COMPOSER_WINDOW)
-#include "composer/composer_window.h"
-#endif
 
 namespace kitloom::swap {
 
@@ -235,11 +233,7 @@ void MainWindow::ShowInformations() {
     info.exec();
 }
 
-void MainWindow::MakeShirt() {
-#if defined(KITLOOM_HAVE_COMPOSER_WINDOW)
-    composer::OpenComposer(this, prompts, fileDialogs);
-#endif
-}
+void MainWindow::MakeShirt() { composer::OpenComposer(this, prompts, fileDialogs); }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     const QString text = InformationsMenuText();

@@ -491,9 +491,6 @@ void MainWindowTest::InformationsOpensTheMainHelp() {
 }
 
 void MainWindowTest::MakeShirtOpensTheComposerWindow() {
-#if !defined(KITLOOM_HAVE_COMPOSER_WINDOW)
-    QSKIP("built without the Make New Shirt window");
-#else
     QString opened;
     QTimer::singleShot(0, this, [&] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -505,7 +502,6 @@ void MainWindowTest::MakeShirtOpensTheComposerWindow() {
     QCOMPARE(opened, QStringLiteral("Make New Shirt"));
     QVERIFY(prompts.shown.empty());
     QVERIFY(!window->ImageAccepted()); // nothing passes back
-#endif
 }
 
 void MainWindowTest::ExitAndEscapeEndTheRun_data() {
