@@ -70,7 +70,8 @@ inline constexpr std::array<std::size_t, 11> SmallTexBlockLengths{64, 32, 36, 32
 inline void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::FILE* out = std::fopen(path.string().c_str(), "wb");
     if (out == nullptr) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    // An empty vector's data() may be null, which fwrite may not be given.
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
 }
 
