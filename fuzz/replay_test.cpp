@@ -13,6 +13,10 @@
 #include "fuzz/seed_corpus.h"
 
 namespace kitloom::fuzz {
+
+// Names the target in test listings instead of dumping its bytes.
+void PrintTo(const FuzzTarget& target, std::ostream* out) { *out << target.name; }
+
 namespace {
 
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {

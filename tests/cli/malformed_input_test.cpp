@@ -279,6 +279,9 @@ std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
     return files;
 }
 
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const MalformedCase& row, std::ostream* out) { *out << row.name; }
+
 class MalformedInput : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedInput, RefusedWithAMessageAndNothingChanges) {
