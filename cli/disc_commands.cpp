@@ -2,6 +2,7 @@
 // Keys may be typed with '/' as separator; otherwise they are matched exactly.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
@@ -43,6 +44,20 @@ bool ReportProblems(platform::Prompts& prompts, const disc::DiscCatalogue& catal
     return true;
 }
 
+// Opens the image and looks the typed key up; the key as the catalogue knows it, or
+// nothing after the failure was reported.
+std::optional<std::string> OpenAndFind(disc::DiscCatalogue& catalogue, const DiscArguments& arguments,
+                                       platform::Prompts& prompts) {
+    if (!catalogue.Open(arguments.image)) return std::nullopt;
+    std::string key = disc::KeyFromTypedPath(arguments.key);
+    if (catalogue.FindEntry(key) == nullptr) {
+        ReportProblems(prompts, catalogue);
+        prompts.Message("No file " + key + " in " + arguments.image);
+        return std::nullopt;
+    }
+    return key;
+}
+
 } // namespace
 
 void AddDiscCommands(CLI::App& app, CommandContext& context) {
@@ -68,18 +83,8 @@ void AddDiscCommands(CLI::App& app, CommandContext& context) {
     extract->callback([&context, arguments] {
         platform::CliPrompts prompts;
         disc::DiscCatalogue catalogue(prompts);
-        if (!catalogue.Open(arguments->image)) {
-            context.exitCode = 1;
-            return;
-        }
-        const std::string key = disc::KeyFromTypedPath(arguments->key);
-        if (catalogue.FindEntry(key) == nullptr) {
-            ReportProblems(prompts, catalogue);
-            prompts.Message("No file " + key + " in " + arguments->image);
-            context.exitCode = 1;
-            return;
-        }
-        context.exitCode = catalogue.ExtractFile(key, arguments->file) ? 0 : 1;
+        const auto key = OpenAndFind(catalogue, *arguments, prompts);
+        context.exitCode = key && catalogue.ExtractFile(*key, arguments->file) ? 0 : 1;
     });
 
     auto* insert = app.add_subcommand("insert", "Write a file over one file of an image, in place");
@@ -89,18 +94,8 @@ void AddDiscCommands(CLI::App& app, CommandContext& context) {
     insert->callback([&context, arguments] {
         platform::CliPrompts prompts;
         disc::DiscCatalogue catalogue(prompts);
-        if (!catalogue.Open(arguments->image)) {
-            context.exitCode = 1;
-            return;
-        }
-        const std::string key = disc::KeyFromTypedPath(arguments->key);
-        if (catalogue.FindEntry(key) == nullptr) {
-            ReportProblems(prompts, catalogue);
-            prompts.Message("No file " + key + " in " + arguments->image);
-            context.exitCode = 1;
-            return;
-        }
-        context.exitCode = catalogue.InsertFile(key, arguments->file) ? 0 : 1;
+        const auto key = OpenAndFind(catalogue, *arguments, prompts);
+        context.exitCode = key && catalogue.InsertFile(*key, arguments->file) ? 0 : 1;
     });
 }
 
