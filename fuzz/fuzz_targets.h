@@ -15,6 +15,9 @@ int FuzzCatalogue(Bytes input);
 // Extraction: as above, then some entries are copied out to a scratch file and compared
 // with the image's bytes.
 int FuzzExtract(Bytes input);
+// Insertion: a generated source of a chosen length over one entry of such an image; the
+// image is compared byte for byte with what the insertion may change.
+int FuzzInsert(Bytes input);
 // TEX header rule, pointer numbering and block ranges over 0..100 header bytes.
 int FuzzTexHeader(Bytes input);
 // Composer over sources cut from the input, answering every question with Yes.
@@ -28,6 +31,7 @@ struct FuzzTarget {
 inline constexpr FuzzTarget FuzzTargets[] = {
     {"catalogue", FuzzCatalogue},
     {"extract", FuzzExtract},
+    {"insert", FuzzInsert},
     {"tex_header", FuzzTexHeader},
     {"composer", FuzzComposer},
 };

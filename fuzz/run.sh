@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"catalogue extract tex_header composer"}
+targets=${FUZZ_TARGETS:-"catalogue extract insert tex_header composer"}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITLOOM_BUILD_FUZZ=ON \
@@ -23,7 +23,7 @@ rm -rf "$build/fuzz-seeds"
 # Images need room for a few dozen sectors; a TEX header is at most 100 bytes.
 max_len() {
   case "$1" in
-    catalogue|extract) echo 131072 ;;
+    catalogue|extract|insert) echo 131072 ;;
     tex_header) echo 100 ;;
     *) echo 32768 ;;
   esac

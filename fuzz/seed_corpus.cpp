@@ -1,5 +1,6 @@
 #include "fuzz/seed_corpus.h"
 
+#include <iterator>
 #include <numeric>
 
 #include "composer/composer.h"
@@ -94,6 +95,25 @@ std::vector<ByteVector> ImageSeeds() {
     return seeds;
 }
 
+// Each image with a few entry choices and source lengths: same size, smaller, larger
+// within the room, and larger than the room.
+std::vector<ByteVector> InsertSeeds() {
+    std::vector<ByteVector> seeds;
+    const std::vector<ByteVector> images = SeedImages();
+    const std::uint16_t lengths[] = {0, 100, 2048, 3000, 5000, 6200};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const ByteVector image = InputFromImageBlocks(images[i]);
+        for (std::size_t n = 0; n < std::size(lengths); ++n) {
+            const std::uint16_t choice = static_cast<std::uint16_t>(3 * n + i);
+            ByteVector seed{static_cast<std::uint8_t>(choice), 0, static_cast<std::uint8_t>(lengths[n] & 0xFF),
+                            static_cast<std::uint8_t>(lengths[n] >> 8)};
+            seed.insert(seed.end(), image.begin(), image.end());
+            seeds.push_back(std::move(seed));
+        }
+    }
+    return seeds;
+}
+
 } // namespace
 
 ByteVector MakeTexFile(const std::array<std::size_t, 11>& blockLengths, std::uint8_t fill) {
@@ -123,6 +143,7 @@ std::vector<ByteVector> SeedInputs(std::string_view target) {
     if (target == "tex_header") return TexHeaderSeeds();
     if (target == "composer") return ComposerSeeds();
     if (target == "catalogue" || target == "extract") return ImageSeeds();
+    if (target == "insert") return InsertSeeds();
     return {};
 }
 
