@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Every measurement: the disc and composer benchmarks and the desktop program's start-up.
+set -euo pipefail
+build_dir=${1:-build}
+for bench in disc composer; do
+  if [ -x "$build_dir/bench/${bench}_bench" ]; then
+    echo "== ${bench}_bench"
+    "$build_dir/bench/${bench}_bench"
+  fi
+done
+if [ -x "$build_dir/src/shell/kitloom_startup_probe" ]; then
+  echo "== start-up"
+  "$(dirname "$0")/../bench/startup.sh" "$build_dir"
+fi
