@@ -174,6 +174,28 @@ std::vector<std::string> RecordCrossesTheEndOfABlock(Workbench& bench) {
     return {"ls", bench.Write("image.bin", image)};
 }
 
+// No loop, but each of 40 levels holds 50 records that all lead to the next level: a tree
+// of 50^40 paths in 41 sectors. The walk must stop at its limits and say so.
+std::vector<std::string> DirectoryTreeThatFansOutWithoutEnd(Workbench& bench) {
+    constexpr std::uint32_t Depth = 40, Fan = 50;
+    Bytes image(BlockOffset(disc::RootDirectorySector + Depth + 1), 0);
+    std::copy(disc::ImageSignature.begin(), disc::ImageSignature.end(), image.begin());
+    for (std::uint32_t level = 0; level <= Depth; ++level) {
+        const std::uint32_t sector = disc::RootDirectorySector + level;
+        Bytes block;
+        auto append = [&](const disc::RecordSpec& spec) {
+            const Bytes record = disc::EncodeDirectoryRecord(spec);
+            block.insert(block.end(), record.begin(), record.end());
+        };
+        append(Record(std::string(1, '\0'), sector, 2048, 2));
+        append(Record(std::string(1, '\1'), sector, 2048, 2));
+        for (std::uint32_t n = 0; level < Depth && n < Fan; ++n)
+            append(Record("D" + std::to_string(10 + n), sector + 1, 2048, 2));
+        std::copy(block.begin(), block.end(), image.begin() + static_cast<std::ptrdiff_t>(BlockOffset(sector)));
+    }
+    return {"ls", bench.Write("image.bin", image)};
+}
+
 std::vector<std::string> ExtentPastTheEnd(Workbench& bench) {
     Bytes image = bench.StandardImage();
     PatchExtent(image, bench.placements.at("\\BIN\\TEX_00.BIN"), 0x00F00000);
@@ -256,6 +278,7 @@ const MalformedCase Cases[] = {
     {"DirectoryPointsAtItsParent", DirectoryPointsAtItsParent, {"image.bin", "\\BIN\\SUB\\UP"}},
     {"DirectoryPointsAtTheRoot", DirectoryPointsAtTheRoot, {"image.bin", "\\BIN\\LOOP"}},
     {"RecordCrossesTheEndOfABlock", RecordCrossesTheEndOfABlock, {"image.bin", "\\BIN"}},
+    {"DirectoryTreeThatFansOutWithoutEnd", DirectoryTreeThatFansOutWithoutEnd, {"image.bin"}},
     {"ExtentPastTheEndOfTheImage", ExtentPastTheEnd, {"image.bin", "\\BIN\\TEX_00.BIN"}},
     {"InsertionIntoATruncatedImage", InsertionIntoATruncatedImage, {"image.bin"}},
     {"InsertionAtAnExtentPastTheEnd", InsertionAtAnExtentPastTheEnd, {"image.bin"}},
