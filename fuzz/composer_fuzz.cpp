@@ -1,5 +1,7 @@
 // The composer over arbitrary sources. Every question is answered at once, so a run
 // never waits; the result is checked against what a composed file must look like.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,6 +49,46 @@ void CheckComposedShape(const std::vector<std::uint8_t>& file) {
     if (previous + Tex::TexOffsetBase != file.size()) Fail("last block does not end the file");
 }
 
+// The composition worked out again from the sources in memory: nothing when it must be
+// refused (a part out of range, a block ending before its start, more than 65,535 bytes).
+// A position halfword that would land in the header is left out, so the marks survive.
+std::optional<std::vector<std::uint8_t>> ExpectedComposition(const ComposerInput& composition) {
+    struct Block {
+        std::vector<std::uint8_t> bytes;
+    };
+    std::array<Block, SlotCount> blocks;
+    std::size_t total = Tex::HeaderSize;
+    auto sourceOf = [&](std::size_t slot) -> const std::vector<std::uint8_t>& {
+        return composition.sources[composition.slotSource[slot]];
+    };
+    for (std::size_t slot = 0; slot < SlotCount; ++slot) {
+        const std::uint8_t part = Slots[slot].kind == SlotKind::Fixed ? 0 : composition.slotPart[slot];
+        const auto pointers = SlotPointers(slot, part);
+        if (!pointers) return std::nullopt;
+        const std::vector<std::uint8_t>& source = sourceOf(slot);
+        const TexRange range = BlockRange(source, pointers->first, pointers->second);
+        if (range.end < range.start) return std::nullopt;
+        total += range.end - range.start;
+        if (total > Tex::MaxFileSize) return std::nullopt;
+        for (std::size_t at = range.FileStart(); at < std::size_t{range.end} + Tex::TexOffsetBase; ++at)
+            blocks[slot].bytes.push_back(at < source.size() ? source[at] : 0);
+    }
+    std::vector<std::uint8_t> file(Tex::HeaderSize, 0);
+    const std::vector<std::uint8_t>& first = sourceOf(0);
+    std::copy_n(first.begin(), std::min(first.size(), Tex::HeaderSize), file.begin());
+    auto put16 = [&](std::size_t at, std::size_t value) {
+        file[at] = static_cast<std::uint8_t>(value & 0xFF);
+        file[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+    };
+    for (const std::size_t slot : PlacementOrder) {
+        const std::size_t start = file.size();
+        file.insert(file.end(), blocks[slot].bytes.begin(), blocks[slot].bytes.end());
+        if (file.size() >= Tex::HeaderSize + Tex::PositionFromEnd) put16(file.size() - Tex::PositionFromEnd, start);
+        put16(4 * Slots[slot].endEntry, file.size() - Tex::TexOffsetBase);
+    }
+    return file;
+}
+
 } // namespace
 
 int FuzzComposer(Bytes input) {
@@ -77,6 +119,7 @@ int FuzzComposer(Bytes input) {
     SilentPrompts assemblePrompts;
     const std::optional<std::vector<std::uint8_t>> assembled = AssembleTexFile(inputs, assemblePrompts);
     if (assembled) CheckComposedShape(*assembled);
+    if (assembled != ExpectedComposition(composition)) Fail("assembled file differs from the composition rules");
 
     const platform::Answer answer =
         composition.declineConfirmation ? platform::Answer::No : platform::Answer::Yes;

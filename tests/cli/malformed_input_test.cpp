@@ -143,12 +143,12 @@ std::vector<std::string> DirectoryPointsAtTheRoot(Workbench& bench) {
 }
 
 disc::RecordSpec Record(std::string identifier, std::uint32_t extent, std::uint32_t size, std::uint8_t flags) {
-    disc::RecordSpec spec;
-    spec.identifier = std::move(identifier);
-    spec.extent = extent;
-    spec.size = size;
-    spec.flags = flags;
-    return spec;
+    disc::RecordSpec fields;
+    fields.identifier = std::move(identifier);
+    fields.extent = extent;
+    fields.size = size;
+    fields.flags = flags;
+    return fields;
 }
 
 std::vector<std::string> RecordCrossesTheEndOfABlock(Workbench& bench) {
@@ -158,8 +158,8 @@ std::vector<std::string> RecordCrossesTheEndOfABlock(Workbench& bench) {
     // \BIN's block rewritten by hand: its own two records, plain files up to near the end
     // of the block, then a record whose length byte runs 100 bytes past it.
     Bytes block;
-    auto append = [&](const disc::RecordSpec& spec) {
-        const Bytes record = disc::EncodeDirectoryRecord(spec);
+    auto append = [&](const disc::RecordSpec& fields) {
+        const Bytes record = disc::EncodeDirectoryRecord(fields);
         block.insert(block.end(), record.begin(), record.end());
     };
     append(Record(std::string(1, '\0'), bin.extent, 2048, 2));
@@ -183,8 +183,8 @@ std::vector<std::string> DirectoryTreeThatFansOutWithoutEnd(Workbench& bench) {
     for (std::uint32_t level = 0; level <= Depth; ++level) {
         const std::uint32_t sector = disc::RootDirectorySector + level;
         Bytes block;
-        auto append = [&](const disc::RecordSpec& spec) {
-            const Bytes record = disc::EncodeDirectoryRecord(spec);
+        auto append = [&](const disc::RecordSpec& fields) {
+            const Bytes record = disc::EncodeDirectoryRecord(fields);
             block.insert(block.end(), record.begin(), record.end());
         };
         append(Record(std::string(1, '\0'), sector, 2048, 2));
