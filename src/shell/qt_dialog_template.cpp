@@ -163,6 +163,11 @@ bool DialogForm::Build(QDialog& dialog, const DialogTemplate& layout) {
             const int itemHeight = std::max(1, QFontMetrics(dialog.font()).height() + 2);
             combo->setMaxVisibleItems(std::max(1, (units.Y(control.units.height()) - closed) / itemHeight));
         }
+        if (control.kind == ControlKind::CheckBox) {
+            // The indicator and a substitute font can be wider than the template allowed for;
+            // a check box keeps its whole text rather than clip it.
+            widget->resize(std::max(widget->width(), widget->sizeHint().width()), widget->height());
+        }
         if (control.kind == ControlKind::GroupBox) widget->lower(); // frames lie behind what they frame
         if (control.kind == ControlKind::Picture) FitPicture(*static_cast<QLabel*>(widget));
         // The platform's default handling of the OK and Cancel commands.
