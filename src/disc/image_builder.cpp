@@ -50,25 +50,25 @@ std::span<std::uint8_t> UserData(std::vector<std::uint8_t>& image, std::uint32_t
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeDirectoryRecord(const RecordSpec& spec) {
-    const std::size_t length = RecordLength(spec.identifier.size(), spec.xaSystemUse);
+std::vector<std::uint8_t> EncodeDirectoryRecord(const RecordFields& fields) {
+    const std::size_t length = RecordLength(fields.identifier.size(), fields.xaSystemUse);
     std::vector<std::uint8_t> bytes(length, 0);
-    bytes[RecordOffset::Length] = spec.lengthOverride.value_or(static_cast<std::uint8_t>(length));
-    bytes[RecordOffset::ExtendedAttributeLength] = spec.extendedAttributeLength;
+    bytes[RecordOffset::Length] = fields.lengthOverride.value_or(static_cast<std::uint8_t>(length));
+    bytes[RecordOffset::ExtendedAttributeLength] = fields.extendedAttributeLength;
     std::span<std::uint8_t> b(bytes);
-    PutBoth32(b, 2, spec.extent);
-    PutBoth32(b, 10, spec.size);
+    PutBoth32(b, 2, fields.extent);
+    PutBoth32(b, 10, fields.size);
     // 1999-04-01 12:00:00, GMT+9: any plausible date will do.
     const std::uint8_t date[7] = {99, 4, 1, 12, 0, 0, 36};
     std::copy(std::begin(date), std::end(date), bytes.begin() + 18);
-    bytes[25] = spec.flags;
+    bytes[25] = fields.flags;
     PutBoth16(b, 28, 1);
-    bytes[RecordOffset::IdentifierLength] = static_cast<std::uint8_t>(spec.identifier.size());
-    std::copy(spec.identifier.begin(), spec.identifier.end(), bytes.begin() + RecordOffset::Identifier);
-    if (spec.xaSystemUse) {
+    bytes[RecordOffset::IdentifierLength] = static_cast<std::uint8_t>(fields.identifier.size());
+    std::copy(fields.identifier.begin(), fields.identifier.end(), bytes.begin() + RecordOffset::Identifier);
+    if (fields.xaSystemUse) {
         // Owner ids, attributes (big-endian), "XA", file number, five reserved bytes.
         const std::size_t at = length - XaSystemUseSize;
-        const bool directory = (spec.flags & 0x02) != 0;
+        const bool directory = (fields.flags & 0x02) != 0;
         WriteBe16(b, at + 4, directory ? 0x8D55 : 0x0D55);
         bytes[at + 6] = 'X';
         bytes[at + 7] = 'A';
@@ -201,22 +201,22 @@ std::vector<std::uint8_t> RawImageBuilder::BuildUsed(std::uint64_t totalSectors)
         const Node& dir = nodes[index];
         std::size_t recordNumber = 0;
         auto recordFor = [&](std::size_t n) {
-            RecordSpec spec;
-            spec.xaSystemUse = xaOf(dir);
+            RecordFields fields;
+            fields.xaSystemUse = xaOf(dir);
             if (n == 0) {
-                spec = {std::string(1, '\0'), dir.placement.extent, dir.placement.size, 2, xaOf(dir), {}, 0};
+                fields = {std::string(1, '\0'), dir.placement.extent, dir.placement.size, 2, xaOf(dir), {}, 0};
             } else if (n == 1) {
                 const Node& parent = nodes[dir.parent];
-                spec = {std::string(1, '\1'), parent.placement.extent, parent.placement.size, 2, xaOf(dir), {}, 0};
+                fields = {std::string(1, '\1'), parent.placement.extent, parent.placement.size, 2, xaOf(dir), {}, 0};
             } else {
                 const Node& child = nodes[dir.children[n - 2]];
-                spec.identifier = identifierOf(child);
-                spec.extent = child.placement.extent;
-                spec.size = child.placement.size;
-                spec.flags = child.directory ? child.directoryOptions.flags : child.fileOptions.flags;
-                spec.xaSystemUse = xaOf(child);
+                fields.identifier = identifierOf(child);
+                fields.extent = child.placement.extent;
+                fields.size = child.placement.size;
+                fields.flags = child.directory ? child.directoryOptions.flags : child.fileOptions.flags;
+                fields.xaSystemUse = xaOf(child);
             }
-            return spec;
+            return fields;
         };
         layOut(index, [&](std::size_t block, std::size_t at) {
             const auto bytes = EncodeDirectoryRecord(recordFor(recordNumber));

@@ -32,7 +32,7 @@ struct Placement {
 };
 
 // One directory record, for tests that assemble directories by hand.
-struct RecordSpec {
+struct RecordFields {
     std::string identifier;          // bytes as stored (e.g. "TEX_00.BIN;1", "\x00", "\x01")
     std::uint32_t extent = 0;
     std::uint32_t size = 0;
@@ -41,7 +41,7 @@ struct RecordSpec {
     std::optional<std::uint8_t> lengthOverride;  // byte 0 of the record, when not the true length
     std::uint8_t extendedAttributeLength = 0;
 };
-std::vector<std::uint8_t> EncodeDirectoryRecord(const RecordSpec& spec);
+std::vector<std::uint8_t> EncodeDirectoryRecord(const RecordFields& fields);
 
 // Sync, BCD address (sector 0 is 00:02:00), mode 2 and a subheader for Form 1 or 2;
 // user data left as it is. Codes are not computed here.

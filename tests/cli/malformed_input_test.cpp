@@ -142,8 +142,8 @@ std::vector<std::string> DirectoryPointsAtTheRoot(Workbench& bench) {
     return {"ls", bench.Write("image.bin", image)};
 }
 
-disc::RecordSpec Record(std::string identifier, std::uint32_t extent, std::uint32_t size, std::uint8_t flags) {
-    disc::RecordSpec fields;
+disc::RecordFields Record(std::string identifier, std::uint32_t extent, std::uint32_t size, std::uint8_t flags) {
+    disc::RecordFields fields;
     fields.identifier = std::move(identifier);
     fields.extent = extent;
     fields.size = size;
@@ -158,7 +158,7 @@ std::vector<std::string> RecordCrossesTheEndOfABlock(Workbench& bench) {
     // \BIN's block rewritten by hand: its own two records, plain files up to near the end
     // of the block, then a record whose length byte runs 100 bytes past it.
     Bytes block;
-    auto append = [&](const disc::RecordSpec& fields) {
+    auto append = [&](const disc::RecordFields& fields) {
         const Bytes record = disc::EncodeDirectoryRecord(fields);
         block.insert(block.end(), record.begin(), record.end());
     };
@@ -166,7 +166,7 @@ std::vector<std::string> RecordCrossesTheEndOfABlock(Workbench& bench) {
     append(Record(std::string(1, '\1'), disc::RootDirectorySector, 2048, 2));
     for (int n = 0; block.size() < disc::Sector::UserDataSize - 150; ++n)
         append(Record("F" + std::to_string(1000 + n) + ".BIN;1", tex.extent, tex.size, 0));
-    disc::RecordSpec crossing = Record("CROSS.BIN;1", tex.extent, tex.size, 0);
+    disc::RecordFields crossing = Record("CROSS.BIN;1", tex.extent, tex.size, 0);
     crossing.lengthOverride = static_cast<std::uint8_t>(disc::Sector::UserDataSize - block.size() + 100);
     append(crossing);
     block.resize(disc::Sector::UserDataSize, 0);
@@ -183,7 +183,7 @@ std::vector<std::string> DirectoryTreeThatFansOutWithoutEnd(Workbench& bench) {
     for (std::uint32_t level = 0; level <= Depth; ++level) {
         const std::uint32_t sector = disc::RootDirectorySector + level;
         Bytes block;
-        auto append = [&](const disc::RecordSpec& fields) {
+        auto append = [&](const disc::RecordFields& fields) {
             const Bytes record = disc::EncodeDirectoryRecord(fields);
             block.insert(block.end(), record.begin(), record.end());
         };

@@ -180,8 +180,8 @@ protected:
         image[testing::BlockAt(spare + 1)] = 0xFF;
         image[testing::BlockAt(spare + 1) + 1] = 0xFF;
     }
-    void Put(std::size_t at, const RecordSpec& spec) {
-        const auto bytes = EncodeDirectoryRecord(spec);
+    void Put(std::size_t at, const RecordFields& fields) {
+        const auto bytes = EncodeDirectoryRecord(fields);
         std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(testing::BlockAt(spare) + at));
     }
     RawImageBuilder builder;
@@ -190,7 +190,7 @@ protected:
 };
 
 TEST_F(CraftedRecords, AWOf256AtASectorStartIsARecordAnd257EndsTheDirectory) {
-    RecordSpec first{"W256.BIN;1", 30, 10, 0, false, std::uint8_t{0}, 1};  // W = 0x0100
+    RecordFields first{"W256.BIN;1", 30, 10, 0, false, std::uint8_t{0}, 1};  // W = 0x0100
     Put(0, first);
     Put(256, {"AFTER.BIN;1", 30, 10, 0, false, {}, 0});
     ASSERT_TRUE(OpenImage(image));
@@ -207,7 +207,7 @@ TEST_F(CraftedRecords, AWOf256AtASectorStartIsARecordAnd257EndsTheDirectory) {
 
 struct MalformedCase {
     const char* name;
-    RecordSpec record;
+    RecordFields record;
     std::size_t at;
     bool problem;                    // the walk notes something wrong
     const char* keyAfter;            // what the walk makes of a sound record placed after it

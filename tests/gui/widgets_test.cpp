@@ -225,7 +225,7 @@ QPixmap SolidIcon(const QColor& colour) {
     return pixmap;
 }
 
-// Colours compared as plain RGB values, whatever colour spec each side carries.
+// Colours compared as plain RGB values, whatever colour model each side carries.
 QRgb At(const QImage& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFFu;
 }
