@@ -21,6 +21,10 @@ constexpr std::size_t ExtentLocationLE = 0, ExtentLocationBE = 4, DataLengthLE =
 constexpr std::size_t Size = 30;
 } // namespace BodyOffset
 
+namespace FileFlag {
+constexpr std::uint8_t Hidden = 0x01, Directory = 0x02;
+} // namespace FileFlag
+
 struct DirectoryRecordBody {
     std::uint32_t extentLocationLE = 0;
     // The big-endian copies hold their four bytes as stored, taken least significant first,

@@ -325,6 +325,12 @@ bool DiscCatalogue::InsertFile(std::string_view key, const std::string& sourcePa
     }
     if (!MayWrite(RecoverLocked(*image, imagePath, prompts))) return false;
     if (writeBlocked && FileExists(JournalPath(imagePath))) return false;
+    if ((entry->record.fileFlags & FileFlag::Directory) != 0) {
+        // A directory's extent holds its records; file bytes written there would cut off
+        // everything below it.
+        prompts.Message(std::string(key) + " is a directory, not a file, in " + imagePath + ". Nothing was written.");
+        return false;
+    }
 
     auto source = ImageFile::Open(sourcePath, ImageFile::Access::Read);
     const auto sourceSize = source ? source->Size() : std::nullopt;

@@ -188,6 +188,14 @@ TEST_F(Insert, ReportsAFolderGivenAsSource) {
     EXPECT_EQ(testing::ReadAll(path), before);
 }
 
+TEST_F(Insert, RefusesToWriteOverADirectory) {
+    // \BIN's records would be overwritten, and with them every file below it.
+    EXPECT_FALSE(InsertBytes("\\BIN", testing::Pattern(100, 3)));
+    EXPECT_EQ(prompts.Texts(),
+              std::vector<std::string>{"\\BIN is a directory, not a file, in " + path + ". Nothing was written."});
+    EXPECT_EQ(testing::ReadAll(path), before);
+}
+
 TEST_F(Insert, ReportsAReadOnlyImageAndChangesNothing) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
     ::chmod(path.c_str(), 0444);
