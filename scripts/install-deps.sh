@@ -5,10 +5,6 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
           qt6-base-dev fonts-dejavu-core clang libclang-rt-14-dev)
-if [ "${KITLOOM_EXTRA_PACKAGES:-}" != "" ]; then
-  read -r -a extra <<< "$KITLOOM_EXTRA_PACKAGES"
-  packages+=("${extra[@]}")
-fi
 
 missing=()
 for package in "${packages[@]}"; do
