@@ -190,34 +190,53 @@ TEST_F(CrashSafety, AJournalOfAnotherImageSizeIsLeftAloneAndBlocksWriting) {
     EXPECT_EQ(testing::ReadAll(JournalPath(path)), journal);
 }
 
-TEST_F(CrashSafety, OpeningWhileAnotherProcessWritesIsRefused) {
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        // Another Kitloom process in the middle of an insertion holds this lock.
-        const int image = ::open(path.c_str(), O_RDWR);
-        const bool locked = image >= 0 && ::flock(image, LOCK_EX) == 0;
-        char byte = locked ? 1 : 0;
-        (void)!::write(ready[1], &byte, 1);
-        (void)!::read(release[0], &byte, 1);
-        ::_exit(0);
+// Another Kitloom process in the middle of an insertion: a child that holds the image's
+// write lock until Release() or the end of this object.
+class LockHoldingProcess {
+public:
+    explicit LockHoldingProcess(const std::string& path) {
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        holder = ::fork();
+        if (holder == 0) {
+            const int image = ::open(path.c_str(), O_RDWR);
+            char byte = image >= 0 && ::flock(image, LOCK_EX) == 0 ? 1 : 0;
+            (void)!::write(ready[1], &byte, 1);
+            (void)!::read(release[0], &byte, 1);
+            ::_exit(0);
+        }
+        char locked = 0;
+        holding = holder > 0 && ::read(ready[0], &locked, 1) == 1 && locked == 1;
     }
-    char locked = 0;
-    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
-    ASSERT_EQ(locked, 1);
+    ~LockHoldingProcess() {
+        Release();
+        for (int fd : {ready[0], ready[1], release[0], release[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    bool Holding() const { return holding; }
+    void Release() {
+        if (holder <= 0) return;
+        char byte = 0;
+        (void)!::write(release[1], &byte, 1);
+        ::waitpid(holder, nullptr, 0);
+        holder = -1;
+    }
+
+private:
+    int ready[2] = {-1, -1};
+    int release[2] = {-1, -1};
+    pid_t holder = -1;
+    bool holding = false;
+};
+
+TEST_F(CrashSafety, OpeningWhileAnotherProcessWritesIsRefused) {
+    LockHoldingProcess other(path);
+    ASSERT_TRUE(other.Holding());
 
     ScriptedPrompts prompts;
     DiscCatalogue catalogue(prompts);
-    const bool opened = catalogue.Open(path);
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(catalogue.Open(path));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{InUseText + path});
-
-    char byte = 0;
-    (void)!::write(release[1], &byte, 1);
-    ::waitpid(holder, nullptr, 0);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    other.Release();
     EXPECT_EQ(testing::ReadAll(path), before);
 }
 
@@ -226,31 +245,14 @@ TEST_F(CrashSafety, AnInsertionIsRefusedWhileAnotherProcessWrites) {
     DiscCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(path));
 
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int image = ::open(path.c_str(), O_RDWR);
-        const bool locked = image >= 0 && ::flock(image, LOCK_EX) == 0;
-        char byte = locked ? 1 : 0;
-        (void)!::write(ready[1], &byte, 1);
-        (void)!::read(release[0], &byte, 1);
-        ::_exit(0);
-    }
-    char locked = 0;
-    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
-    ASSERT_EQ(locked, 1);
-
+    LockHoldingProcess other(path);
+    ASSERT_TRUE(other.Holding());
     EXPECT_FALSE(catalogue.InsertFile(key, source));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{InUseText + path});
     EXPECT_EQ(testing::ReadAll(path), before);
     EXPECT_FALSE(fs::exists(JournalPath(path)));
 
-    char byte = 0;
-    (void)!::write(release[1], &byte, 1);
-    ::waitpid(holder, nullptr, 0);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    other.Release();
     // With the other process gone the insertion goes through.
     EXPECT_TRUE(catalogue.InsertFile(key, source));
     EXPECT_EQ(testing::ReadAll(path), expected);
