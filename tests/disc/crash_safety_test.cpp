@@ -263,30 +263,15 @@ TEST_F(CrashSafety, AJournalIsNotRolledBackUnderAWriterThatIsStillAlive) {
     const int status = RunProgram({KITLOOM_INSERT_CHILD, path, key, source, "7"});
     ASSERT_TRUE(WIFSIGNALED(status));
     const Bytes journal = testing::ReadAll(JournalPath(path));
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int image = ::open(path.c_str(), O_RDWR);
-        char byte = image >= 0 && ::flock(image, LOCK_EX) == 0 ? 1 : 0;
-        (void)!::write(ready[1], &byte, 1);
-        (void)!::read(release[0], &byte, 1);
-        ::_exit(0);
-    }
-    char locked = 0;
-    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
-    ASSERT_EQ(locked, 1);
+    LockHoldingProcess writer(path);
+    ASSERT_TRUE(writer.Holding());
 
     ScriptedPrompts prompts;
     EXPECT_EQ(RecoverInterruptedChange(path, prompts), RecoveryOutcome::InUse);
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{InUseText + path});
     EXPECT_EQ(testing::ReadAll(JournalPath(path)), journal);
 
-    char byte = 0;
-    (void)!::write(release[1], &byte, 1);
-    ::waitpid(holder, nullptr, 0);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    writer.Release();
     // Once the writer is gone, the next open rolls the change back.
     ScriptedPrompts later;
     EXPECT_EQ(RecoverInterruptedChange(path, later), RecoveryOutcome::RolledBack);
