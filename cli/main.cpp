@@ -3,13 +3,14 @@
 
 #include "cli/commands.h"
 #include "platform/program_folder.h"
+#include "platform/version.h"
 
 int main(int argc, char** argv) {
     using namespace kitloom;
     platform::SetApplicationTitle("Kitloom");
 
     CLI::App app{"kitloom-cli: change the team shirts inside PlayStation football disc images"};
-    app.set_version_flag("--version", "kitloom-cli 1.7");
+    app.set_version_flag("--version", "kitloom-cli " KITLOOM_VERSION);
     app.require_subcommand(1);
 
     cli::CommandContext context;

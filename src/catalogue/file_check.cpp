@@ -7,6 +7,7 @@
 #include "composer/tex_format.h"
 #include "disc/image_journal.h"
 #include "platform/file_status.h"
+#include "platform/string_table.h"
 
 namespace kitloom::catalogue {
 namespace {
@@ -20,7 +21,6 @@ using platform::Attribute::ReadOnly;
 constexpr std::array<std::uint8_t, 16> ImageSignature = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                          0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x02, 0x00, 0x02};
 
-constexpr const char* ImageNotFoundText = "Error opening imagefile!\nFile not found!";
 constexpr const char* ImageAttributesText =
     "Error opening imagefile!\nThe file SHOULD have Normal or Archive attributes.";
 constexpr const char* ImageNotRawText =
@@ -59,7 +59,7 @@ std::optional<std::size_t> ReadFileStart(const std::string& path, std::span<std:
 CheckResult CheckImageFile(const std::string& path, std::uint32_t& expectedImageSize, platform::Prompts& prompts) {
     const auto status = platform::GetFileStatus(path);
     if (!status) {
-        prompts.Message(ImageNotFoundText, Icon::Error);
+        prompts.Message(platform::LoadString(platform::StringId::ImageNotFound), Icon::Error);
         return CheckResult::Refused;
     }
     if (status->attributes != Normal && status->attributes != Archive) {

@@ -13,11 +13,9 @@ namespace {
 
 using platform::Icon;
 
-// Numbers of the texts in the string table.
-namespace Text {
-constexpr int SuccessCaption = 138, InvalidParams = 139, WarningCaption = 140, Summary = 176;
-}
-std::string_view WarningCaption() { return platform::LoadString(Text::WarningCaption); }
+using platform::StringId;
+
+std::string_view WarningCaption() { return platform::LoadString(StringId::WarningCaption); }
 
 // The three ways the inputs can be incomplete, each after "Invalid Params!" and two line breaks.
 constexpr const char* NothingChosenText = "New TEX file name and shirte files missed or incorrect!";
@@ -123,7 +121,7 @@ std::string ComposeSummary(const ComposerInputs& inputs) {
         values.push_back(inputs.slots[i].sourcePath);
         if (Slots[i].kind != SlotKind::Fixed) values.push_back(inputs.slots[i].partName);
     }
-    return platform::FormatString(platform::LoadString(Text::Summary), values);
+    return platform::FormatString(platform::LoadString(StringId::ComposeSummary), values);
 }
 
 bool ConfirmCompose(const ComposerInputs& inputs, platform::Prompts& prompts) {
@@ -197,7 +195,7 @@ bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
     for (const ComponentSlot& slot : inputs.slots) allValid = allValid && slot.valid;
     if (!inputs.newFileChosen || !allValid) {
         const char* text = !inputs.newFileChosen ? (allValid ? NoNewFileText : NothingChosenText) : MissingSourceText;
-        prompts.Message(std::string(platform::LoadString(Text::InvalidParams)) + "\n\n" + text, Icon::Error,
+        prompts.Message(std::string(platform::LoadString(StringId::InvalidParams)) + "\n\n" + text, Icon::Error,
                         WarningCaption());
         return false;
     }
@@ -214,7 +212,7 @@ bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
                         Icon::Error);
         return false;
     }
-    prompts.Message(SuccessText, Icon::Information, platform::LoadString(Text::SuccessCaption));
+    prompts.Message(SuccessText, Icon::Information, platform::LoadString(StringId::SuccessCaption));
     return true;
 }
 

@@ -18,11 +18,6 @@ namespace {
 constexpr std::uint32_t BucketCount = 17;
 constexpr std::uint32_t IndicesPerBucketRun = 16;
 
-// Numbers of the texts in the string table.
-namespace Text {
-constexpr int OpenFailed = 102, NotRawImage = 119;
-}
-
 std::uint64_t RoundUpToBlocks(std::uint64_t bytes) {
     return (bytes + Sector::UserDataSize - 1) / Sector::UserDataSize * Sector::UserDataSize;
 }
@@ -190,7 +185,7 @@ bool DiscCatalogue::Open(const std::string& path) {
 
     auto image = ImageFile::Open(imagePath, ImageFile::Access::Read);
     if (!image) {
-        prompts.Message(std::string(platform::LoadString(Text::OpenFailed)) + "\n" + imagePath);
+        prompts.Message(std::string(platform::LoadString(platform::StringId::ImageNotFound)) + "\n" + imagePath);
         return false;
     }
     const RecoveryOutcome recovery = RecoverInterruptedChange(imagePath, prompts);
@@ -203,7 +198,7 @@ bool DiscCatalogue::Open(const std::string& path) {
 
     ImageSignatureBytes signature{};
     if (!image->ReadFully(0, signature) || signature != ImageSignature) {
-        prompts.Message(imagePath + " " + std::string(platform::LoadString(Text::NotRawImage)));
+        prompts.Message(imagePath + " " + std::string(platform::LoadString(platform::StringId::NotRawImage)));
         return false;
     }
 

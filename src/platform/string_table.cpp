@@ -4,30 +4,43 @@
 #include <array>
 #include <iterator>
 
+#include "platform/version.h"
+
 namespace kitloom::platform {
 namespace {
 
 struct StringEntry {
-    int id;
+    int number;
     std::string_view text;
 };
 
+// In the order of StringId, so a name indexes the table directly.
 constexpr std::array Strings{
-#define KITLOOM_STRING(id, text) StringEntry{id, text},
+#define KITLOOM_STRING(name, number, text) StringEntry{number, text},
 #include "string_table.inc"
 #undef KITLOOM_STRING
 };
 
-static_assert(std::is_sorted(Strings.begin(), Strings.end(),
-                             [](const StringEntry& a, const StringEntry& b) { return a.id < b.id; }),
-              "keep the string table in number order");
+constexpr bool NumbersAreUnique() {
+    for (std::size_t i = 0; i < Strings.size(); ++i)
+        for (std::size_t j = i + 1; j < Strings.size(); ++j)
+            if (Strings[i].number != 0 && Strings[i].number == Strings[j].number) return false;
+    return true;
+}
+static_assert(NumbersAreUnique(), "two texts of the string table share a number");
 
 } // namespace
 
-std::string_view LoadString(int id) {
-    const auto found = std::lower_bound(Strings.begin(), Strings.end(), id,
-                                        [](const StringEntry& entry, int wanted) { return entry.id < wanted; });
-    return found != Strings.end() && found->id == id ? found->text : std::string_view{};
+std::string_view LoadString(StringId id) {
+    const auto index = static_cast<std::size_t>(id);
+    return index < Strings.size() ? Strings[index].text : std::string_view{};
+}
+
+std::string_view LoadString(int number) {
+    if (number <= 0) return {};
+    const auto found = std::find_if(Strings.begin(), Strings.end(),
+                                    [number](const StringEntry& entry) { return entry.number == number; });
+    return found != Strings.end() ? found->text : std::string_view{};
 }
 
 std::string FormatString(std::string_view format, std::span<const std::string_view> values) {

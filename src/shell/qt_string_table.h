@@ -5,10 +5,13 @@
 #include <QString>
 #include <string>
 
+#include "platform/string_table.h"
+
 namespace kitloom::shell {
 
-// The text of string `id`, or an empty text when the table has no such string.
-QString LoadString(int id);
+QString LoadString(platform::StringId id);
+// The text the resources know by `number`, or an empty text when there is none.
+QString LoadString(int number);
 
 // The same as std::string, for the core operations.
 std::string LoadStdString(int id);

@@ -25,13 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Icon;
 
-// Numbers of the texts in the string table.
-namespace Text {
-constexpr int InsertFailed = 118, ExtractFailed = 120, SelectionInvalid = 121, Success = 137, SuccessCaption = 138,
-              InvalidParams = 139, WarningCaption = 140, ImageMissing = 141, CustomMissing = 142, Summary = 173;
-}
+using platform::StringId;
 
-std::string Str(int id) { return std::string(platform::LoadString(id)); }
+std::string Str(StringId id) { return std::string(platform::LoadString(id)); }
 
 constexpr char Separator = static_cast<char>(fs::path::preferred_separator);
 
@@ -176,7 +172,7 @@ bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts
     const catalogue::TeamEntry* writeTeam = TeamAt(request, writeSel);
     // A position without a team behind it is treated like no selection at all.
     if (readSel < 0 || writeSel < 0 || (readSel >= 1 && readTeam == nullptr) || writeTeam == nullptr) {
-        prompts.Message(Str(Text::SelectionInvalid), Icon::Error);
+        prompts.Message(Str(StringId::SelectionInvalid), Icon::Error);
         return false;
     }
 
@@ -193,7 +189,7 @@ bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts
     names.overwriteTexName = writeTeam->texFileName;
 
     const std::string summary =
-        platform::FormatString(platform::LoadString(Text::Summary),
+        platform::FormatString(platform::LoadString(StringId::SwapSummary),
                                {request.gameName, request.imagePath, readName, names.insertTexName,
                                 writeTeam->displayName, names.overwriteTexName});
     return prompts.Show(summary, {}, Icon::Information, platform::Buttons::YesNo) != platform::Answer::No;
@@ -202,9 +198,9 @@ bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts
 bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts) {
     const bool customMissing = request.readSelection == 0 && request.customTexPath.empty();
     if (!request.imageAccepted || customMissing) {
-        prompts.Message(Str(Text::InvalidParams) + "\n\n" +
-                            Str(!request.imageAccepted ? Text::ImageMissing : Text::CustomMissing),
-                        Icon::Error, Str(Text::WarningCaption));
+        prompts.Message(Str(StringId::InvalidParams) + "\n\n" +
+                            Str(!request.imageAccepted ? StringId::ImageMissing : StringId::CustomMissing),
+                        Icon::Error, Str(StringId::WarningCaption));
         return false;
     }
     if (!ConfirmSwap(request, names, prompts)) return false;
@@ -223,7 +219,7 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
     std::optional<WorkPlace> work; // holds the work folder's lock until the clean-up is done
     if (names.customChosen) {
         inserted = catalogue.InsertFile(overwriteKey, names.insertTexName);
-        if (!inserted) prompts.Message(Str(Text::InsertFailed), Icon::Error);
+        if (!inserted) prompts.Message(Str(StringId::InsertFailed), Icon::Error);
     } else {
         // Whatever an earlier run left in the work folder is gone before the extraction, so
         // only bytes read from this image can ever be written back into it.
@@ -231,10 +227,10 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
         const bool extracted = work && catalogue.ExtractFile("\\BIN\\" + names.insertTexName, work->file);
         if (!work) prompts.Message("Error writing " + request.workFolder + Separator + names.insertTexName);
         if (!extracted) {
-            prompts.Message(Str(Text::ExtractFailed), Icon::Error);
+            prompts.Message(Str(StringId::ExtractFailed), Icon::Error);
         } else {
             inserted = catalogue.InsertFile(overwriteKey, work->file);
-            if (!inserted) prompts.Message(Str(Text::InsertFailed), Icon::Error);
+            if (!inserted) prompts.Message(Str(StringId::InsertFailed), Icon::Error);
         }
         if (work) {
             fs::remove(work->file, error);
@@ -243,7 +239,7 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
     }
     RemoveEmptyFolder(request.workFolder);
 
-    if (inserted) prompts.Message("\n" + Str(Text::Success) + "\n\n", Icon::Information, Str(Text::SuccessCaption));
+    if (inserted) prompts.Message("\n" + Str(StringId::SwapSucceeded) + "\n\n", Icon::Information, Str(StringId::SuccessCaption));
     return inserted;
 }
 
