@@ -6,7 +6,7 @@
 
 #include "composer/tex_format.h"
 #include "disc/image_journal.h"
-#include "platform/file_status.h"
+#include "platform/file.h"
 #include "platform/string_table.h"
 
 namespace kitloom::catalogue {

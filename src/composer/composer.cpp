@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "composer/whole_file_writer.h"
+#include "platform/file.h"
 #include "platform/string_table.h"
 
 namespace kitloom::composer {
@@ -205,9 +205,9 @@ bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
     const auto bytes = AssembleTexFile(inputs, prompts);
     if (!bytes) return false;
 
-    std::string reason;
-    if (!WriteWholeFile(inputs.newFilePath, *bytes, reason)) {
-        prompts.Message("Error writing file :\n" + inputs.newFilePath + "\n" + reason +
+    std::error_code error;
+    if (!platform::ReplaceFileAtomically(inputs.newFilePath, *bytes, error)) {
+        prompts.Message("Error writing file :\n" + inputs.newFilePath + "\n" + error.message() +
                             "\n\nThe new TEX file was not made; a file that was there is unchanged.",
                         Icon::Error);
         return false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/file_status.h"
+#include "platform/file.h"
 
 namespace kitloom::composer {
 

@@ -3,16 +3,7 @@
 #include <cctype>
 #include <string>
 
-#ifdef _WIN32
-#include <io.h>
-#define KITLOOM_ISATTY _isatty
-#define KITLOOM_FILENO _fileno
-#else
-#include <unistd.h>
-#define KITLOOM_ISATTY isatty
-#define KITLOOM_FILENO fileno
-#endif
-
+#include "platform/file.h"
 #include "platform/program_folder.h"
 
 namespace kitloom::platform {
@@ -33,7 +24,7 @@ Answer CliPrompts::Show(std::string_view text, std::string_view caption, Icon ic
         std::fflush(output);
         return *presetAnswer;
     }
-    if (input == nullptr || !KITLOOM_ISATTY(KITLOOM_FILENO(input))) {
+    if (!IsTerminal(input)) {
         std::fputs("> no (no terminal to ask; pass --yes to agree)\n", output);
         std::fflush(output);
         return Answer::No;

@@ -1,10 +1,11 @@
 #pragma once
+#include <filesystem>
 #include <string>
 
 namespace kitloom::platform {
 
-// The folder that holds the running executable, ending in a path separator.
-std::string ProgramFolder();
+// The folder that holds the running executable.
+std::filesystem::path ProgramFolder();
 
 // The executable's file name without its extension ("Kitloom"); the caption of
 // messages that carry no caption of their own.

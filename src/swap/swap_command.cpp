@@ -163,7 +163,7 @@ void RemoveEmptyFolder(const std::string& folder) {
 
 } // namespace
 
-std::string DefaultWorkFolder() { return platform::ProgramFolder() + "Temp"; }
+std::string DefaultWorkFolder() { return (platform::ProgramFolder() / "Temp").string(); }
 
 bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts) {
     const int readSel = request.readSelection;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalogue/read_only_file.h"
-#include "cli/child_process.h"
+#include "support/child_process.h"
 #include "disc/image_builder.h"
 #include "disc/raw_image.h"
 #include "support/tex_fixture.h"

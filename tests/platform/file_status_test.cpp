@@ -1,4 +1,4 @@
-#include "platform/file_status.h"
+#include "platform/file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 #pragma once
-// Runs a program as a child process with no terminal: stdin is /dev/null, stdout and
-// stderr are captured apart, and a child that outlives its time is killed.
+// Runs a program as a child process with no terminal: no standard input, standard output
+// and standard error captured apart, and a child that outlives its time is killed. One
+// source file per operating system (child_process_posix.cpp, child_process_windows.cpp).
 #include <chrono>
 #include <string>
 #include <vector>

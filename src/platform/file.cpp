@@ -1,0 +1,113 @@
+// The parts of the file layer that need nothing from the operating system beyond File
+// and the standard library.
+#include "platform/file.h"
+
+#include <utility>
+
+#include "platform/file_os.h"
+#include "platform/program_folder.h"
+
+namespace kitloom::platform {
+
+fs::path PathFromUtf8(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string PathToUtf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::optional<File> File::Open(const fs::path& path, OpenMode mode) {
+    std::error_code ignored;
+    return Open(path, mode, ignored);
+}
+
+File::File(File&& other) noexcept : handle(std::exchange(other.handle, NoHandle)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle = std::exchange(other.handle, NoHandle);
+    }
+    return *this;
+}
+
+File::~File() { Close(); }
+
+std::optional<std::size_t> ReadFileStart(const fs::path& path, std::span<std::uint8_t> out) {
+    auto file = File::Open(path, OpenMode::Read);
+    if (!file) return std::nullopt;
+    const auto size = file->Size();
+    if (!size) return std::nullopt;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(*size, out.size()));
+    if (!file->ReadExactly(0, out.first(want))) return std::nullopt;
+    return want;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::uint64_t maxSize,
+                                                       std::error_code& error) {
+    auto file = File::Open(path, OpenMode::Read, error);
+    if (!file) return std::nullopt;
+    const auto size = file->Size();
+    if (!size) {
+        error = std::make_error_code(std::errc::io_error);
+        return std::nullopt;
+    }
+    if (*size > maxSize) {
+        error = std::make_error_code(std::errc::file_too_large);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+    if (!file->ReadExactly(0, bytes)) {
+        error = std::make_error_code(std::errc::io_error);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool RemoveFile(const fs::path& path) {
+    std::error_code error;
+    return fs::remove(path, error) && !error;
+}
+
+bool FileExists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error)) && !error;
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : handle(std::exchange(other.handle, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        FolderLock released(std::move(*this));
+        handle = std::exchange(other.handle, -1);
+    }
+    return *this;
+}
+
+namespace {
+std::string& TitleOverride() {
+    static std::string title;
+    return title;
+}
+} // namespace
+
+fs::path ProgramFolder() {
+    fs::path folder = os::ExecutablePath().parent_path();
+    if (folder.empty()) {
+        std::error_code error;
+        folder = fs::current_path(error);
+    }
+    return folder;
+}
+
+std::string ApplicationTitle() {
+    if (!TitleOverride().empty()) return TitleOverride();
+    const std::string stem = PathToUtf8(os::ExecutablePath().stem());
+    return stem.empty() ? std::string("Kitloom") : stem;
+}
+
+void SetApplicationTitle(std::string title) { TitleOverride() = std::move(title); }
+
+} // namespace kitloom::platform

@@ -1,0 +1,128 @@
+#pragma once
+// The one way Kitloom touches files and folders. Paths are std::filesystem::path; text
+// that holds a path (a message, a command line, a dialog's answer) is UTF-8 and becomes a
+// path through PathFromUtf8, so a name such as "Équipe ñ" works on every system. Each
+// operating system has its own source file (file_posix.cpp, file_windows.cpp); nothing
+// outside this folder needs to know which one is built.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace kitloom::platform {
+
+namespace fs = std::filesystem;
+
+// UTF-8 text to a path and back; on POSIX systems the bytes pass through unchanged.
+fs::path PathFromUtf8(std::string_view text);
+std::string PathToUtf8(const fs::path& path);
+
+enum class OpenMode {
+    Read,             // an existing file, for reading
+    ReadWrite,        // an existing file, read and written in place
+    CreateNew,        // a file that must not exist yet, read and written
+    CreateOrTruncate, // a new file, or an existing one emptied, read and written
+};
+
+// An open file: positioned reads and writes, flushing to the disk, and an advisory lock
+// between Kitloom processes. A folder never opens as a file. Closed when destroyed.
+//
+// Writers share the file with readers only: on Windows a second writer is refused by the
+// system when it opens the file; everywhere TryLock tells a reader or writer that another
+// process is changing it.
+class File {
+public:
+    static std::optional<File> Open(const fs::path& path, OpenMode mode, std::error_code& error);
+    static std::optional<File> Open(const fs::path& path, OpenMode mode);
+
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    enum class Lock { Shared, Exclusive };
+    // Without waiting; false when another process holds a conflicting lock.
+    bool TryLock(Lock lock);
+
+    std::optional<std::uint64_t> Size() const;
+    // Bytes read: fewer than asked only at the end of the file or on an error.
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out);
+    bool ReadExactly(std::uint64_t offset, std::span<std::uint8_t> out) { return ReadAt(offset, out) == out.size(); }
+    bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    bool Flush();
+    bool Close(); // false when closing reported an error
+
+private:
+    explicit File(std::intptr_t handle) : handle(handle) {}
+    static constexpr std::intptr_t NoHandle = -1;
+    std::intptr_t handle = NoHandle;
+};
+
+// The first out.size() bytes of a file, or as many as it has; nothing when it cannot be
+// opened or read.
+std::optional<std::size_t> ReadFileStart(const fs::path& path, std::span<std::uint8_t> out);
+
+// A whole file of at most maxSize bytes; nothing when it is larger, or cannot be read.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::uint64_t maxSize,
+                                                       std::error_code& error);
+
+// Replaces `target` with `bytes` in one step: a temporary file in the same folder, flushed,
+// renamed over the target, and the folder flushed. A failure at any point leaves the
+// target as it was and the reason in `error`. A replaced file keeps its permissions; a
+// target this user may not write is refused rather than replaced.
+bool ReplaceFileAtomically(const fs::path& target, std::span<const std::uint8_t> bytes, std::error_code& error);
+
+// Makes a file created in or removed from `path`'s folder durable.
+bool FlushFolderOf(const fs::path& path);
+bool RemoveFile(const fs::path& path);
+// True for any directory entry of that name, a dangling link included.
+bool FileExists(const fs::path& path);
+
+namespace Attribute {
+constexpr std::uint8_t Normal = 0x00, ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Directory = 0x10,
+                       Archive = 0x20;
+}
+
+struct FileStatus {
+    std::uint64_t size = 0;
+    std::uint8_t attributes = Attribute::Normal; // the low byte of the Windows attributes
+};
+
+// Nothing when there is no such file (or it cannot be looked up at all).
+// On POSIX systems: read-only when this user may not write the file, hidden when the name
+// begins with '.', directory for a directory, system for anything that is neither a regular
+// file nor a directory. Archive is never set there.
+std::optional<FileStatus> GetFileStatus(const fs::path& path);
+
+// A lock on a folder, held while this object lives, so two Kitloom processes never share
+// a work folder at the same moment.
+class FolderLock {
+public:
+    // Without waiting; nothing when another process holds it or the folder cannot be opened.
+    static std::optional<FolderLock> TryAcquire(const fs::path& folder);
+
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock();
+
+private:
+    explicit FolderLock(std::intptr_t handle) : handle(handle) {}
+    std::intptr_t handle = -1;
+};
+
+// A new folder in the user's temporary folder that only this user may enter
+// ("<prefix>-XXXXXX", mode 0700 on POSIX). Nothing when none could be made.
+std::optional<fs::path> MakePrivateFolder(std::string_view prefix);
+
+// Whether a stream is a terminal a person can answer at.
+bool IsTerminal(std::FILE* stream);
+
+} // namespace kitloom::platform
