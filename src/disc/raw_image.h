@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/byte_order.h"
+
 namespace kitloom::disc {
 
-using ByteSpan = std::span<const std::uint8_t>;
-using MutableByteSpan = std::span<std::uint8_t>;
+using kitloom::ByteSpan;
+using kitloom::MutableByteSpan;
 
 namespace Sector {
 constexpr std::size_t RawSize = 2352;
@@ -37,32 +39,6 @@ constexpr ImageSignatureBytes ImageSignature = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x
 
 constexpr std::uint64_t BlockOffset(std::uint64_t block) {
     return block * Sector::RawSize + Sector::UserDataOffset;
-}
-
-constexpr std::uint16_t ReadLe16(ByteSpan b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-constexpr std::uint32_t ReadLe32(ByteSpan b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
-           (std::uint32_t{b[at + 3]} << 24);
-}
-constexpr std::uint32_t ReadBe32(ByteSpan b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
-           std::uint32_t{b[at + 3]};
-}
-constexpr void WriteLe16(MutableByteSpan b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-constexpr void WriteBe16(MutableByteSpan b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v >> 8);
-    b[at + 1] = static_cast<std::uint8_t>(v);
-}
-constexpr void WriteLe32(MutableByteSpan b, std::size_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-constexpr void WriteBe32(MutableByteSpan b, std::size_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 } // namespace kitloom::disc

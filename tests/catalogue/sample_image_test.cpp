@@ -112,10 +112,10 @@ TEST_F(SampleImage, VolumeDescriptorTellsTheTruthAndWrittenSectorsCarryValidCode
     const std::size_t data = disc::Sector::UserDataOffset;
     EXPECT_EQ(pvd[data], 1);                         // primary volume descriptor
     EXPECT_EQ(std::string(pvd.begin() + data + 1, pvd.begin() + data + 6), "CD001");
-    EXPECT_EQ(disc::ReadLe32(pvd, data + 80), sectors); // volume space size
-    EXPECT_EQ(disc::ReadBe32(pvd, data + 84), sectors);
+    EXPECT_EQ(ReadLe32(pvd, data + 80), sectors); // volume space size
+    EXPECT_EQ(ReadBe32(pvd, data + 84), sectors);
     // Root directory record inside the descriptor: its extent is sector 22.
-    EXPECT_EQ(disc::ReadLe32(pvd, data + 156 + 2), disc::RootDirectorySector);
+    EXPECT_EQ(ReadLe32(pvd, data + 156 + 2), disc::RootDirectorySector);
 
     std::size_t checked = 0;
     for (std::uint64_t s = 0; s < 64; ++s) {
