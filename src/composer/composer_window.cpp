@@ -106,7 +106,7 @@ void ComposerWindow::RefreshLabels() {
                                                   : Qs(platform::CompactPath(inputs.newFilePath, NewFileLabelLimit)));
     }
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
-        const ComponentSlot& state = inputs.slots[slot];
+        const ComponentSlot& state = inputs.components[slot];
         if (QLabel* label = Label(ComponentRows[slot].fileLabel)) {
             label->setText(state.sourcePath.empty() ? NoSourceText
                                                     : Qs(platform::CompactPath(state.sourcePath, SourceLabelLimit)));
@@ -133,7 +133,7 @@ void ComposerWindow::ChooseComponent(std::size_t slot, const std::string& titleT
     if (slot >= SlotCount) return;
     const auto chosen = fileDialogs.OpenFile({titleText, FileFilter, "", ""});
     if (!chosen) return;
-    ComponentSlot& state = inputs.slots[slot];
+    ComponentSlot& state = inputs.components[slot];
     state.sourcePath = *chosen;
     if (!CheckTexFile(state.sourcePath, prompts)) {
         // The rejected path stays stored and shows at the next refresh; Make File refuses.
@@ -158,7 +158,7 @@ void ComposerWindow::UseSameFileForAll(const std::string& path) {
     for (const ComponentRowIds& row : ComponentRows)
         for (int id : {row.fileLabel, row.partLabel, row.spinner})
             if (QWidget* control = form.Control(id)) control->setEnabled(true);
-    for (ComponentSlot& state : inputs.slots) {
+    for (ComponentSlot& state : inputs.components) {
         state.sourcePath = path;
         state.valid = true;
     }
@@ -171,7 +171,7 @@ void ComposerWindow::UseSameFileForAll(const std::string& path) {
 
 void ComposerWindow::StepPart(std::size_t slot, std::uint8_t highestPart, int step) {
     if (slot >= SlotCount) return;
-    ComponentSlot& state = inputs.slots[slot];
+    ComponentSlot& state = inputs.components[slot];
     bool changed = false;
     if (step == -1 && state.part > 0) {
         --state.part;
@@ -189,7 +189,7 @@ void ComposerWindow::StepPart(std::size_t slot, std::uint8_t highestPart, int st
 
 void ComposerWindow::ShowPartTip(std::size_t slot) {
     if (slot >= SlotCount || ComponentRows[slot].partLabel == 0) return;
-    const std::uint8_t part = inputs.slots[slot].part;
+    const std::uint8_t part = inputs.components[slot].part;
     const char* text = nullptr;
     if (Slots[slot].kind == SlotKind::Texture && part < TextureTips.size()) text = TextureTips[part];
     if (Slots[slot].kind == SlotKind::Palette && part < PaletteTips.size()) text = PaletteTips[part];

@@ -201,7 +201,7 @@ private Q_SLOTS:
         Click(window, ComponentRows[4].fileButton);
         QCOMPARE(dialogs.openRequests.back().title, std::string("Open TEX file containing Palette of GoalKeepers Shirt 1"));
         QCOMPARE(dialogs.openRequests.back().defaultExtension, std::string());
-        QVERIFY(window.Inputs().slots[4].valid);
+        QVERIFY(window.Inputs().components[4].valid);
         const auto& row = ComponentRows[4];
         for (int id : {row.fileLabel, row.partLabel, row.spinner}) QVERIFY(Enabled(window, id));
         QVERIFY(!Enabled(window, ComponentRows[5].fileLabel));
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(!Box(window)->isChecked());
         QVERIFY(!window.SameFileTicked());
         for (std::size_t slot = 0; slot < composer::SlotCount; ++slot) {
-            const auto& state = window.Inputs().slots[slot];
+            const auto& state = window.Inputs().components[slot];
             QCOMPARE(state.sourcePath, goodPath);
             QVERIFY(state.valid);
             const auto& row = ComponentRows[slot];
@@ -235,9 +235,9 @@ private Q_SLOTS:
                 if (id != 0) QVERIFY(Enabled(window, id));
             QCOMPARE(window.Tips().TipFor(window.Control(row.fileLabel)), QString::fromStdString(goodPath));
         }
-        QCOMPARE(window.Inputs().slots[1].partName, std::string("P2"));
+        QCOMPARE(window.Inputs().components[1].partName, std::string("P2"));
         QCOMPARE(Text(window, ComponentRows[1].partLabel), QStringLiteral("P2"));
-        QCOMPARE(window.Inputs().slots[4].partName, std::string("G1"));
+        QCOMPARE(window.Inputs().components[4].partName, std::string("G1"));
         QCOMPARE(window.Tips().TipFor(window.Control(ComponentRows[1].partLabel)),
                  QStringLiteral("Read from file Players Palette Shirt 2."));
 
@@ -247,9 +247,9 @@ private Q_SLOTS:
         dialogs.openAnswers.push_back(badPath);
         Click(window, ComponentRows[5].fileButton);
         QVERIFY(Box(window)->isChecked());
-        QCOMPARE(window.Inputs().slots[5].sourcePath, badPath);
-        QVERIFY(!window.Inputs().slots[5].valid);
-        for (std::size_t slot : {0u, 4u, 6u, 10u}) QCOMPARE(window.Inputs().slots[slot].sourcePath, goodPath);
+        QCOMPARE(window.Inputs().components[5].sourcePath, badPath);
+        QVERIFY(!window.Inputs().components[5].valid);
+        for (std::size_t slot : {0u, 4u, 6u, 10u}) QCOMPARE(window.Inputs().components[slot].sourcePath, goodPath);
         QCOMPARE(prompts.unexpectedQuestions, 0);
     }
 
@@ -294,7 +294,7 @@ private Q_SLOTS:
         auto* spinner = qobject_cast<shell::UpDownWidget*>(window.Control(row.spinner));
         QVERIFY(spinner != nullptr);
         for (int step : steps) spinner->RequestStep(step);
-        QCOMPARE(QString::fromStdString(window.Inputs().slots[static_cast<std::size_t>(slot)].partName), part);
+        QCOMPARE(QString::fromStdString(window.Inputs().components[static_cast<std::size_t>(slot)].partName), part);
         QCOMPARE(Text(window, row.partLabel), part);
         QCOMPARE(window.Tips().TipFor(window.Control(row.partLabel)), tip);
     }
