@@ -5,11 +5,11 @@
 #include <QLabel>
 
 #include "platform/compact_path.h"
-#include "shell/hover_button_widget.h"
-#include "shell/info_dialog.h"
-#include "shell/qt_string_table.h"
-#include "shell/tip_control_widget.h"
-#include "shell/up_down_widget.h"
+#include "widgets/hover_button_widget.h"
+#include "widgets/info_dialog.h"
+#include "widgets/qt_string_table.h"
+#include "widgets/tip_control_widget.h"
+#include "widgets/up_down_widget.h"
 
 namespace kitloom::composer {
 
@@ -66,15 +66,15 @@ ComposerWindow::ComposerWindow(platform::Prompts& prompts, platform::FileDialogs
         if (auto* button = qobject_cast<QAbstractButton*>(form.Control(id)))
             connect(button, &QAbstractButton::clicked, this, handler);
     };
-    if (auto* button = form.ControlAs<shell::HoverButton>(NewFileButton)) button->SetIcon(FileButtonIcon, 0);
+    if (auto* button = form.ControlAs<widgets::HoverButton>(NewFileButton)) button->SetIcon(FileButtonIcon, 0);
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
         const ComponentRowIds& row = ComponentRows[slot];
-        if (auto* button = form.ControlAs<shell::HoverButton>(row.fileButton)) button->SetIcon(FileButtonIcon, 0);
+        if (auto* button = form.ControlAs<widgets::HoverButton>(row.fileButton)) button->SetIcon(FileButtonIcon, 0);
         connectClick(row.fileButton, [this, slot] { ChooseComponent(slot, Slots[slot].dialogTitle); });
-        if (auto* spinner = form.ControlAs<shell::UpDownWidget>(row.spinner)) {
+        if (auto* spinner = form.ControlAs<widgets::UpDownWidget>(row.spinner)) {
             // The arrows are worked with the mouse; they take no place in the tab order.
             spinner->setFocusPolicy(Qt::NoFocus);
-            connect(spinner, &shell::UpDownWidget::StepRequested, this,
+            connect(spinner, &widgets::UpDownWidget::StepRequested, this,
                     [this, slot](int step) { StepPart(slot, Slots[slot].highestPart, step); });
         }
     }
@@ -82,11 +82,11 @@ ComposerWindow::ComposerWindow(platform::Prompts& prompts, platform::FileDialogs
     connectClick(MakeFileButton, [this] { MakeFile(); });
     connectClick(InformationsButton, [this] { ShowInformations(); });
 
-    tips = new shell::TipControl(this);
+    tips = new widgets::TipControl(this);
     tips->AddTip(form.Control(NewFileButton), QStringLiteral("Insert a name for the new file."));
     for (const ComponentRowIds& row : ComponentRows) tips->AddTip(form.Control(row.fileButton), FileButtonTip);
     tips->AddTip(form.Control(SameFileCheck), QStringLiteral("Takes all components from the same file."));
-    tips->AddTip(form.Control(MakeFileButton), shell::LoadString(MakeCustomShirtString));
+    tips->AddTip(form.Control(MakeFileButton), widgets::LoadString(MakeCustomShirtString));
     tips->AddTip(form.Control(InformationsButton),
                  QStringLiteral("Show you some important informations about the use of this section."));
     tips->AddTip(form.Control(MainMenuButton), QStringLiteral("Go back at Main Menu of Kitloom."));
@@ -199,7 +199,7 @@ void ComposerWindow::ShowPartTip(std::size_t slot) {
 void ComposerWindow::MakeFile() { ComposeTexFile(inputs, prompts); }
 
 void ComposerWindow::ShowInformations() {
-    shell::InfoDialog info(ComposerHelp, this);
+    widgets::InfoDialog info(ComposerHelp, this);
     info.exec();
 }
 

@@ -12,15 +12,15 @@
 #include "composer/composer.h"
 #include "platform/file_dialogs.h"
 #include "platform/prompts.h"
-#include "shell/qt_dialog_template.h"
+#include "widgets/qt_dialog_layout.h"
 
 class QCheckBox;
 class QLabel;
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 class TipControl;
 class UpDownWidget;
-} // namespace kitloom::shell
+} // namespace kitloom::widgets
 
 namespace kitloom::composer {
 
@@ -58,7 +58,7 @@ public:
     bool SameFileTicked() const { return sameFileTicked; }
 
     QWidget* Control(int id) const { return form.Control(id); }
-    const shell::TipControl& Tips() const { return *tips; }
+    const widgets::TipControl& Tips() const { return *tips; }
 
 private:
     QLabel* Label(int id) const;
@@ -66,8 +66,8 @@ private:
 
     platform::Prompts& prompts;
     platform::FileDialogs& fileDialogs;
-    shell::DialogForm form;
-    shell::TipControl* tips = nullptr;
+    widgets::DialogForm form;
+    widgets::TipControl* tips = nullptr;
 
     ComposerInputs inputs;
     bool sameFileTicked = false;

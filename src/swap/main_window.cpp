@@ -12,9 +12,9 @@
 
 #include "platform/compact_path.h"
 #include "composer/composer_window.h"
-#include "shell/hover_button_widget.h"
-#include "shell/info_dialog.h"
-#include "shell/qt_string_table.h"
+#include "widgets/hover_button_widget.h"
+#include "widgets/info_dialog.h"
+#include "widgets/qt_string_table.h"
 
 
 namespace kitloom::swap {
@@ -84,7 +84,7 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
     games.SelectQuietly(0);
 
     for (const int id : {ImageButton, CustomTexButton}) {
-        if (auto* button = form.ControlAs<shell::HoverButton>(id)) button->SetIcon(FolderIcon, 0);
+        if (auto* button = form.ControlAs<widgets::HoverButton>(id)) button->SetIcon(FolderIcon, 0);
     }
 
     const std::pair<int, int> tipTable[] = {
@@ -112,7 +112,7 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
 MainWindow::~MainWindow() = default;
 
 QString MainWindow::InformationsMenuText() {
-    return shell::LoadString(101);
+    return widgets::LoadString(101);
 }
 
 QComboBox* MainWindow::Combo(int id) const {
@@ -229,7 +229,7 @@ void MainWindow::OnProceed() {
 }
 
 void MainWindow::ShowInformations() {
-    shell::InfoDialog info(0, this);
+    widgets::InfoDialog info(0, this);
     info.exec();
 }
 

@@ -12,14 +12,14 @@
 #include "catalogue/team_table.h"
 #include "platform/file_dialogs.h"
 #include "platform/prompts.h"
-#include "shell/qt_dialog_template.h"
-#include "shell/tip_control_widget.h"
+#include "widgets/qt_dialog_layout.h"
+#include "widgets/tip_control_widget.h"
 #include "swap/swap_command.h"
 
 class QComboBox;
 class QLabel;
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 class HoverButton;
 }
 
@@ -51,7 +51,7 @@ public:
     void UpdatePathLabels(bool fromScreen);
 
     QWidget* Control(int id) const { return form.Control(id); }
-    const shell::TipControl& Tips() const { return tips; }
+    const widgets::TipControl& Tips() const { return tips; }
     const std::string& ImagePath() const { return imagePath; }
     const std::string& CustomTexPath() const { return customTexPath; }
     bool ImageAccepted() const { return imageAccepted; }
@@ -88,8 +88,8 @@ private:
     bool imageAccepted = false;
     std::uint32_t expectedImageSize = 471698304;
 
-    shell::DialogForm form;
-    shell::TipControl tips;
+    widgets::DialogForm form;
+    widgets::TipControl tips;
     std::unique_ptr<ComboList> readList;
     std::unique_ptr<ComboList> overwriteList;
 };

@@ -11,10 +11,10 @@
 
 #include "composer/composer_window.h"
 #include "platform/compact_path.h"
-#include "shell/hover_button_widget.h"
-#include "shell/info_dialog.h"
-#include "shell/tip_control_widget.h"
-#include "shell/up_down_widget.h"
+#include "widgets/hover_button_widget.h"
+#include "widgets/info_dialog.h"
+#include "widgets/tip_control_widget.h"
+#include "widgets/up_down_widget.h"
 #include "support/scripted_prompts.h"
 #include "support/tex_fixture.h"
 
@@ -259,7 +259,7 @@ private Q_SLOTS:
         ComposerWindow window(prompts, dialogs);
         window.UseSameFileForAll(goodPath); // enables the spinners
         Box(window)->setChecked(true);
-        qobject_cast<shell::UpDownWidget*>(window.Control(ComponentRows[0].spinner))->RequestStep(-1);
+        qobject_cast<widgets::UpDownWidget*>(window.Control(ComponentRows[0].spinner))->RequestStep(-1);
         QVERIFY(!Box(window)->isChecked());
     }
 
@@ -291,7 +291,7 @@ private Q_SLOTS:
         ComposerWindow window(prompts, dialogs);
         window.UseSameFileForAll(goodPath); // enables the spinners
         const auto& row = ComponentRows[static_cast<std::size_t>(slot)];
-        auto* spinner = qobject_cast<shell::UpDownWidget*>(window.Control(row.spinner));
+        auto* spinner = qobject_cast<widgets::UpDownWidget*>(window.Control(row.spinner));
         QVERIFY(spinner != nullptr);
         for (int step : steps) spinner->RequestStep(step);
         QCOMPARE(QString::fromStdString(window.Inputs().components[static_cast<std::size_t>(slot)].partName), part);
@@ -368,7 +368,7 @@ private Q_SLOTS:
         ComposerWindow window(prompts, dialogs);
         QString firstLine;
         QTimer::singleShot(0, this, [&firstLine] {
-            auto* info = qobject_cast<shell::InfoDialog*>(QApplication::activeModalWidget());
+            auto* info = qobject_cast<widgets::InfoDialog*>(QApplication::activeModalWidget());
             if (info == nullptr) return;
             if (info->Lines() != nullptr && info->Lines()->count() > 0) firstLine = info->Lines()->item(0)->text();
             info->accept();

@@ -20,8 +20,8 @@
 #include "disc/disc_catalogue.h"
 #include "platform/compact_path.h"
 #include "scripted_file_dialogs.h"
-#include "shell/info_dialog.h"
-#include "shell/qt_application.h"
+#include "widgets/info_dialog.h"
+#include "app/qt_application.h"
 #include "support/scripted_prompts.h"
 #include "swap/main_window.h"
 
@@ -452,7 +452,7 @@ void MainWindowTest::InformationsOpensTheMainHelp() {
     int lines = -1;
     QString title;
     const auto closeHelp = [&] {
-        auto* info = qobject_cast<shell::InfoDialog*>(QApplication::activeModalWidget());
+        auto* info = qobject_cast<widgets::InfoDialog*>(QApplication::activeModalWidget());
         if (info == nullptr) return;
         lines = info->Lines()->count();
         title = info->windowTitle();
@@ -514,7 +514,7 @@ void MainWindowTest::ExitAndEscapeEndTheRun() {
     QFETCH(bool, useEscape);
     // The application object's one modal run ends however the window is closed.
     bool ran = false;
-    const bool result = shell::KitloomApp().InitInstance([&](QDialog& mainWindow) {
+    const bool result = app::KitloomApp().InitInstance([&](QDialog& mainWindow) {
         QTimer::singleShot(0, &mainWindow, [&] {
             ran = true;
             if (useEscape)

@@ -16,15 +16,15 @@
 
 #include "platform/compact_path.h"
 #include "platform/program_folder.h"
-#include "platform/qt_file_dialogs.h"
-#include "platform/qt_prompts.h"
-#include "shell/help_text.h"
-#include "shell/hover_button_widget.h"
-#include "shell/info_dialog.h"
-#include "shell/qt_dialog_template.h"
-#include "shell/qt_string_table.h"
-#include "shell/tip_control_widget.h"
-#include "shell/up_down_widget.h"
+#include "widgets/qt_file_dialogs.h"
+#include "widgets/qt_prompts.h"
+#include "widgets/help_text.h"
+#include "widgets/hover_button_widget.h"
+#include "widgets/info_dialog.h"
+#include "widgets/qt_dialog_layout.h"
+#include "widgets/qt_string_table.h"
+#include "widgets/tip_control_widget.h"
+#include "widgets/up_down_widget.h"
 
 using namespace kitloom;
 
@@ -102,23 +102,23 @@ void WidgetsTest::SplitHelpTextLikeStrtok() {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QStringList result;
-    for (const auto& line : shell::SplitHelpText(text.toStdString())) result << QString::fromStdString(line);
+    for (const auto& line : widgets::SplitHelpText(text.toStdString())) result << QString::fromStdString(line);
     QCOMPARE(result, lines);
 }
 
 void WidgetsTest::SplitHelpTextStopsAtTheBufferSize() {
     // 1999 characters fit the working buffer; the 2000th and later are cut off.
     const std::string text = std::string(1990, 'a') + "#bcdefgh#ij";
-    const auto lines = shell::SplitHelpText(text);
+    const auto lines = widgets::SplitHelpText(text);
     QCOMPARE(lines.size(), std::size_t{2});
     QCOMPARE(QString::fromStdString(lines[1]), QStringLiteral("bcdefgh"));
     // A zero byte ends the text as it ends a C string.
-    QCOMPARE(shell::SplitHelpText(std::string("a#b\0#c", 6)).size(), std::size_t{2});
+    QCOMPARE(widgets::SplitHelpText(std::string("a#b\0#c", 6)).size(), std::size_t{2});
 }
 
 void WidgetsTest::HelpTextsHaveTheirLines() {
-    const auto main = shell::SplitHelpText(shell::LoadStdString(177));
-    const auto composer = shell::SplitHelpText(shell::LoadStdString(178));
+    const auto main = widgets::SplitHelpText(widgets::LoadStdString(177));
+    const auto composer = widgets::SplitHelpText(widgets::LoadStdString(178));
     QCOMPARE(main.size(), std::size_t{30});
     QCOMPARE(composer.size(), std::size_t{41});
     QCOMPARE(QString::fromStdString(main[0]), QStringLiteral("Infos about Kitloom"));
@@ -134,20 +134,20 @@ void WidgetsTest::HelpTextsHaveTheirLines() {
         QCOMPARE((*lines)[lines->size() - 3], std::string(11, '-'));
         for (const auto& line : *lines) QVERIFY2(line.find('@') == std::string::npos, line.c_str());
     }
-    QVERIFY(shell::LoadStdString(177).size() <= 1999);
-    QVERIFY(shell::LoadStdString(178).size() <= 1999);
+    QVERIFY(widgets::LoadStdString(177).size() <= 1999);
+    QVERIFY(widgets::LoadStdString(178).size() <= 1999);
 }
 
 void WidgetsTest::StringTableHoldsTheNumberedTexts() {
-    QCOMPARE(shell::LoadString(101), QStringLiteral("Infor&mations about Kitloom..."));
-    QCOMPARE(shell::LoadString(109), QStringLiteral("Select BIN imagefile to edit."));
-    QCOMPARE(shell::LoadString(122), QStringLiteral("Select the game to edit."));
-    QCOMPARE(shell::LoadString(138), QStringLiteral("Operation succesfully completed!"));
-    QVERIFY(shell::LoadString(173).startsWith(QStringLiteral("Game name : %s\nImagefile name : %s")));
-    QVERIFY(shell::LoadString(176).endsWith(QStringLiteral("Refree Texture : \t\t\t%s\n\nOK to Proceed?")));
-    QVERIFY(shell::LoadString(114).startsWith(QStringLiteral("Kitloom 1.7")));
-    QVERIFY(shell::LoadString(103).isEmpty());
-    QVERIFY(shell::LoadString(-1).isEmpty());
+    QCOMPARE(widgets::LoadString(101), QStringLiteral("Infor&mations about Kitloom..."));
+    QCOMPARE(widgets::LoadString(109), QStringLiteral("Select BIN imagefile to edit."));
+    QCOMPARE(widgets::LoadString(122), QStringLiteral("Select the game to edit."));
+    QCOMPARE(widgets::LoadString(138), QStringLiteral("Operation succesfully completed!"));
+    QVERIFY(widgets::LoadString(173).startsWith(QStringLiteral("Game name : %s\nImagefile name : %s")));
+    QVERIFY(widgets::LoadString(176).endsWith(QStringLiteral("Refree Texture : \t\t\t%s\n\nOK to Proceed?")));
+    QVERIFY(widgets::LoadString(114).startsWith(QStringLiteral("Kitloom 1.7")));
+    QVERIFY(widgets::LoadString(103).isEmpty());
+    QVERIFY(widgets::LoadString(-1).isEmpty());
 }
 
 void WidgetsTest::FilterListsBecomeQtFilters_data() {
@@ -167,14 +167,14 @@ void WidgetsTest::FilterListsBecomeQtFilters_data() {
 void WidgetsTest::FilterListsBecomeQtFilters() {
     QFETCH(QString, stored);
     QFETCH(QString, qt);
-    QCOMPARE(QString::fromStdString(platform::ToQtFilter(stored.toStdString())), qt);
+    QCOMPARE(QString::fromStdString(widgets::ToQtFilter(stored.toStdString())), qt);
 }
 
 void WidgetsTest::LayoutUsesDialogUnitsOfTheFont() {
     QDialog dialog;
-    shell::DialogForm form;
+    widgets::DialogForm form;
     QVERIFY(form.Build(dialog, QStringLiteral(":/layouts/main_window.json")));
-    const shell::DialogUnits& units = form.Units();
+    const widgets::DialogUnits& units = form.Units();
     QCOMPARE(dialog.size(), QSize(units.X(203), units.Y(282)));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Kitloom 1.7"));
     QVERIFY(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -182,34 +182,34 @@ void WidgetsTest::LayoutUsesDialogUnitsOfTheFont() {
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(form.Control(1010)->geometry(), units.ToPixels(QRect(17, 239, 50, 14)));
     QCOMPARE(form.ControlAs<QPushButton>(1010)->text(), QStringLiteral("&Proceed"));
-    QVERIFY(form.ControlAs<shell::HoverButton>(1001) != nullptr);
+    QVERIFY(form.ControlAs<widgets::HoverButton>(1001) != nullptr);
     QVERIFY(form.ControlAs<QComboBox>(1020) != nullptr);
     QVERIFY(!form.ControlAs<QComboBox>(1020)->isEditable());
     QVERIFY(form.Control(4242) == nullptr);
     QVERIFY(!form.Build(dialog, QStringLiteral(":/layouts/no_such_layout.json")));
 
     // Proportions follow the font: a bigger font gives a proportionally bigger window.
-    const auto small = shell::DialogUnits::ForFont(QFont(QStringLiteral("DejaVu Sans"), 8));
-    const auto large = shell::DialogUnits::ForFont(QFont(QStringLiteral("DejaVu Sans"), 16));
+    const auto small = widgets::DialogUnits::ForFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    const auto large = widgets::DialogUnits::ForFont(QFont(QStringLiteral("DejaVu Sans"), 16));
     QVERIFY(large.baseX > small.baseX && large.baseY > small.baseY);
     QCOMPARE(small.X(4), small.baseX);
     QCOMPARE(small.Y(8), small.baseY);
 }
 
 void WidgetsTest::LayoutOfferedFactoryReplacesAKind() {
-    shell::DialogTemplate layout;
+    widgets::DialogLayout layout;
     layout.units = QSize(100, 50);
-    layout.controls.push_back({1030, shell::ControlKind::UpDown, {}, QRect(10, 10, 11, 10), {}, {}});
-    layout.controls.push_back({1031, shell::ControlKind::UpDown, {}, QRect(30, 10, 11, 10), {}, {}});
+    layout.controls.push_back({1030, widgets::ControlKind::UpDown, {}, QRect(10, 10, 11, 10), {}, {}});
+    layout.controls.push_back({1031, widgets::ControlKind::UpDown, {}, QRect(30, 10, 11, 10), {}, {}});
     {
         QDialog dialog;
-        shell::DialogForm form;
+        widgets::DialogForm form;
         QVERIFY(form.Build(dialog, layout));
-        QVERIFY(form.ControlAs<shell::UpDownWidget>(1030) != nullptr);
+        QVERIFY(form.ControlAs<widgets::UpDownWidget>(1030) != nullptr);
     }
     QDialog dialog;
-    shell::DialogForm form;
-    form.SetFactory(shell::ControlKind::UpDown, [](const shell::ControlTemplate& control, QWidget* parent) {
+    widgets::DialogForm form;
+    form.SetFactory(widgets::ControlKind::UpDown, [](const widgets::ControlLayout& control, QWidget* parent) {
         auto* own = new QLabel(QStringLiteral("own %1").arg(control.id), parent);
         return own;
     });
@@ -243,7 +243,7 @@ QImage Render(QWidget& widget) {
 // Shown in an active window, as hovering needs.
 struct ButtonInWindow {
     QWidget window;
-    shell::HoverButton* button = new shell::HoverButton(&window);
+    widgets::HoverButton* button = new widgets::HoverButton(&window);
     ButtonInWindow(int width, int height) {
         window.resize(100, 60);
         button->setGeometry(10, 10, width, height);
@@ -262,7 +262,7 @@ struct ButtonInWindow {
 
 void WidgetsTest::HoverButtonDrawsEachState() {
     ButtonInWindow fixture(23, 20);
-    shell::HoverButton& button = *fixture.button;
+    widgets::HoverButton& button = *fixture.button;
     const QColor face = button.palette().color(QPalette::Button);
     const QColor light = button.palette().color(QPalette::Light);
     const QColor dark = button.palette().color(QPalette::Dark);
@@ -332,7 +332,7 @@ void WidgetsTest::HoverButtonIconPlacement() {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(QPoint, topLeft);
-    shell::HoverButton button;
+    widgets::HoverButton button;
     button.resize(width, height);
     button.SetIcon(SolidIcon(Qt::red));
     const QImage image = Render(button);
@@ -346,7 +346,7 @@ void WidgetsTest::HoverButtonIconPlacement() {
 
 void WidgetsTest::HoverButtonIgnoresDragsAndCountsDoubleClicksTwice() {
     ButtonInWindow fixture(23, 20);
-    shell::HoverButton& button = *fixture.button;
+    widgets::HoverButton& button = *fixture.button;
     // A drag that started elsewhere reaches the button with the left button held.
     QMouseEvent drag(QEvent::MouseMove, QPointF(5, 5), QPointF(15, 15), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&button, &drag);
@@ -368,7 +368,7 @@ void WidgetsTest::TipControlKeepsOneRegistrationPerControl() {
     QWidget window;
     auto* label = new QLabel(QStringLiteral("path"), &window);
     auto* button = new QPushButton(&window);
-    shell::TipControl tips;
+    widgets::TipControl tips;
     tips.AddTip(label, QStringLiteral("/first/path.bin"));
     tips.AddTip(button, 109);
     tips.AddTip(label, QStringLiteral("/second/path.bin"));
@@ -384,7 +384,7 @@ void WidgetsTest::TipControlShowsNoTipOnDisabledControls() {
     window.resize(200, 100);
     auto* label = new QLabel(QStringLiteral("path"), &window);
     label->setGeometry(10, 10, 100, 20);
-    shell::TipControl tips;
+    widgets::TipControl tips;
     tips.AddTip(label, QStringLiteral("the tip"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -403,9 +403,9 @@ void WidgetsTest::TipControlShowsNoTipOnDisabledControls() {
 }
 
 void WidgetsTest::UpDownReportsUpAsMinusOne() {
-    shell::UpDownWidget spinner;
+    widgets::UpDownWidget spinner;
     spinner.resize(18, 16);
-    QSignalSpy steps(&spinner, &shell::UpDownWidget::StepRequested);
+    QSignalSpy steps(&spinner, &widgets::UpDownWidget::StepRequested);
     QTest::mouseClick(&spinner, Qt::LeftButton, {}, QPoint(9, 2));
     QTest::mouseClick(&spinner, Qt::LeftButton, {}, QPoint(9, 14));
     QCOMPARE(steps.count(), 2);
@@ -417,12 +417,12 @@ void WidgetsTest::UpDownReportsUpAsMinusOne() {
 }
 
 void WidgetsTest::InfoDialogListsTheHelpText() {
-    shell::InfoDialog mainHelp(0);
+    widgets::InfoDialog mainHelp(0);
     QCOMPARE(mainHelp.windowTitle(), QStringLiteral("Informations about Kitloom"));
     QCOMPARE(mainHelp.Lines()->count(), 30);
     QCOMPARE(mainHelp.Lines()->item(0)->text(), QStringLiteral("Infos about Kitloom"));
     QCOMPARE(mainHelp.Lines()->selectionMode(), QAbstractItemView::NoSelection);
-    shell::InfoDialog composerHelp(1);
+    widgets::InfoDialog composerHelp(1);
     QCOMPARE(composerHelp.Lines()->count(), 41);
     QCOMPARE(composerHelp.Lines()->item(0)->text(), QStringLiteral("Informations about Make New Shirt"));
 
@@ -436,7 +436,7 @@ void WidgetsTest::InfoDialogListsTheHelpText() {
 }
 
 void WidgetsTest::InfoDialogRefillsRatherThanAppends() {
-    shell::InfoDialog info(0);
+    widgets::InfoDialog info(0);
     info.ShowText(QStringLiteral("#one##two#"));
     info.ShowText(QStringLiteral("#one##two#"));
     QCOMPARE(info.Lines()->count(), 2);
@@ -471,7 +471,7 @@ void WidgetsTest::QtPromptsShowCaptionIconAndButtons() {
         buttons = box->standardButtons();
         box->button(yesNo ? (pressYes ? QMessageBox::Yes : QMessageBox::No) : QMessageBox::Ok)->click();
     });
-    platform::QtPrompts prompts;
+    widgets::QtPrompts prompts;
     const platform::Answer answer =
         prompts.Show("Line one\nline two", caption.toStdString(), static_cast<platform::Icon>(icon),
                      yesNo ? platform::Buttons::YesNo : platform::Buttons::Ok);
@@ -486,7 +486,7 @@ void WidgetsTest::QtPromptsShowCaptionIconAndButtons() {
 void WidgetsTest::QtFileDialogsAskAsRequested() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    platform::QtFileDialogs dialogs;
+    widgets::QtFileDialogs dialogs;
     platform::FileDialogRequest request;
     request.filter = "Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|";
 

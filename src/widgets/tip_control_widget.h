@@ -13,7 +13,7 @@
 
 class QWidget;
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 class TipControl : public QObject {
     Q_OBJECT
@@ -34,4 +34,4 @@ private:
     QHash<const QObject*, QString> tips;
 };
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -26,11 +26,11 @@
 #include <optional>
 #include <vector>
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 enum class ControlKind { Label, GroupBox, PushButton, HoverButton, DropDownList, CheckBox, ListBox, Picture, UpDown };
 
-struct ControlTemplate {
+struct ControlLayout {
     int id = -1; // -1: a control that no code looks up (frames, captions)
     ControlKind kind = ControlKind::Label;
     QString text;
@@ -40,17 +40,17 @@ struct ControlTemplate {
     bool Has(const char* flag) const { return style.contains(QLatin1String(flag)); }
 };
 
-struct DialogTemplate {
+struct DialogLayout {
     QString title;
     QSize units;
     QString fontFamily = QStringLiteral("MS Sans Serif");
     int fontPoints = 8;
     QStringList style;
-    std::vector<ControlTemplate> controls; // in tab order
+    std::vector<ControlLayout> controls; // in tab order
 };
 
 // Nothing when the file is missing or not a layout.
-std::optional<DialogTemplate> LoadDialogTemplate(const QString& path);
+std::optional<DialogLayout> LoadDialogLayout(const QString& path);
 
 // Pixels per dialog unit, from the dialog font: a horizontal unit is a quarter of the
 // font's average character width, a vertical unit an eighth of its height. Windows keep
@@ -66,7 +66,7 @@ struct DialogUnits {
 
 class DialogForm {
 public:
-    using Factory = std::function<QWidget*(const ControlTemplate&, QWidget* parent)>;
+    using Factory = std::function<QWidget*(const ControlLayout&, QWidget* parent)>;
 
     // Replaces the widget made for one kind, e.g. the composer's own spinner.
     void SetFactory(ControlKind kind, Factory factory);
@@ -74,7 +74,7 @@ public:
     // Sets the dialog's title, font, flags and fixed size and creates its controls in tab
     // order. False when the layout cannot be read; the dialog then stays empty.
     bool Build(QDialog& dialog, const QString& layoutPath);
-    bool Build(QDialog& dialog, const DialogTemplate& layout);
+    bool Build(QDialog& dialog, const DialogLayout& layout);
 
     // The control with this identifier; nullptr when there is none.
     QWidget* Control(int id) const { return controls.value(id, nullptr); }
@@ -83,11 +83,11 @@ public:
     const DialogUnits& Units() const { return units; }
 
 private:
-    QWidget* Make(const ControlTemplate& control, QWidget* parent) const;
+    QWidget* Make(const ControlLayout& control, QWidget* parent) const;
 
     QHash<int, QWidget*> controls;
     QHash<int, Factory> factories;
     DialogUnits units;
 };
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -1,4 +1,4 @@
-#include "shell/qt_dialog_template.h"
+#include "widgets/qt_dialog_layout.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -13,10 +13,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "shell/hover_button_widget.h"
-#include "shell/up_down_widget.h"
+#include "widgets/hover_button_widget.h"
+#include "widgets/up_down_widget.h"
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 namespace {
 
@@ -44,14 +44,14 @@ int Scale(int units, int base, int divisor) {
     return (units * base + divisor / 2) / divisor;
 }
 
-Qt::Alignment LabelAlignment(const ControlTemplate& control) {
+Qt::Alignment LabelAlignment(const ControlLayout& control) {
     Qt::Alignment horizontal = Qt::AlignLeft;
     if (control.Has("center")) horizontal = Qt::AlignHCenter;
     if (control.Has("right")) horizontal = Qt::AlignRight;
     return horizontal | Qt::AlignTop;
 }
 
-void ApplyFrame(QFrame& frame, const ControlTemplate& control) {
+void ApplyFrame(QFrame& frame, const ControlLayout& control) {
     if (control.Has("sunken")) {
         frame.setFrameStyle(QFrame::Panel | QFrame::Sunken);
         frame.setLineWidth(control.Has("border") ? 2 : 1);
@@ -71,14 +71,14 @@ void FitPicture(QLabel& picture) {
 
 } // namespace
 
-std::optional<DialogTemplate> LoadDialogTemplate(const QString& path) {
+std::optional<DialogLayout> LoadDialogLayout(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     if (!document.isObject()) return std::nullopt;
     const QJsonObject root = document.object();
 
-    DialogTemplate layout;
+    DialogLayout layout;
     layout.title = root.value(QStringLiteral("title")).toString();
     const QJsonArray size = root.value(QStringLiteral("size")).toArray();
     if (size.size() != 2) return std::nullopt;
@@ -92,7 +92,7 @@ std::optional<DialogTemplate> LoadDialogTemplate(const QString& path) {
         const auto kind = KindFromName(object.value(QStringLiteral("kind")).toString());
         const QJsonArray rect = object.value(QStringLiteral("rect")).toArray();
         if (!kind || rect.size() != 4) return std::nullopt;
-        ControlTemplate control;
+        ControlLayout control;
         control.id = object.value(QStringLiteral("id")).toInt(-1);
         control.kind = *kind;
         control.text = object.value(QStringLiteral("text")).toString();
@@ -132,12 +132,12 @@ void DialogForm::SetFactory(ControlKind kind, Factory factory) {
 }
 
 bool DialogForm::Build(QDialog& dialog, const QString& layoutPath) {
-    const auto layout = LoadDialogTemplate(layoutPath);
+    const auto layout = LoadDialogLayout(layoutPath);
     if (!layout) return false;
     return Build(dialog, *layout);
 }
 
-bool DialogForm::Build(QDialog& dialog, const DialogTemplate& layout) {
+bool DialogForm::Build(QDialog& dialog, const DialogLayout& layout) {
     QFont font(layout.fontFamily, layout.fontPoints);
     font.setStyleHint(QFont::SansSerif);
     dialog.setFont(font);
@@ -151,7 +151,7 @@ bool DialogForm::Build(QDialog& dialog, const DialogTemplate& layout) {
     dialog.setFixedSize(units.X(layout.units.width()), units.Y(layout.units.height()));
 
     QWidget* previous = nullptr;
-    for (const ControlTemplate& control : layout.controls) {
+    for (const ControlLayout& control : layout.controls) {
         QWidget* widget = Make(control, &dialog);
         widget->setGeometry(units.ToPixels(control.units));
         if (control.kind == ControlKind::DropDownList) {
@@ -185,7 +185,7 @@ bool DialogForm::Build(QDialog& dialog, const DialogTemplate& layout) {
     return true;
 }
 
-QWidget* DialogForm::Make(const ControlTemplate& control, QWidget* parent) const {
+QWidget* DialogForm::Make(const ControlLayout& control, QWidget* parent) const {
     if (const auto it = factories.find(static_cast<int>(control.kind)); it != factories.end() && *it) {
         if (QWidget* widget = (*it)(control, parent)) return widget;
     }
@@ -240,4 +240,4 @@ QWidget* DialogForm::Make(const ControlTemplate& control, QWidget* parent) const
     return new QWidget(parent);
 }
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -9,11 +9,11 @@
 #include <QDialog>
 #include <QString>
 
-#include "shell/qt_dialog_template.h"
+#include "widgets/qt_dialog_layout.h"
 
 class QListWidget;
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 class InfoDialog : public QDialog {
     Q_OBJECT
@@ -31,4 +31,4 @@ private:
     DialogForm form;
 };
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

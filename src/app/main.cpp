@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "shell/qt_application.h"
+#include "app/qt_application.h"
 
 #if defined(KITLOOM_STARTUP_PROBE)
 #include <QDialog>
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(icon);
     QApplication::setDesktopFileName(QStringLiteral("kitloom"));
 
-    kitloom::shell::KitloomApp app;
+    kitloom::app::KitloomApp app;
 #if defined(KITLOOM_STARTUP_PROBE)
     app.InitInstance(ReportOnceShown);
 #else

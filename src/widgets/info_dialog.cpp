@@ -1,12 +1,12 @@
-#include "shell/info_dialog.h"
+#include "widgets/info_dialog.h"
 
 #include <QApplication>
 #include <QListWidget>
 
-#include "shell/help_text.h"
-#include "shell/qt_string_table.h"
+#include "widgets/help_text.h"
+#include "widgets/qt_string_table.h"
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 namespace {
 constexpr int ListBoxId = 1018;
@@ -31,4 +31,4 @@ QListWidget* InfoDialog::Lines() const {
     return form.ControlAs<QListWidget>(ListBoxId);
 }
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -1,7 +1,7 @@
 // Draws the program's icons and logo into PNG files: icons/128.png (application icon),
 // icons/151.png (the 16 by 16 open-folder icon of the hover buttons) and icons/136.png
 // (the logo). Run it when the pictures change and commit the files:
-//     cmake --build <build> --target kitloom_make_icons && <build>/src/shell/kitloom_make_icons resources/icons
+//     cmake --build <build> --target kitloom_make_icons && <build>/src/widgets/kitloom_make_icons resources/icons
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
-#include "shell/tip_control_widget.h"
+#include "widgets/tip_control_widget.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QWidget>
 
-#include "shell/qt_string_table.h"
+#include "widgets/qt_string_table.h"
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 void TipControl::AddTip(QWidget* control, const QString& text) {
     if (control == nullptr) return;
@@ -39,4 +39,4 @@ bool TipControl::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -12,7 +12,7 @@
 #include <QPixmap>
 #include <cstdint>
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 class HoverButton : public QAbstractButton {
     Q_OBJECT
@@ -50,4 +50,4 @@ private:
     QColor captionColour;
 };
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -7,7 +7,7 @@
 
 #include "platform/string_table.h"
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 QString LoadString(platform::StringId id);
 // The text the resources know by `number`, or an empty text when there is none.
@@ -16,4 +16,4 @@ QString LoadString(int number);
 // The same as std::string, for the core operations.
 std::string LoadStdString(int id);
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -5,7 +5,7 @@
 
 class QDialog;
 
-namespace kitloom::shell {
+namespace kitloom::app {
 
 class KitloomApp {
 public:
@@ -17,4 +17,4 @@ public:
     bool InitInstance(const BeforeRun& beforeRun = {});
 };
 
-} // namespace kitloom::shell
+} // namespace kitloom::app

@@ -1,8 +1,8 @@
-#include "shell/qt_string_table.h"
+#include "widgets/qt_string_table.h"
 
 #include "platform/string_table.h"
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 namespace {
 // Texts are plain ASCII; Latin-1 keeps any 8-bit character as the byte it is.
@@ -14,4 +14,4 @@ QString LoadString(int number) { return FromTable(platform::LoadString(number));
 
 std::string LoadStdString(int id) { return std::string(platform::LoadString(id)); }
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets
