@@ -6,8 +6,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-#include <deque>
-#include <optional>
 
 #include "composer/composer_window.h"
 #include "platform/compact_path.h"
@@ -15,6 +13,7 @@
 #include "widgets/info_dialog.h"
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
+#include "scripted_file_dialogs.h"
 #include "support/scripted_prompts.h"
 #include "support/tex_fixture.h"
 
@@ -22,34 +21,10 @@ using namespace kitloom;
 using composer::ComponentRows;
 using composer::ComposerWindow;
 using platform::Answer;
+using testing::ScriptedFileDialogs;
 namespace Id = composer::ComposerControl;
 
 namespace {
-
-class ScriptedFileDialogs : public platform::FileDialogs {
-public:
-    std::deque<std::optional<std::string>> openAnswers;
-    std::deque<std::optional<std::string>> saveAnswers;
-    std::vector<platform::FileDialogRequest> openRequests;
-    std::vector<platform::FileDialogRequest> saveRequests;
-
-    std::optional<std::string> OpenFile(const platform::FileDialogRequest& request) override {
-        openRequests.push_back(request);
-        return Next(openAnswers);
-    }
-    std::optional<std::string> SaveFile(const platform::FileDialogRequest& request) override {
-        saveRequests.push_back(request);
-        return Next(saveAnswers);
-    }
-
-private:
-    static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {
-        if (answers.empty()) return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
 
 QString Text(const ComposerWindow& window, int id) {
     const auto* label = qobject_cast<const QLabel*>(window.Control(id));
@@ -85,7 +60,7 @@ private:
 
     // A window with the new file already chosen.
     void ChooseNewFile(ComposerWindow& window, ScriptedFileDialogs& dialogs, const std::string& path) {
-        dialogs.saveAnswers.push_back(path);
+        dialogs.Choosing(path);
         Click(window, Id::NewFileButton);
     }
 
@@ -164,18 +139,18 @@ private Q_SLOTS:
         ScriptedFileDialogs dialogs;
         ComposerWindow window(prompts, dialogs);
 
-        dialogs.saveAnswers.push_back(std::nullopt); // cancelled
+        dialogs.Choosing(std::nullopt); // cancelled
         Click(window, Id::NewFileButton);
         QVERIFY(!window.Inputs().newFileChosen);
         QVERIFY(!Enabled(window, ComponentRows[0].fileButton));
 
         const std::string newPath = longFolderPath.substr(0, longFolderPath.size() - 10) + "And a new shirt file name that is long.bin";
         ChooseNewFile(window, dialogs, newPath);
-        QCOMPARE(dialogs.saveRequests.size(), std::size_t{2});
-        QCOMPARE(dialogs.saveRequests[1].title, std::string("Insert name of new TEX"));
-        QCOMPARE(dialogs.saveRequests[1].filter, std::string("Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|"));
-        QCOMPARE(dialogs.saveRequests[1].defaultExtension, std::string("bin"));
-        QCOMPARE(dialogs.saveRequests[1].proposedName, std::string("Custom"));
+        QCOMPARE(dialogs.Saves().size(), std::size_t{2});
+        QCOMPARE(dialogs.Saves()[1].title, std::string("Insert name of new TEX"));
+        QCOMPARE(dialogs.Saves()[1].filter, std::string("Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|"));
+        QCOMPARE(dialogs.Saves()[1].defaultExtension, std::string("bin"));
+        QCOMPARE(dialogs.Saves()[1].proposedName, std::string("Custom"));
         QVERIFY(window.Inputs().newFileChosen);
         QCOMPARE(window.Inputs().newFilePath, newPath);
         QVERIFY(Enabled(window, Id::NewFileLabel));
@@ -197,10 +172,10 @@ private Q_SLOTS:
         ComposerWindow window(prompts, dialogs);
         ChooseNewFile(window, dialogs, folder.File("new.bin"));
 
-        dialogs.openAnswers.push_back(longFolderPath);
+        dialogs.Choosing(longFolderPath);
         Click(window, ComponentRows[4].fileButton);
-        QCOMPARE(dialogs.openRequests.back().title, std::string("Open TEX file containing Palette of GoalKeepers Shirt 1"));
-        QCOMPARE(dialogs.openRequests.back().defaultExtension, std::string());
+        QCOMPARE(dialogs.Opens().back().title, std::string("Open TEX file containing Palette of GoalKeepers Shirt 1"));
+        QCOMPARE(dialogs.Opens().back().defaultExtension, std::string());
         QVERIFY(window.Inputs().components[4].valid);
         const auto& row = ComponentRows[4];
         for (int id : {row.fileLabel, row.partLabel, row.spinner}) QVERIFY(Enabled(window, id));
@@ -222,7 +197,7 @@ private Q_SLOTS:
         window.StepPart(1, 6, +1); // players' palette 1 now takes P2
 
         Box(window)->setChecked(true);
-        dialogs.openAnswers.push_back(goodPath);
+        dialogs.Choosing(goodPath);
         Click(window, ComponentRows[3].fileButton);
         QVERIFY(!Box(window)->isChecked());
         QVERIFY(!window.SameFileTicked());
@@ -244,7 +219,7 @@ private Q_SLOTS:
         // A file that fails the check lands in its own row only, and the box stays ticked.
         Box(window)->setChecked(true);
         prompts.Answering(Answer::No);
-        dialogs.openAnswers.push_back(badPath);
+        dialogs.Choosing(badPath);
         Click(window, ComponentRows[5].fileButton);
         QVERIFY(Box(window)->isChecked());
         QCOMPARE(window.Inputs().components[5].sourcePath, badPath);
@@ -305,11 +280,11 @@ private Q_SLOTS:
         ComposerWindow window(prompts, dialogs);
         ChooseNewFile(window, dialogs, folder.File("new.bin"));
         Box(window)->setChecked(true);
-        dialogs.openAnswers.push_back(goodPath);
+        dialogs.Choosing(goodPath);
         Click(window, ComponentRows[0].fileButton);
 
         prompts.Answering(Answer::No);
-        dialogs.openAnswers.push_back(badPath);
+        dialogs.Choosing(badPath);
         Click(window, ComponentRows[7].fileButton);
         const auto& row = ComponentRows[7];
         for (int id : {row.fileLabel, row.partLabel, row.spinner}) QVERIFY(Enabled(window, id));
@@ -330,11 +305,11 @@ private Q_SLOTS:
         const std::string windowFile = folder.File("from window.bin");
         ChooseNewFile(window, dialogs, windowFile);
         Box(window)->setChecked(true);
-        dialogs.openAnswers.push_back(otherGoodPath);
+        dialogs.Choosing(otherGoodPath);
         Click(window, ComponentRows[0].fileButton);
-        dialogs.openAnswers.push_back(goodPath);
+        dialogs.Choosing(goodPath);
         Click(window, ComponentRows[0].fileButton);
-        dialogs.openAnswers.push_back(goodPath);
+        dialogs.Choosing(goodPath);
         Click(window, ComponentRows[9].fileButton);
         window.StepPart(0, 1, +1);  // P2
         for (int i = 0; i < 6; ++i) window.StepPart(9, 6, -1); // MF up to P1
@@ -382,12 +357,11 @@ private Q_SLOTS:
         ScriptedFileDialogs dialogs;
         ComposerWindow window(prompts, dialogs);
         ChooseNewFile(window, dialogs, folder.File("Custom.bin"));
-        dialogs.openAnswers.push_back(longFolderPath);
+        dialogs.Choosing(longFolderPath);
         Click(window, ComponentRows[2].fileButton);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QString path = QStringLiteral(KITLOOM_TEST_OUTPUT_DIR "/composer_window.png");
-        QVERIFY(window.grab().save(path));
+        QVERIFY(window.grab().save(QStringLiteral("composer_window.png")));
     }
 };
 
