@@ -43,89 +43,96 @@ QString Qs(const std::string& text) { return QString::fromStdString(text); }
 } // namespace
 
 const std::array<ComponentRowIds, SlotCount> ComponentRows{{
-    {1031, 1044, 1032, 1030},
-    {1033, 1045, 1057, 1056},
-    {1034, 1046, 1043, 1055},
-    {1035, 1047, 1058, 1065},
-    {1036, 1048, 1059, 1066},
-    {1037, 1049, 1060, 1067},
-    {1038, 1050, 1061, 1068},
-    {1039, 1051, 1062, 1069},
-    {1040, 1052, 0, 0},
-    {1041, 1053, 1064, 1070},
-    {1042, 1054, 0, 0},
+    {1031, 1044, PartControlIds{1032, 1030}},
+    {1033, 1045, PartControlIds{1057, 1056}},
+    {1034, 1046, PartControlIds{1043, 1055}},
+    {1035, 1047, PartControlIds{1058, 1065}},
+    {1036, 1048, PartControlIds{1059, 1066}},
+    {1037, 1049, PartControlIds{1060, 1067}},
+    {1038, 1050, PartControlIds{1061, 1068}},
+    {1039, 1051, PartControlIds{1062, 1069}},
+    {1040, 1052, std::nullopt},
+    {1041, 1053, PartControlIds{1064, 1070}},
+    {1042, 1054, std::nullopt},
 }};
 
 ComposerWindow::ComposerWindow(platform::Prompts& prompts, platform::FileDialogs& fileDialogs, QWidget* parent)
     : QDialog(parent), prompts(prompts), fileDialogs(fileDialogs) {
     using namespace ComposerControl;
     form.Build(*this, QStringLiteral(":/layouts/composer_window.json"));
+    newFileLabel = form.Get<QLabel>(NewFileLabel);
+    sameFileBox = form.Get<QCheckBox>(SameFileCheck);
+    for (std::size_t slot = 0; slot < SlotCount; ++slot) {
+        const ComponentRowIds& ids = ComponentRows[slot];
+        RowControls& row = rows[slot];
+        row.fileLabel = form.Get<QLabel>(ids.fileLabel);
+        row.fileButton = form.Get<widgets::HoverButton>(ids.fileButton);
+        if (ids.part) row.part = PartControls{form.Get<QLabel>(ids.part->label), form.Get<widgets::UpDownWidget>(ids.part->spinner)};
+    }
+    auto* newFileButton = form.Get<widgets::HoverButton>(NewFileButton);
+    auto* makeFileButton = form.Get<QAbstractButton>(MakeFileButton);
+    auto* informationsButton = form.Get<QAbstractButton>(InformationsButton);
+    auto* mainMenuButton = form.Get<QAbstractButton>(MainMenuButton);
     RefreshLabels();
 
-    auto connectClick = [this](int id, auto handler) {
-        if (auto* button = qobject_cast<QAbstractButton*>(form.Control(id)))
-            connect(button, &QAbstractButton::clicked, this, handler);
-    };
-    if (auto* button = form.ControlAs<widgets::HoverButton>(NewFileButton)) button->SetIcon(FileButtonIcon, 0);
+    newFileButton->SetIcon(FileButtonIcon, 0);
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
-        const ComponentRowIds& row = ComponentRows[slot];
-        if (auto* button = form.ControlAs<widgets::HoverButton>(row.fileButton)) button->SetIcon(FileButtonIcon, 0);
-        connectClick(row.fileButton, [this, slot] { ChooseComponent(slot, Slots[slot].dialogTitle); });
-        if (auto* spinner = form.ControlAs<widgets::UpDownWidget>(row.spinner)) {
+        const RowControls& row = rows[slot];
+        row.fileButton->SetIcon(FileButtonIcon, 0);
+        connect(row.fileButton, &QAbstractButton::clicked, this,
+                [this, slot] { ChooseComponent(slot, Slots[slot].dialogTitle); });
+        if (row.part) {
             // The arrows are worked with the mouse; they take no place in the tab order.
-            spinner->setFocusPolicy(Qt::NoFocus);
-            connect(spinner, &widgets::UpDownWidget::StepRequested, this,
+            row.part->spinner->setFocusPolicy(Qt::NoFocus);
+            connect(row.part->spinner, &widgets::UpDownWidget::StepRequested, this,
                     [this, slot](int step) { StepPart(slot, Slots[slot].highestPart, step); });
         }
     }
-    connectClick(NewFileButton, [this] { ChooseNewFile(); });
-    connectClick(MakeFileButton, [this] { MakeFile(); });
-    connectClick(InformationsButton, [this] { ShowInformations(); });
+    connect(newFileButton, &QAbstractButton::clicked, this, [this] { ChooseNewFile(); });
+    connect(makeFileButton, &QAbstractButton::clicked, this, [this] { MakeFile(); });
+    connect(informationsButton, &QAbstractButton::clicked, this, [this] { ShowInformations(); });
 
     tips = new widgets::TipControl(this);
-    tips->AddTip(form.Control(NewFileButton), QStringLiteral("Insert a name for the new file."));
-    for (const ComponentRowIds& row : ComponentRows) tips->AddTip(form.Control(row.fileButton), FileButtonTip);
-    tips->AddTip(form.Control(SameFileCheck), QStringLiteral("Takes all components from the same file."));
-    tips->AddTip(form.Control(MakeFileButton), widgets::LoadString(MakeCustomShirtString));
-    tips->AddTip(form.Control(InformationsButton),
+    tips->AddTip(newFileButton, QStringLiteral("Insert a name for the new file."));
+    for (const RowControls& row : rows) tips->AddTip(row.fileButton, FileButtonTip);
+    tips->AddTip(sameFileBox, QStringLiteral("Takes all components from the same file."));
+    tips->AddTip(makeFileButton, widgets::LoadString(MakeCustomShirtString));
+    tips->AddTip(informationsButton,
                  QStringLiteral("Show you some important informations about the use of this section."));
-    tips->AddTip(form.Control(MainMenuButton), QStringLiteral("Go back at Main Menu of Kitloom."));
+    tips->AddTip(mainMenuButton, QStringLiteral("Go back at Main Menu of Kitloom."));
 
-    if (QWidget* first = form.Control(NewFileButton)) first->setFocus();
+    newFileButton->setFocus();
 }
 
-QLabel* ComposerWindow::Label(int id) const { return form.ControlAs<QLabel>(id); }
-
-void ComposerWindow::SetTip(int id, const QString& text) {
-    if (QWidget* control = form.Control(id)) tips->AddTip(control, text);
+void ComposerWindow::EnableRow(const RowControls& row) {
+    row.fileLabel->setEnabled(true);
+    if (!row.part) return;
+    row.part->label->setEnabled(true);
+    row.part->spinner->setEnabled(true);
 }
 
 void ComposerWindow::RefreshLabels() {
-    if (QLabel* label = Label(ComposerControl::NewFileLabel)) {
-        label->setText(inputs.newFilePath.empty() ? NoNewFileText
-                                                  : Qs(platform::CompactPath(inputs.newFilePath, NewFileLabelLimit)));
-    }
+    newFileLabel->setText(inputs.newFilePath.empty() ? NoNewFileText
+                                                     : Qs(platform::CompactPath(inputs.newFilePath, NewFileLabelLimit)));
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
         const ComponentSlot& state = inputs.components[slot];
-        if (QLabel* label = Label(ComponentRows[slot].fileLabel)) {
-            label->setText(state.sourcePath.empty() ? NoSourceText
-                                                    : Qs(platform::CompactPath(state.sourcePath, SourceLabelLimit)));
-        }
-        if (QLabel* part = Label(ComponentRows[slot].partLabel)) part->setText(Qs(state.partName));
+        const RowControls& row = rows[slot];
+        row.fileLabel->setText(state.sourcePath.empty() ? NoSourceText
+                                                        : Qs(platform::CompactPath(state.sourcePath, SourceLabelLimit)));
+        if (row.part) row.part->label->setText(Qs(state.partName));
     }
     // The box is only a one-shot request; every refresh shows it unticked again.
-    if (auto* box = form.ControlAs<QCheckBox>(ComposerControl::SameFileCheck)) box->setChecked(sameFileTicked);
+    sameFileBox->setChecked(sameFileTicked);
 }
 
 void ComposerWindow::ChooseNewFile() {
     const auto chosen = fileDialogs.SaveFile({NewFileTitle, FileFilter, "bin", "Custom"});
     if (!chosen) return;
     inputs.newFilePath = *chosen;
-    if (QWidget* label = form.Control(ComposerControl::NewFileLabel)) label->setEnabled(true);
-    for (const ComponentRowIds& row : ComponentRows)
-        if (QWidget* button = form.Control(row.fileButton)) button->setEnabled(true);
+    newFileLabel->setEnabled(true);
+    for (const RowControls& row : rows) row.fileButton->setEnabled(true);
     RefreshLabels();
-    SetTip(ComposerControl::NewFileLabel, Qs(inputs.newFilePath));
+    tips->AddTip(newFileLabel, Qs(inputs.newFilePath));
     inputs.newFileChosen = true;
 }
 
@@ -140,33 +147,27 @@ void ComposerWindow::ChooseComponent(std::size_t slot, const std::string& titleT
         state.valid = false;
         return;
     }
-    auto* box = form.ControlAs<QCheckBox>(ComposerControl::SameFileCheck);
-    if (box != nullptr && box->isChecked()) {
+    if (sameFileBox->isChecked()) {
         UseSameFileForAll(state.sourcePath);
         return;
     }
-    const ComponentRowIds& row = ComponentRows[slot];
-    for (int id : {row.fileLabel, row.partLabel, row.spinner})
-        if (QWidget* control = form.Control(id)) control->setEnabled(true);
-    if (row.partLabel != 0) ShowPartTip(slot);
+    EnableRow(rows[slot]);
+    ShowPartTip(slot);
     RefreshLabels();
-    SetTip(row.fileLabel, Qs(state.sourcePath));
+    tips->AddTip(rows[slot].fileLabel, Qs(state.sourcePath));
     state.valid = true;
 }
 
 void ComposerWindow::UseSameFileForAll(const std::string& path) {
-    for (const ComponentRowIds& row : ComponentRows)
-        for (int id : {row.fileLabel, row.partLabel, row.spinner})
-            if (QWidget* control = form.Control(id)) control->setEnabled(true);
+    for (const RowControls& row : rows) EnableRow(row);
     for (ComponentSlot& state : inputs.components) {
         state.sourcePath = path;
         state.valid = true;
     }
     sameFileTicked = false;
     RefreshLabels();
-    for (const ComponentRowIds& row : ComponentRows) SetTip(row.fileLabel, Qs(path));
-    for (std::size_t slot = 0; slot < SlotCount; ++slot)
-        if (ComponentRows[slot].partLabel != 0) ShowPartTip(slot);
+    for (const RowControls& row : rows) tips->AddTip(row.fileLabel, Qs(path));
+    for (std::size_t slot = 0; slot < SlotCount; ++slot) ShowPartTip(slot);
 }
 
 void ComposerWindow::StepPart(std::size_t slot, std::uint8_t highestPart, int step) {
@@ -188,12 +189,12 @@ void ComposerWindow::StepPart(std::size_t slot, std::uint8_t highestPart, int st
 }
 
 void ComposerWindow::ShowPartTip(std::size_t slot) {
-    if (slot >= SlotCount || ComponentRows[slot].partLabel == 0) return;
+    if (slot >= SlotCount || !rows[slot].part) return;
     const std::uint8_t part = inputs.components[slot].part;
     const char* text = nullptr;
     if (Slots[slot].kind == SlotKind::Texture && part < TextureTips.size()) text = TextureTips[part];
     if (Slots[slot].kind == SlotKind::Palette && part < PaletteTips.size()) text = PaletteTips[part];
-    if (text != nullptr) SetTip(ComponentRows[slot].partLabel, text);
+    if (text != nullptr) tips->AddTip(rows[slot].part->label, text);
 }
 
 void ComposerWindow::MakeFile() { ComposeTexFile(inputs, prompts); }

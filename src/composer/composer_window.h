@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "composer/composer.h"
@@ -18,18 +19,23 @@ class QCheckBox;
 class QLabel;
 
 namespace kitloom::widgets {
+class HoverButton;
 class TipControl;
 class UpDownWidget;
 } // namespace kitloom::widgets
 
 namespace kitloom::composer {
 
-// Control identifiers of one component row; 0 where the row has no such control.
+// Control identifiers of one component row. Only the rows that take a chosen part of
+// their source have a part label and a spinner.
+struct PartControlIds {
+    int label;
+    int spinner;
+};
 struct ComponentRowIds {
     int fileLabel;
     int fileButton;
-    int partLabel;
-    int spinner;
+    std::optional<PartControlIds> part;
 };
 extern const std::array<ComponentRowIds, SlotCount> ComponentRows;
 
@@ -57,17 +63,30 @@ public:
     const ComposerInputs& Inputs() const { return inputs; }
     bool SameFileTicked() const { return sameFileTicked; }
 
-    QWidget* Control(int id) const { return form.Control(id); }
+    QWidget* Control(int id) const { return form.Get<QWidget>(id); }
     const widgets::TipControl& Tips() const { return *tips; }
 
 private:
-    QLabel* Label(int id) const;
-    void SetTip(int id, const QString& text);
+    // One component row's controls, looked up once while the window is built.
+    struct PartControls {
+        QLabel* label;
+        widgets::UpDownWidget* spinner;
+    };
+    struct RowControls {
+        QLabel* fileLabel;
+        widgets::HoverButton* fileButton;
+        std::optional<PartControls> part;
+    };
+
+    void EnableRow(const RowControls& row);
 
     platform::Prompts& prompts;
     platform::FileDialogs& fileDialogs;
     widgets::DialogForm form;
     widgets::TipControl* tips = nullptr;
+    QLabel* newFileLabel = nullptr;
+    QCheckBox* sameFileBox = nullptr;
+    std::array<RowControls, SlotCount> rows{};
 
     ComposerInputs inputs;
     bool sameFileTicked = false;

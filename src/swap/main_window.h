@@ -19,10 +19,6 @@
 class QComboBox;
 class QLabel;
 
-namespace kitloom::widgets {
-class HoverButton;
-}
-
 namespace kitloom::swap {
 
 namespace MainControl {
@@ -50,7 +46,7 @@ public:
     bool ValidateFile(catalogue::FileKind kind, const std::string& path);
     void UpdatePathLabels(bool fromScreen);
 
-    QWidget* Control(int id) const { return form.Control(id); }
+    QWidget* Control(int id) const { return form.Get<QWidget>(id); }
     const widgets::TipControl& Tips() const { return tips; }
     const std::string& ImagePath() const { return imagePath; }
     const std::string& CustomTexPath() const { return customTexPath; }
@@ -72,10 +68,6 @@ protected:
 private:
     class ComboList;
 
-    QComboBox* Combo(int id) const;
-    QLabel* Label(int id) const;
-    void Enable(int id, bool enabled);
-
     platform::Prompts& prompts;
     platform::FileDialogs& fileDialogs;
 
@@ -90,6 +82,13 @@ private:
 
     widgets::DialogForm form;
     widgets::TipControl tips;
+    // The controls the commands work on, looked up once while the window is built.
+    QComboBox* gameCombo = nullptr;
+    QComboBox* readCombo = nullptr;
+    QComboBox* overwriteCombo = nullptr;
+    QLabel* imageLabel = nullptr;
+    QLabel* customLabel = nullptr;
+    QWidget* customTexButton = nullptr;
     std::unique_ptr<ComboList> readList;
     std::unique_ptr<ComboList> overwriteList;
 };

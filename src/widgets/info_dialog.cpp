@@ -14,21 +14,16 @@ constexpr int MainHelpString = 177;
 constexpr int ComposerHelpString = 178;
 } // namespace
 
-InfoDialog::InfoDialog(int composerText, QWidget* parent) : QDialog(parent), composerText(composerText) {
+InfoDialog::InfoDialog(int composerText, QWidget* parent) : QDialog(parent) {
     form.Build(*this, QStringLiteral(":/layouts/info_dialog.json"));
+    lines = form.Get<QListWidget>(ListBoxId);
     ShowText(LoadString(composerText == 0 ? MainHelpString : ComposerHelpString));
     QApplication::beep();
 }
 
 void InfoDialog::ShowText(const QString& text) {
-    QListWidget* list = Lines();
-    if (list == nullptr) return;
-    list->clear();
-    for (const std::string& line : SplitHelpText(text.toStdString())) list->addItem(QString::fromStdString(line));
-}
-
-QListWidget* InfoDialog::Lines() const {
-    return form.ControlAs<QListWidget>(ListBoxId);
+    lines->clear();
+    for (const std::string& line : SplitHelpText(text.toStdString())) lines->addItem(QString::fromStdString(line));
 }
 
 } // namespace kitloom::widgets

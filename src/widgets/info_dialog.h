@@ -23,12 +23,12 @@ public:
     // Fills the list from `text` instead of the string table; every call starts afresh.
     void ShowText(const QString& text);
 
-    QListWidget* Lines() const;
-    QWidget* Control(int id) const { return form.Control(id); }
+    QListWidget* Lines() const { return lines; }
+    QWidget* Control(int id) const { return form.Get<QWidget>(id); }
 
 private:
-    int composerText = 0;
     DialogForm form;
+    QListWidget* lines = nullptr;
 };
 
 } // namespace kitloom::widgets

@@ -3,11 +3,17 @@
 // (compiled in at ":/layouts/<name>.json"): a title, a client size in dialog units and the
 // controls in tab order, each with an identifier, a kind, a text, x/y/width/height in
 // dialog units and style flags. A window builds itself from it and finds its controls by
-// identifier:
+// identifier, each as the widget type it needs:
 //
 //     DialogForm form;
 //     form.Build(*this, QStringLiteral(":/layouts/main_window.json"));
-//     auto* gameList = form.ControlAs<QComboBox>(1020);
+//     QComboBox* gameList = form.Get<QComboBox>(1020);
+//
+// A layout that is missing or malformed, and a control that the code asks for but the
+// layout lacks or makes as another widget type, throw LayoutError at once, naming the
+// layout and the control. Windows look up every control they use while they are being
+// built, so a layout that does not match its window's code fails as that window is
+// constructed, never later behind a click.
 //
 // Kinds: "label", "group", "button", "hover" (HoverButton), "combo" (drop-down list, no
 // typing), "check", "list", "picture" (QLabel with the "image" resource), "updown"
@@ -23,10 +29,17 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace kitloom::widgets {
+
+// A window's layout does not match what its code needs. Nothing catches it inside the
+// windows: the program reports it and ends.
+class LayoutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 enum class ControlKind { Label, GroupBox, PushButton, HoverButton, DropDownList, CheckBox, ListBox, Picture, UpDown };
 
@@ -41,6 +54,7 @@ struct ControlLayout {
 };
 
 struct DialogLayout {
+    QString source; // the file it was read from, for messages; empty when built in code
     QString title;
     QSize units;
     QString fontFamily = QStringLiteral("MS Sans Serif");
@@ -49,8 +63,8 @@ struct DialogLayout {
     std::vector<ControlLayout> controls; // in tab order
 };
 
-// Nothing when the file is missing or not a layout.
-std::optional<DialogLayout> LoadDialogLayout(const QString& path);
+// Throws LayoutError when the file cannot be read or is not a well-formed layout.
+DialogLayout LoadDialogLayout(const QString& path);
 
 // Pixels per dialog unit, from the dialog font: a horizontal unit is a quarter of the
 // font's average character width, a vertical unit an eighth of its height. Windows keep
@@ -68,23 +82,26 @@ class DialogForm {
 public:
     using Factory = std::function<QWidget*(const ControlLayout&, QWidget* parent)>;
 
-    // Replaces the widget made for one kind, e.g. the composer's own spinner.
+    // Replaces the widget made for one kind, e.g. a window's own spinner.
     void SetFactory(ControlKind kind, Factory factory);
 
     // Sets the dialog's title, font, flags and fixed size and creates its controls in tab
-    // order. False when the layout cannot be read; the dialog then stays empty.
-    bool Build(QDialog& dialog, const QString& layoutPath);
-    bool Build(QDialog& dialog, const DialogLayout& layout);
+    // order. Throws LayoutError, before the dialog is touched, when the layout cannot be
+    // read or two of its controls share an identifier.
+    void Build(QDialog& dialog, const QString& layoutPath);
+    void Build(QDialog& dialog, const DialogLayout& layout);
 
-    // The control with this identifier; nullptr when there is none.
-    QWidget* Control(int id) const { return controls.value(id, nullptr); }
-    template <class T> T* ControlAs(int id) const { return qobject_cast<T*>(Control(id)); }
+    // The control with this identifier as a T; never null. Throws LayoutError when the
+    // layout has no such control or made it as another type.
+    template <class T> T* Get(int id) const { return qobject_cast<T*>(Find(id, T::staticMetaObject)); }
 
     const DialogUnits& Units() const { return units; }
 
 private:
     QWidget* Make(const ControlLayout& control, QWidget* parent) const;
+    QWidget* Find(int id, const QMetaObject& type) const;
 
+    QString source;
     QHash<int, QWidget*> controls;
     QHash<int, Factory> factories;
     DialogUnits units;

@@ -94,10 +94,11 @@ private Q_SLOTS:
             QVERIFY(!Enabled(window, row.fileButton));
             QCOMPARE(window.Tips().TipFor(window.Control(row.fileButton)),
                      QStringLiteral("Select a TEX File to extract this block."));
-            if (row.partLabel != 0) {
-                QCOMPARE(Text(window, row.partLabel), parts[static_cast<int>(slot)]);
-                QVERIFY(!Enabled(window, row.partLabel));
-                QVERIFY(!Enabled(window, row.spinner));
+            QCOMPARE(row.part.has_value(), !parts[static_cast<int>(slot)].isEmpty());
+            if (row.part) {
+                QCOMPARE(Text(window, row.part->label), parts[static_cast<int>(slot)]);
+                QVERIFY(!Enabled(window, row.part->label));
+                QVERIFY(!Enabled(window, row.part->spinner));
             }
         }
         for (int id : {Id::NewFileButton, Id::SameFileCheck, Id::MakeFileButton, Id::InformationsButton, Id::MainMenuButton})
@@ -178,14 +179,14 @@ private Q_SLOTS:
         QCOMPARE(dialogs.Opens().back().defaultExtension, std::string());
         QVERIFY(window.Inputs().components[4].valid);
         const auto& row = ComponentRows[4];
-        for (int id : {row.fileLabel, row.partLabel, row.spinner}) QVERIFY(Enabled(window, id));
+        for (int id : {row.fileLabel, row.part->label, row.part->spinner}) QVERIFY(Enabled(window, id));
         QVERIFY(!Enabled(window, ComponentRows[5].fileLabel));
         const QString shown = Text(window, row.fileLabel);
         QVERIFY(shown.size() <= 17);
         QVERIFY(shown.contains(QStringLiteral("...")));
         QVERIFY(shown.endsWith(QStringLiteral("Jubilo.bin")));
         QCOMPARE(window.Tips().TipFor(window.Control(row.fileLabel)), QString::fromStdString(longFolderPath));
-        QCOMPARE(window.Tips().TipFor(window.Control(row.partLabel)),
+        QCOMPARE(window.Tips().TipFor(window.Control(row.part->label)),
                  QStringLiteral("Read from file Goalkeeper Palette Shirt 1."));
     }
 
@@ -206,14 +207,17 @@ private Q_SLOTS:
             QCOMPARE(state.sourcePath, goodPath);
             QVERIFY(state.valid);
             const auto& row = ComponentRows[slot];
-            for (int id : {row.fileLabel, row.partLabel, row.spinner})
-                if (id != 0) QVERIFY(Enabled(window, id));
+            QVERIFY(Enabled(window, row.fileLabel));
+            if (row.part) {
+                QVERIFY(Enabled(window, row.part->label));
+                QVERIFY(Enabled(window, row.part->spinner));
+            }
             QCOMPARE(window.Tips().TipFor(window.Control(row.fileLabel)), QString::fromStdString(goodPath));
         }
         QCOMPARE(window.Inputs().components[1].partName, std::string("P2"));
-        QCOMPARE(Text(window, ComponentRows[1].partLabel), QStringLiteral("P2"));
+        QCOMPARE(Text(window, ComponentRows[1].part->label), QStringLiteral("P2"));
         QCOMPARE(window.Inputs().components[4].partName, std::string("G1"));
-        QCOMPARE(window.Tips().TipFor(window.Control(ComponentRows[1].partLabel)),
+        QCOMPARE(window.Tips().TipFor(window.Control(ComponentRows[1].part->label)),
                  QStringLiteral("Read from file Players Palette Shirt 2."));
 
         // A file that fails the check lands in its own row only, and the box stays ticked.
@@ -234,7 +238,7 @@ private Q_SLOTS:
         ComposerWindow window(prompts, dialogs);
         window.UseSameFileForAll(goodPath); // enables the spinners
         Box(window)->setChecked(true);
-        qobject_cast<widgets::UpDownWidget*>(window.Control(ComponentRows[0].spinner))->RequestStep(-1);
+        qobject_cast<widgets::UpDownWidget*>(window.Control(ComponentRows[0].part->spinner))->RequestStep(-1);
         QVERIFY(!Box(window)->isChecked());
     }
 
@@ -266,12 +270,12 @@ private Q_SLOTS:
         ComposerWindow window(prompts, dialogs);
         window.UseSameFileForAll(goodPath); // enables the spinners
         const auto& row = ComponentRows[static_cast<std::size_t>(slot)];
-        auto* spinner = qobject_cast<widgets::UpDownWidget*>(window.Control(row.spinner));
+        auto* spinner = qobject_cast<widgets::UpDownWidget*>(window.Control(row.part->spinner));
         QVERIFY(spinner != nullptr);
         for (int step : steps) spinner->RequestStep(step);
         QCOMPARE(QString::fromStdString(window.Inputs().components[static_cast<std::size_t>(slot)].partName), part);
-        QCOMPARE(Text(window, row.partLabel), part);
-        QCOMPARE(window.Tips().TipFor(window.Control(row.partLabel)), tip);
+        QCOMPARE(Text(window, row.part->label), part);
+        QCOMPARE(window.Tips().TipFor(window.Control(row.part->label)), tip);
     }
 
     void RejectedSourceForAValidRow() {
@@ -287,7 +291,7 @@ private Q_SLOTS:
         dialogs.Choosing(badPath);
         Click(window, ComponentRows[7].fileButton);
         const auto& row = ComponentRows[7];
-        for (int id : {row.fileLabel, row.partLabel, row.spinner}) QVERIFY(Enabled(window, id));
+        for (int id : {row.fileLabel, row.part->label, row.part->spinner}) QVERIFY(Enabled(window, id));
         QCOMPARE(Text(window, row.fileLabel), QString::fromStdString(platform::CompactPath(goodPath, 18))); // not yet
         window.RefreshLabels();
         QCOMPARE(Text(window, row.fileLabel), QString::fromStdString(platform::CompactPath(badPath, 18)));

@@ -1,6 +1,8 @@
 // The building blocks of every window: path compaction, help text splitting, the string
 // table, dialog layouts, the hover button's drawing, tooltips and the Info dialog.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -42,6 +44,9 @@ private Q_SLOTS:
     void FilterListsBecomeQtFilters();
     void LayoutUsesDialogUnitsOfTheFont();
     void LayoutOfferedFactoryReplacesAKind();
+    void BrokenLayoutFailsAsTheWindowIsBuilt_data();
+    void BrokenLayoutFailsAsTheWindowIsBuilt();
+    void ControlTheLayoutLacksOrMakesOtherwiseFails();
     void HoverButtonDrawsEachState();
     void HoverButtonIconPlacement_data();
     void HoverButtonIconPlacement();
@@ -173,20 +178,20 @@ void WidgetsTest::FilterListsBecomeQtFilters() {
 void WidgetsTest::LayoutUsesDialogUnitsOfTheFont() {
     QDialog dialog;
     widgets::DialogForm form;
-    QVERIFY(form.Build(dialog, QStringLiteral(":/layouts/main_window.json")));
+    QVERIFY_THROWS_NO_EXCEPTION(form.Build(dialog, QStringLiteral(":/layouts/main_window.json")));
     const widgets::DialogUnits& units = form.Units();
     QCOMPARE(dialog.size(), QSize(units.X(203), units.Y(282)));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Kitloom 1.7"));
     QVERIFY(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-    QCOMPARE(form.Control(1010)->geometry(), units.ToPixels(QRect(17, 239, 50, 14)));
-    QCOMPARE(form.ControlAs<QPushButton>(1010)->text(), QStringLiteral("&Proceed"));
-    QVERIFY(form.ControlAs<widgets::HoverButton>(1001) != nullptr);
-    QVERIFY(form.ControlAs<QComboBox>(1020) != nullptr);
-    QVERIFY(!form.ControlAs<QComboBox>(1020)->isEditable());
-    QVERIFY(form.Control(4242) == nullptr);
-    QVERIFY(!form.Build(dialog, QStringLiteral(":/layouts/no_such_layout.json")));
+    QCOMPARE(form.Get<QWidget>(1010)->geometry(), units.ToPixels(QRect(17, 239, 50, 14)));
+    QCOMPARE(form.Get<QPushButton>(1010)->text(), QStringLiteral("&Proceed"));
+    QVERIFY(form.Get<widgets::HoverButton>(1001) != nullptr);
+    QVERIFY(form.Get<QComboBox>(1020) != nullptr);
+    QVERIFY(!form.Get<QComboBox>(1020)->isEditable());
+    QVERIFY_THROWS_EXCEPTION(widgets::LayoutError, form.Get<QWidget>(4242));
+    QVERIFY_THROWS_EXCEPTION(widgets::LayoutError, form.Build(dialog, QStringLiteral(":/layouts/no_such_layout.json")));
 
     // Proportions follow the font: a bigger font gives a proportionally bigger window.
     const auto small = widgets::DialogUnits::ForFont(QFont(QStringLiteral("DejaVu Sans"), 8));
@@ -204,8 +209,8 @@ void WidgetsTest::LayoutOfferedFactoryReplacesAKind() {
     {
         QDialog dialog;
         widgets::DialogForm form;
-        QVERIFY(form.Build(dialog, layout));
-        QVERIFY(form.ControlAs<widgets::UpDownWidget>(1030) != nullptr);
+        QVERIFY_THROWS_NO_EXCEPTION(form.Build(dialog, layout));
+        QVERIFY(form.Get<widgets::UpDownWidget>(1030) != nullptr);
     }
     QDialog dialog;
     widgets::DialogForm form;
@@ -213,8 +218,89 @@ void WidgetsTest::LayoutOfferedFactoryReplacesAKind() {
         auto* own = new QLabel(QStringLiteral("own %1").arg(control.id), parent);
         return own;
     });
-    QVERIFY(form.Build(dialog, layout));
-    QCOMPARE(form.ControlAs<QLabel>(1031)->text(), QStringLiteral("own 1031"));
+    QVERIFY_THROWS_NO_EXCEPTION(form.Build(dialog, layout));
+    QCOMPARE(form.Get<QLabel>(1031)->text(), QStringLiteral("own 1031"));
+}
+
+namespace {
+
+// The message of the LayoutError that `run` throws; empty when it throws none.
+template <class Run> QString LayoutErrorOf(Run run) {
+    try {
+        run();
+    } catch (const widgets::LayoutError& error) {
+        return QString::fromStdString(error.what());
+    }
+    return {};
+}
+
+} // namespace
+
+void WidgetsTest::BrokenLayoutFailsAsTheWindowIsBuilt_data() {
+    QTest::addColumn<QByteArray>("json"); // written to the layout file; null: no file at all
+    QTest::addColumn<QString>("reason");
+    const QByteArray button = R"({"id": 1, "kind": "button", "rect": [1, 2, 50, 14]})";
+    QTest::newRow("missing file") << QByteArray() << "cannot be read";
+    QTest::newRow("not JSON") << QByteArray(R"({"title": "x", "size": [10,)") << "is not JSON";
+    QTest::newRow("not an object") << QByteArray("[1, 2]") << "is not a JSON object";
+    QTest::newRow("no size") << QByteArray(R"({"controls": []})") << R"("size" is not [width, height])";
+    QTest::newRow("size of text") << QByteArray(R"({"size": ["wide", 10], "controls": []})")
+                                  << R"("size" is not [width, height])";
+    QTest::newRow("no controls") << QByteArray(R"({"size": [10, 10]})") << R"("controls" is not a list)";
+    QTest::newRow("unknown kind") << QByteArray(R"({"size": [10, 10], "controls": [)" + button +
+                                                R"(, {"kind": "slider", "rect": [0, 0, 1, 1]}]})")
+                                  << R"(control 1 in tab order has the unknown kind "slider")";
+    QTest::newRow("rect of three") << QByteArray(R"({"size": [10, 10], "controls": [{"kind": "label", "rect": [0, 0, 1]}]})")
+                                   << R"(control 0 in tab order: "rect" is not [x, y, width, height])";
+    QTest::newRow("id as text") << QByteArray(R"({"size": [10, 10], "controls": [{"id": "7", "kind": "label", "rect": [0, 0, 1, 1]}]})")
+                                << R"(control 0 in tab order: "id" is not a number)";
+    QTest::newRow("identifier twice") << QByteArray(R"({"size": [10, 10], "controls": [)" + button + ", " + button + "]}")
+                                      << "two controls have the identifier 1";
+}
+
+void WidgetsTest::BrokenLayoutFailsAsTheWindowIsBuilt() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("broken.json"));
+    if (!json.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+    QDialog dialog;
+    widgets::DialogForm form;
+    const QString message = LayoutErrorOf([&] { form.Build(dialog, path); });
+    QVERIFY2(message.startsWith(QStringLiteral("Layout \"%1\": ").arg(path)), qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    // Nothing of the broken layout reaches the dialog.
+    QVERIFY(dialog.children().isEmpty());
+    QVERIFY(dialog.windowTitle().isEmpty());
+}
+
+void WidgetsTest::ControlTheLayoutLacksOrMakesOtherwiseFails() {
+    QDialog dialog;
+    widgets::DialogForm form;
+    form.Build(dialog, QStringLiteral(":/layouts/main_window.json"));
+    const QString layout = QStringLiteral("Layout \":/layouts/main_window.json\": ");
+    QCOMPARE(LayoutErrorOf([&] { form.Get<QWidget>(4242); }), layout + QStringLiteral("no control 4242"));
+    QCOMPARE(LayoutErrorOf([&] { form.Get<QComboBox>(1010); }),
+             layout + QStringLiteral("control 1010 is a QPushButton, not a QComboBox"));
+    // A base type of the widget made is fine.
+    QVERIFY(LayoutErrorOf([&] { form.Get<QAbstractButton>(1001); }).isEmpty());
+
+    // A layout built in code says so.
+    widgets::DialogLayout inCode;
+    inCode.units = QSize(10, 10);
+    inCode.controls.push_back({5, widgets::ControlKind::UpDown, {}, QRect(0, 0, 5, 5), {}, {}});
+    QDialog other;
+    widgets::DialogForm otherForm;
+    otherForm.SetFactory(widgets::ControlKind::UpDown,
+                         [](const widgets::ControlLayout&, QWidget* parent) { return new QLabel(parent); });
+    otherForm.Build(other, inCode);
+    QCOMPARE(LayoutErrorOf([&] { otherForm.Get<widgets::UpDownWidget>(5); }),
+             QStringLiteral("Layout built in code: control 5 is a QLabel, not a kitloom::widgets::UpDownWidget"));
 }
 
 namespace {
