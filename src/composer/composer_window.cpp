@@ -42,23 +42,26 @@ QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
+namespace {
+using enum layouts::ComposerWindowControl;
+} // namespace
+
 const std::array<ComponentRowIds, SlotCount> ComponentRows{{
-    {1031, 1044, PartControlIds{1032, 1030}},
-    {1033, 1045, PartControlIds{1057, 1056}},
-    {1034, 1046, PartControlIds{1043, 1055}},
-    {1035, 1047, PartControlIds{1058, 1065}},
-    {1036, 1048, PartControlIds{1059, 1066}},
-    {1037, 1049, PartControlIds{1060, 1067}},
-    {1038, 1050, PartControlIds{1061, 1068}},
-    {1039, 1051, PartControlIds{1062, 1069}},
-    {1040, 1052, std::nullopt},
-    {1041, 1053, PartControlIds{1064, 1070}},
-    {1042, 1054, std::nullopt},
+    {FileLabel0, FileButton0, PartControlIds{PartLabel0, Spinner0}},
+    {FileLabel1, FileButton1, PartControlIds{PartLabel1, Spinner1}},
+    {FileLabel2, FileButton2, PartControlIds{PartLabel2, Spinner2}},
+    {FileLabel3, FileButton3, PartControlIds{PartLabel3, Spinner3}},
+    {FileLabel4, FileButton4, PartControlIds{PartLabel4, Spinner4}},
+    {FileLabel5, FileButton5, PartControlIds{PartLabel5, Spinner5}},
+    {FileLabel6, FileButton6, PartControlIds{PartLabel6, Spinner6}},
+    {FileLabel7, FileButton7, PartControlIds{PartLabel7, Spinner7}},
+    {FileLabel8, FileButton8, std::nullopt},
+    {FileLabel9, FileButton9, PartControlIds{PartLabel9, Spinner9}},
+    {FileLabel10, FileButton10, std::nullopt},
 }};
 
 ComposerWindow::ComposerWindow(platform::Prompts& prompts, platform::FileDialogs& fileDialogs, QWidget* parent)
     : QDialog(parent), prompts(prompts), fileDialogs(fileDialogs) {
-    using namespace ComposerControl;
     form.Build(*this, QStringLiteral(":/layouts/composer_window.json"));
     newFileLabel = form.Get<QLabel>(NewFileLabel);
     sameFileBox = form.Get<QCheckBox>(SameFileCheck);

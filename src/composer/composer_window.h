@@ -11,6 +11,7 @@
 #include <string>
 
 #include "composer/composer.h"
+#include "layouts/composer_window_control.h"
 #include "platform/file_dialogs.h"
 #include "platform/prompts.h"
 #include "widgets/qt_dialog_layout.h"
@@ -29,20 +30,15 @@ namespace kitloom::composer {
 // Control identifiers of one component row. Only the rows that take a chosen part of
 // their source have a part label and a spinner.
 struct PartControlIds {
-    int label;
-    int spinner;
+    layouts::ComposerWindowControl label;
+    layouts::ComposerWindowControl spinner;
 };
 struct ComponentRowIds {
-    int fileLabel;
-    int fileButton;
+    layouts::ComposerWindowControl fileLabel;
+    layouts::ComposerWindowControl fileButton;
     std::optional<PartControlIds> part;
 };
 extern const std::array<ComponentRowIds, SlotCount> ComponentRows;
-
-namespace ComposerControl {
-constexpr int NewFileLabel = 1022, NewFileButton = 1024, SameFileCheck = 1025, MakeFileButton = 1023,
-              InformationsButton = 1000, MainMenuButton = 1;
-}
 
 class ComposerWindow : public QDialog {
     Q_OBJECT
@@ -63,7 +59,7 @@ public:
     const ComposerInputs& Inputs() const { return inputs; }
     bool SameFileTicked() const { return sameFileTicked; }
 
-    QWidget* Control(int id) const { return form.Get<QWidget>(id); }
+    QWidget* Control(layouts::ComposerWindowControl id) const { return form.Get<QWidget>(id); }
     const widgets::TipControl& Tips() const { return *tips; }
 
 private:

@@ -61,7 +61,7 @@ private:
 
 MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDialogs, QWidget* parent)
     : QDialog(parent), prompts(prompts), fileDialogs(fileDialogs) {
-    using namespace MainControl;
+    using enum layouts::MainWindowControl;
     form.Build(*this, QStringLiteral(":/layouts/main_window.json"));
     gameCombo = form.Get<QComboBox>(GameList);
     readCombo = form.Get<QComboBox>(ReadList);
@@ -89,15 +89,15 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
     for (const std::string_view name : catalogue::GameNames) games.Append(name);
     games.SelectQuietly(0);
 
-    for (const int id : {ImageButton, CustomTexButton}) form.Get<widgets::HoverButton>(id)->SetIcon(FolderIcon, 0);
+    for (const auto id : {ImageButton, CustomTexButton}) form.Get<widgets::HoverButton>(id)->SetIcon(FolderIcon, 0);
 
-    const std::pair<int, int> tipTable[] = {
+    const std::pair<layouts::MainWindowControl, int> tipTable[] = {
         {OverwriteList, 107}, {ReadList, 108}, {GameList, 122},        {ImageButton, 109},
         {CustomTexButton, 110}, {ProceedButton, 111}, {MakeShirtButton, 116}, {InformationsButton, 112},
         {ExitButton, 113},    {Logo, 114}};
     for (const auto& [id, text] : tipTable) tips.AddTip(form.Get<QWidget>(id), text);
 
-    const auto clicked = [this](int id, void (MainWindow::*handler)()) {
+    const auto clicked = [this](layouts::MainWindowControl id, void (MainWindow::*handler)()) {
         connect(form.Get<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
     };
     clicked(ImageButton, &MainWindow::ChooseImage);

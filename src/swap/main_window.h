@@ -11,6 +11,7 @@
 #include "catalogue/file_check.h"
 #include "catalogue/team_table.h"
 #include "platform/file_dialogs.h"
+#include "layouts/main_window_control.h"
 #include "platform/prompts.h"
 #include "widgets/qt_dialog_layout.h"
 #include "widgets/tip_control_widget.h"
@@ -20,12 +21,6 @@ class QComboBox;
 class QLabel;
 
 namespace kitloom::swap {
-
-namespace MainControl {
-constexpr int InformationsButton = 1000, ImageButton = 1001, ImageLabel = 1006, CustomLabel = 1007,
-              MakeShirtButton = 1008, ProceedButton = 1010, Logo = 1014, ReadList = 1017, OverwriteList = 1018,
-              GameList = 1020, CustomTexButton = 1045, ExitButton = 1;
-}
 
 class MainWindow : public QDialog {
     Q_OBJECT
@@ -46,7 +41,7 @@ public:
     bool ValidateFile(catalogue::FileKind kind, const std::string& path);
     void UpdatePathLabels(bool fromScreen);
 
-    QWidget* Control(int id) const { return form.Get<QWidget>(id); }
+    QWidget* Control(layouts::MainWindowControl id) const { return form.Get<QWidget>(id); }
     const widgets::TipControl& Tips() const { return tips; }
     const std::string& ImagePath() const { return imagePath; }
     const std::string& CustomTexPath() const { return customTexPath; }

@@ -9,14 +9,13 @@
 namespace kitloom::widgets {
 
 namespace {
-constexpr int ListBoxId = 1018;
 constexpr int MainHelpString = 177;
 constexpr int ComposerHelpString = 178;
 } // namespace
 
 InfoDialog::InfoDialog(int composerText, QWidget* parent) : QDialog(parent) {
     form.Build(*this, QStringLiteral(":/layouts/info_dialog.json"));
-    lines = form.Get<QListWidget>(ListBoxId);
+    lines = form.Get<QListWidget>(layouts::InfoDialogControl::Lines);
     ShowText(LoadString(composerText == 0 ? MainHelpString : ComposerHelpString));
     QApplication::beep();
 }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "layouts/info_dialog_control.h"
 #include "widgets/qt_dialog_layout.h"
 
 class QListWidget;
@@ -24,7 +25,7 @@ public:
     void ShowText(const QString& text);
 
     QListWidget* Lines() const { return lines; }
-    QWidget* Control(int id) const { return form.Get<QWidget>(id); }
+    QWidget* Control(layouts::InfoDialogControl id) const { return form.Get<QWidget>(id); }
 
 private:
     DialogForm form;

@@ -224,13 +224,13 @@ void DialogForm::Build(QDialog& dialog, const DialogLayout& layout) {
     }
 }
 
-QWidget* DialogForm::Find(int id, const QMetaObject& type) const {
+QWidget* DialogForm::Find(int id, const char* name, const QMetaObject& type) const {
+    const QString which = *name != '\0' ? QStringLiteral("%1 (%2)").arg(QLatin1String(name)).arg(id) : QString::number(id);
     QWidget* control = controls.value(id, nullptr);
-    if (control == nullptr) Fail(source, QStringLiteral("no control %1").arg(id));
+    if (control == nullptr) Fail(source, QStringLiteral("no control ") + which);
     if (!control->metaObject()->inherits(&type)) {
         Fail(source, QStringLiteral("control %1 is a %2, not a %3")
-                         .arg(id)
-                         .arg(QLatin1String(control->metaObject()->className()), QLatin1String(type.className())));
+                         .arg(which, QLatin1String(control->metaObject()->className()), QLatin1String(type.className())));
     }
     return control;
 }

@@ -1,13 +1,20 @@
 #pragma once
 // Dialog layouts as data. Each window's layout is a JSON file under resources/layouts
 // (compiled in at ":/layouts/<name>.json"): a title, a client size in dialog units and the
-// controls in tab order, each with an identifier, a kind, a text, x/y/width/height in
-// dialog units and style flags. A window builds itself from it and finds its controls by
-// identifier, each as the widget type it needs:
+// controls in tab order, each with a kind, a text, x/y/width/height in dialog units and
+// style flags. A control that code looks up also has a numeric "id" and a "name":
+//
+//     {"id": 1020, "name": "GameList", "kind": "combo", "rect": [20, 63, 169, 67]}
+//
+// The layout is the one place its identifiers are written. At configure time CMake turns
+// each layout's names into an enum (src/widgets/layout_ids.cmake), so main_window.json
+// gives "layouts/main_window_control.h" with layouts::MainWindowControl::GameList = 1020.
+// A window builds itself from its layout and finds each control as the widget type it
+// needs:
 //
 //     DialogForm form;
 //     form.Build(*this, QStringLiteral(":/layouts/main_window.json"));
-//     QComboBox* gameList = form.Get<QComboBox>(1020);
+//     QComboBox* gameList = form.Get<QComboBox>(layouts::MainWindowControl::GameList);
 //
 // A layout that is missing or malformed, and a control that the code asks for but the
 // layout lacks or makes as another widget type, throw LayoutError at once, naming the
@@ -15,6 +22,8 @@
 // built, so a layout that does not match its window's code fails as that window is
 // constructed, never later behind a click.
 //
+// Identifiers 1 and 2 are the dialog's OK and Cancel: a button with one of them accepts
+// or rejects the dialog.
 // Kinds: "label", "group", "button", "hover" (HoverButton), "combo" (drop-down list, no
 // typing), "check", "list", "picture" (QLabel with the "image" resource), "updown"
 // (UpDownWidget, or your own widget through SetFactory before Build).
@@ -30,6 +39,7 @@
 #include <QStringList>
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace kitloom::widgets {
@@ -93,13 +103,19 @@ public:
 
     // The control with this identifier as a T; never null. Throws LayoutError when the
     // layout has no such control or made it as another type.
-    template <class T> T* Get(int id) const { return qobject_cast<T*>(Find(id, T::staticMetaObject)); }
+    template <class T, class Id>
+        requires std::is_enum_v<Id>
+    T* Get(Id id) const {
+        const char* name = "";
+        if constexpr (requires { ControlName(id); }) name = ControlName(id);
+        return qobject_cast<T*>(Find(static_cast<int>(id), name, T::staticMetaObject));
+    }
 
     const DialogUnits& Units() const { return units; }
 
 private:
     QWidget* Make(const ControlLayout& control, QWidget* parent) const;
-    QWidget* Find(int id, const QMetaObject& type) const;
+    QWidget* Find(int id, const char* name, const QMetaObject& type) const;
 
     QString source;
     QHash<int, QWidget*> controls;

@@ -22,16 +22,16 @@ using composer::ComponentRows;
 using composer::ComposerWindow;
 using platform::Answer;
 using testing::ScriptedFileDialogs;
-namespace Id = composer::ComposerControl;
+using Id = layouts::ComposerWindowControl;
 
 namespace {
 
-QString Text(const ComposerWindow& window, int id) {
+QString Text(const ComposerWindow& window, Id id) {
     const auto* label = qobject_cast<const QLabel*>(window.Control(id));
-    return label ? label->text() : QStringLiteral("<no label %1>").arg(id);
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(layouts::ControlName(id)));
 }
 
-bool Enabled(const ComposerWindow& window, int id) {
+bool Enabled(const ComposerWindow& window, Id id) {
     const QWidget* control = window.Control(id);
     return control != nullptr && control->isEnabled();
 }
@@ -40,9 +40,9 @@ QCheckBox* Box(const ComposerWindow& window) {
     return qobject_cast<QCheckBox*>(window.Control(Id::SameFileCheck));
 }
 
-void Click(const ComposerWindow& window, int id) {
+void Click(const ComposerWindow& window, Id id) {
     auto* button = qobject_cast<QAbstractButton*>(window.Control(id));
-    QVERIFY2(button != nullptr, qPrintable(QStringLiteral("no button %1").arg(id)));
+    QVERIFY2(button != nullptr, qPrintable(QStringLiteral("no button %1").arg(QLatin1String(layouts::ControlName(id)))));
     button->click();
 }
 
@@ -101,7 +101,7 @@ private Q_SLOTS:
                 QVERIFY(!Enabled(window, row.part->spinner));
             }
         }
-        for (int id : {Id::NewFileButton, Id::SameFileCheck, Id::MakeFileButton, Id::InformationsButton, Id::MainMenuButton})
+        for (const Id id : {Id::NewFileButton, Id::SameFileCheck, Id::MakeFileButton, Id::InformationsButton, Id::MainMenuButton})
             QVERIFY(Enabled(window, id));
         QVERIFY(!Box(window)->isChecked());
         QCOMPARE(window.Tips().TipFor(window.Control(Id::MainMenuButton)), QStringLiteral("Go back at Main Menu of Kitloom."));
@@ -126,10 +126,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(QApplication::focusWidget(), window.Control(Id::NewFileButton));
 
-        QList<int> expected{Id::MakeFileButton, Id::InformationsButton, Id::MainMenuButton};
+        QList<Id> expected{Id::MakeFileButton, Id::InformationsButton, Id::MainMenuButton};
         for (const auto& row : ComponentRows) expected << row.fileButton;
         expected << Id::SameFileCheck << Id::NewFileButton;
-        for (int id : expected) {
+        for (const Id id : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), window.Control(id));
         }
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.Opens().back().defaultExtension, std::string());
         QVERIFY(window.Inputs().components[4].valid);
         const auto& row = ComponentRows[4];
-        for (int id : {row.fileLabel, row.part->label, row.part->spinner}) QVERIFY(Enabled(window, id));
+        for (const Id id : {row.fileLabel, row.part->label, row.part->spinner}) QVERIFY(Enabled(window, id));
         QVERIFY(!Enabled(window, ComponentRows[5].fileLabel));
         const QString shown = Text(window, row.fileLabel);
         QVERIFY(shown.size() <= 17);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         dialogs.Choosing(badPath);
         Click(window, ComponentRows[7].fileButton);
         const auto& row = ComponentRows[7];
-        for (int id : {row.fileLabel, row.part->label, row.part->spinner}) QVERIFY(Enabled(window, id));
+        for (const Id id : {row.fileLabel, row.part->label, row.part->spinner}) QVERIFY(Enabled(window, id));
         QCOMPARE(Text(window, row.fileLabel), QString::fromStdString(platform::CompactPath(goodPath, 18))); // not yet
         window.RefreshLabels();
         QCOMPARE(Text(window, row.fileLabel), QString::fromStdString(platform::CompactPath(badPath, 18)));

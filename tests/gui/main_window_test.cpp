@@ -27,7 +27,7 @@
 
 using namespace kitloom;
 using platform::Answer;
-namespace Id = swap::MainControl;
+using Id = layouts::MainWindowControl;
 
 namespace {
 
@@ -84,12 +84,12 @@ private Q_SLOTS:
     void RenderToPng();
 
 private:
-    QComboBox* Combo(int id) const { return qobject_cast<QComboBox*>(window->Control(id)); }
-    QLabel* Label(int id) const { return qobject_cast<QLabel*>(window->Control(id)); }
-    bool Enabled(int id) const { return window->Control(id)->isEnabled(); }
-    void Click(int id) { QTest::mouseClick(window->Control(id), Qt::LeftButton); }
+    QComboBox* Combo(Id id) const { return qobject_cast<QComboBox*>(window->Control(id)); }
+    QLabel* Label(Id id) const { return qobject_cast<QLabel*>(window->Control(id)); }
+    bool Enabled(Id id) const { return window->Control(id)->isEnabled(); }
+    void Click(Id id) { QTest::mouseClick(window->Control(id), Qt::LeftButton); }
     // As the user picks an item: the list changes and reports the choice.
-    void Pick(int id, int index) {
+    void Pick(Id id, int index) {
         Combo(id)->setCurrentIndex(index);
         Q_EMIT Combo(id)->activated(index);
     }
@@ -139,11 +139,11 @@ void MainWindowTest::cleanup() {
 }
 
 void MainWindowTest::StartState() {
-    for (const int id : {Id::GameList, Id::ImageButton, Id::ProceedButton, Id::InformationsButton, Id::MakeShirtButton,
+    for (const Id id : {Id::GameList, Id::ImageButton, Id::ProceedButton, Id::InformationsButton, Id::MakeShirtButton,
                          Id::ExitButton})
-        QVERIFY2(Enabled(id), qPrintable(QString::number(id)));
-    for (const int id : {Id::CustomTexButton, Id::ReadList, Id::OverwriteList, Id::ImageLabel, Id::CustomLabel})
-        QVERIFY2(!Enabled(id), qPrintable(QString::number(id)));
+        QVERIFY2(Enabled(id), layouts::ControlName(id));
+    for (const Id id : {Id::CustomTexButton, Id::ReadList, Id::OverwriteList, Id::ImageLabel, Id::CustomLabel})
+        QVERIFY2(!Enabled(id), layouts::ControlName(id));
     QCOMPARE(Label(Id::ImageLabel)->text(), Placeholder);
     QCOMPARE(Label(Id::CustomLabel)->text(), Placeholder);
     QCOMPARE(Combo(Id::GameList)->count(), 5);
@@ -175,7 +175,7 @@ void MainWindowTest::StartState() {
         while (next != from && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
         return next;
     };
-    const int order[] = {Id::GameList,      Id::ImageButton,        Id::CustomTexButton, Id::ReadList, Id::OverwriteList,
+    const Id order[] = {Id::GameList,      Id::ImageButton,        Id::CustomTexButton, Id::ReadList, Id::OverwriteList,
                          Id::ProceedButton, Id::InformationsButton, Id::MakeShirtButton, Id::ExitButton, Id::GameList};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QCOMPARE(nextTabStop(window->Control(order[i])), window->Control(order[i + 1]));
@@ -196,7 +196,7 @@ void MainWindowTest::AcceptingAnImageFillsTheTeamLists() {
     QCOMPARE(window->ImagePath(), game0Image);
     QCOMPARE(Label(Id::ImageLabel)->text(), QString::fromStdString(platform::CompactPath(game0Image, 44)));
     QCOMPARE(window->Tips().TipFor(Label(Id::ImageLabel)), QString::fromStdString(game0Image));
-    for (const int id : {Id::ImageLabel, Id::ReadList, Id::OverwriteList, Id::CustomTexButton}) QVERIFY(Enabled(id));
+    for (const Id id : {Id::ImageLabel, Id::ReadList, Id::OverwriteList, Id::CustomTexButton}) QVERIFY(Enabled(id));
     QVERIFY(!Enabled(Id::CustomLabel));
     QCOMPARE(Combo(Id::ReadList)->count(), 106);
     QCOMPARE(Combo(Id::OverwriteList)->count(), 105);
@@ -231,7 +231,7 @@ void MainWindowTest::DecliningAnImageClearsTheImageSelection() {
     QVERIFY(!window->ImageAccepted());
     QVERIFY(window->ImagePath().empty());
     QCOMPARE(Label(Id::ImageLabel)->text(), Placeholder);
-    for (const int id : {Id::ImageLabel, Id::ReadList, Id::OverwriteList}) QVERIFY(!Enabled(id));
+    for (const Id id : {Id::ImageLabel, Id::ReadList, Id::OverwriteList}) QVERIFY(!Enabled(id));
     QVERIFY(Enabled(Id::CustomTexButton)); // keeps its state
 
     // A custom file accepted now enables its label, but the label is not refreshed while

@@ -20,6 +20,8 @@
 #include "platform/program_folder.h"
 #include "widgets/qt_file_dialogs.h"
 #include "widgets/qt_prompts.h"
+#include "layouts/info_dialog_control.h"
+#include "layouts/main_window_control.h"
 #include "widgets/help_text.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
@@ -185,12 +187,13 @@ void WidgetsTest::LayoutUsesDialogUnitsOfTheFont() {
     QVERIFY(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-    QCOMPARE(form.Get<QWidget>(1010)->geometry(), units.ToPixels(QRect(17, 239, 50, 14)));
-    QCOMPARE(form.Get<QPushButton>(1010)->text(), QStringLiteral("&Proceed"));
-    QVERIFY(form.Get<widgets::HoverButton>(1001) != nullptr);
-    QVERIFY(form.Get<QComboBox>(1020) != nullptr);
-    QVERIFY(!form.Get<QComboBox>(1020)->isEditable());
-    QVERIFY_THROWS_EXCEPTION(widgets::LayoutError, form.Get<QWidget>(4242));
+    using Id = layouts::MainWindowControl;
+    QCOMPARE(form.Get<QWidget>(Id::ProceedButton)->geometry(), units.ToPixels(QRect(17, 239, 50, 14)));
+    QCOMPARE(form.Get<QPushButton>(Id::ProceedButton)->text(), QStringLiteral("&Proceed"));
+    QVERIFY(form.Get<widgets::HoverButton>(Id::ImageButton) != nullptr);
+    QVERIFY(form.Get<QComboBox>(Id::GameList) != nullptr);
+    QVERIFY(!form.Get<QComboBox>(Id::GameList)->isEditable());
+    QVERIFY_THROWS_EXCEPTION(widgets::LayoutError, form.Get<QWidget>(static_cast<Id>(4242)));
     QVERIFY_THROWS_EXCEPTION(widgets::LayoutError, form.Build(dialog, QStringLiteral(":/layouts/no_such_layout.json")));
 
     // Proportions follow the font: a bigger font gives a proportionally bigger window.
@@ -201,6 +204,11 @@ void WidgetsTest::LayoutUsesDialogUnitsOfTheFont() {
     QCOMPARE(small.Y(8), small.baseY);
 }
 
+namespace {
+// Identifiers of layouts built in code here; they have no names.
+enum class InCode : int { Spinner = 1030, OwnSpinner = 1031, Other = 5 };
+} // namespace
+
 void WidgetsTest::LayoutOfferedFactoryReplacesAKind() {
     widgets::DialogLayout layout;
     layout.units = QSize(100, 50);
@@ -210,7 +218,7 @@ void WidgetsTest::LayoutOfferedFactoryReplacesAKind() {
         QDialog dialog;
         widgets::DialogForm form;
         QVERIFY_THROWS_NO_EXCEPTION(form.Build(dialog, layout));
-        QVERIFY(form.Get<widgets::UpDownWidget>(1030) != nullptr);
+        QVERIFY(form.Get<widgets::UpDownWidget>(InCode::Spinner) != nullptr);
     }
     QDialog dialog;
     widgets::DialogForm form;
@@ -219,7 +227,7 @@ void WidgetsTest::LayoutOfferedFactoryReplacesAKind() {
         return own;
     });
     QVERIFY_THROWS_NO_EXCEPTION(form.Build(dialog, layout));
-    QCOMPARE(form.Get<QLabel>(1031)->text(), QStringLiteral("own 1031"));
+    QCOMPARE(form.Get<QLabel>(InCode::OwnSpinner)->text(), QStringLiteral("own 1031"));
 }
 
 namespace {
@@ -283,12 +291,14 @@ void WidgetsTest::ControlTheLayoutLacksOrMakesOtherwiseFails() {
     QDialog dialog;
     widgets::DialogForm form;
     form.Build(dialog, QStringLiteral(":/layouts/main_window.json"));
+    using Id = layouts::MainWindowControl;
     const QString layout = QStringLiteral("Layout \":/layouts/main_window.json\": ");
-    QCOMPARE(LayoutErrorOf([&] { form.Get<QWidget>(4242); }), layout + QStringLiteral("no control 4242"));
-    QCOMPARE(LayoutErrorOf([&] { form.Get<QComboBox>(1010); }),
-             layout + QStringLiteral("control 1010 is a QPushButton, not a QComboBox"));
+    // An identifier of another layout, say.
+    QCOMPARE(LayoutErrorOf([&] { form.Get<QWidget>(static_cast<Id>(4242)); }), layout + QStringLiteral("no control 4242"));
+    QCOMPARE(LayoutErrorOf([&] { form.Get<QComboBox>(Id::ProceedButton); }),
+             layout + QStringLiteral("control ProceedButton (1010) is a QPushButton, not a QComboBox"));
     // A base type of the widget made is fine.
-    QVERIFY(LayoutErrorOf([&] { form.Get<QAbstractButton>(1001); }).isEmpty());
+    QVERIFY(LayoutErrorOf([&] { form.Get<QAbstractButton>(Id::ImageButton); }).isEmpty());
 
     // A layout built in code says so.
     widgets::DialogLayout inCode;
@@ -299,7 +309,7 @@ void WidgetsTest::ControlTheLayoutLacksOrMakesOtherwiseFails() {
     otherForm.SetFactory(widgets::ControlKind::UpDown,
                          [](const widgets::ControlLayout&, QWidget* parent) { return new QLabel(parent); });
     otherForm.Build(other, inCode);
-    QCOMPARE(LayoutErrorOf([&] { otherForm.Get<widgets::UpDownWidget>(5); }),
+    QCOMPARE(LayoutErrorOf([&] { otherForm.Get<widgets::UpDownWidget>(InCode::Other); }),
              QStringLiteral("Layout built in code: control 5 is a QLabel, not a kitloom::widgets::UpDownWidget"));
 }
 
@@ -515,9 +525,9 @@ void WidgetsTest::InfoDialogListsTheHelpText() {
     // OK closes it, as the platform's default handling does.
     mainHelp.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainHelp));
-    QVERIFY(mainHelp.Control(1)->hasFocus());
+    QVERIFY(mainHelp.Control(layouts::InfoDialogControl::OkButton)->hasFocus());
     mainHelp.grab().save(QStringLiteral("info_dialog.png"));
-    QTest::mouseClick(mainHelp.Control(1), Qt::LeftButton);
+    QTest::mouseClick(mainHelp.Control(layouts::InfoDialogControl::OkButton), Qt::LeftButton);
     QCOMPARE(mainHelp.result(), int(QDialog::Accepted));
 }
 
