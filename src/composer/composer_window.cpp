@@ -15,28 +15,22 @@ namespace kitloom::composer {
 
 namespace {
 
-constexpr const char* NoNewFileText = "    No file specified";
-constexpr const char* NoSourceText = "No file spec.";
+using platform::StringId;
+
 constexpr std::size_t NewFileLabelLimit = 54;
 constexpr std::size_t SourceLabelLimit = 18;
 constexpr int FileButtonIcon = 151;
-constexpr int MakeCustomShirtString = 116;
 constexpr int ComposerHelp = 1;
 
-constexpr const char* FileFilter = "Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|";
-constexpr const char* NewFileTitle = "Insert name of new TEX";
-constexpr const char* FileButtonTip = "Select a TEX File to extract this block.";
+// The tip of a part label names the block that will be read, by part index.
+constexpr std::array TexturePartTips{StringId::PlayersTexture1PartTip, StringId::PlayersTexture2PartTip};
+constexpr std::array PalettePartTips{
+    StringId::PlayersPalette1PartTip,    StringId::PlayersPalette2PartTip, StringId::GoalkeeperPalette1PartTip,
+    StringId::GoalkeeperPalette2PartTip, StringId::CaptainStrip1PartTip,   StringId::CaptainStrip2PartTip,
+    StringId::MiniFlagsPalettePartTip,
+};
 
-constexpr std::array<const char*, 2> TextureTips{
-    "Read from file Players Texture Shirt 1.",
-    "Read from file Players Texture Shirt 2.",
-};
-constexpr std::array<const char*, 7> PaletteTips{
-    "Read from file Players Palette Shirt 1.",     "Read from file Players Palette Shirt 2.",
-    "Read from file Goalkeeper Palette Shirt 1.", "Read from file Goalkeeper Palette Shirt 2.",
-    "Read from file Captain Strip Palette 1.",    "Read from file Captain Strip Palette 2.",
-    "Read from file Mini Flags Palette.",
-};
+std::string Text(StringId id) { return std::string(platform::LoadString(id)); }
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -70,7 +64,10 @@ ComposerWindow::ComposerWindow(platform::Prompts& prompts, platform::FileDialogs
         RowControls& row = rows[slot];
         row.fileLabel = form.Get<QLabel>(ids.fileLabel);
         row.fileButton = form.Get<widgets::HoverButton>(ids.fileButton);
-        if (ids.part) row.part = PartControls{form.Get<QLabel>(ids.part->label), form.Get<widgets::UpDownWidget>(ids.part->spinner)};
+        if (ids.part) {
+            row.part = PartControls{form.Get<QLabel>(ids.part->label),
+                                    form.Get<widgets::UpDownWidget>(ids.part->spinner)};
+        }
     }
     auto* newFileButton = form.Get<widgets::HoverButton>(NewFileButton);
     auto* makeFileButton = form.Get<QAbstractButton>(MakeFileButton);
@@ -96,13 +93,12 @@ ComposerWindow::ComposerWindow(platform::Prompts& prompts, platform::FileDialogs
     connect(informationsButton, &QAbstractButton::clicked, this, [this] { ShowInformations(); });
 
     tips = new widgets::TipControl(this);
-    tips->AddTip(newFileButton, QStringLiteral("Insert a name for the new file."));
-    for (const RowControls& row : rows) tips->AddTip(row.fileButton, FileButtonTip);
-    tips->AddTip(sameFileBox, QStringLiteral("Takes all components from the same file."));
-    tips->AddTip(makeFileButton, widgets::LoadString(MakeCustomShirtString));
-    tips->AddTip(informationsButton,
-                 QStringLiteral("Show you some important informations about the use of this section."));
-    tips->AddTip(mainMenuButton, QStringLiteral("Go back at Main Menu of Kitloom."));
+    tips->AddTip(newFileButton, StringId::NewFileButtonTip);
+    for (const RowControls& row : rows) tips->AddTip(row.fileButton, StringId::ComponentButtonTip);
+    tips->AddTip(sameFileBox, StringId::SameFileTip);
+    tips->AddTip(makeFileButton, StringId::MakeShirtTip);
+    tips->AddTip(informationsButton, StringId::ComposerInformationsTip);
+    tips->AddTip(mainMenuButton, StringId::MainMenuTip);
 
     newFileButton->setFocus();
 }
@@ -115,13 +111,15 @@ void ComposerWindow::EnableRow(const RowControls& row) {
 }
 
 void ComposerWindow::RefreshLabels() {
-    newFileLabel->setText(inputs.newFilePath.empty() ? NoNewFileText
-                                                     : Qs(platform::CompactPath(inputs.newFilePath, NewFileLabelLimit)));
+    newFileLabel->setText(inputs.newFilePath.empty()
+                              ? widgets::LoadString(StringId::NoNewFile)
+                              : Qs(platform::CompactPath(inputs.newFilePath, NewFileLabelLimit)));
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
         const ComponentSlot& state = inputs.components[slot];
         const RowControls& row = rows[slot];
-        row.fileLabel->setText(state.sourcePath.empty() ? NoSourceText
-                                                        : Qs(platform::CompactPath(state.sourcePath, SourceLabelLimit)));
+        row.fileLabel->setText(state.sourcePath.empty()
+                                   ? widgets::LoadString(StringId::NoSourceFile)
+                                   : Qs(platform::CompactPath(state.sourcePath, SourceLabelLimit)));
         if (row.part) row.part->label->setText(Qs(state.partName));
     }
     // The box is only a one-shot request; every refresh shows it unticked again.
@@ -129,7 +127,8 @@ void ComposerWindow::RefreshLabels() {
 }
 
 void ComposerWindow::ChooseNewFile() {
-    const auto chosen = fileDialogs.SaveFile({NewFileTitle, FileFilter, "bin", "Custom"});
+    const auto chosen = fileDialogs.SaveFile(
+        {Text(StringId::NewFileDialogTitle), Text(StringId::TexFilter), "bin", Text(StringId::NewFileProposedName)});
     if (!chosen) return;
     inputs.newFilePath = *chosen;
     newFileLabel->setEnabled(true);
@@ -141,7 +140,7 @@ void ComposerWindow::ChooseNewFile() {
 
 void ComposerWindow::ChooseComponent(std::size_t slot, const std::string& titleText) {
     if (slot >= SlotCount) return;
-    const auto chosen = fileDialogs.OpenFile({titleText, FileFilter, "", ""});
+    const auto chosen = fileDialogs.OpenFile({titleText, Text(StringId::TexFilter), "", ""});
     if (!chosen) return;
     ComponentSlot& state = inputs.components[slot];
     state.sourcePath = *chosen;
@@ -194,10 +193,10 @@ void ComposerWindow::StepPart(std::size_t slot, std::uint8_t highestPart, int st
 void ComposerWindow::ShowPartTip(std::size_t slot) {
     if (slot >= SlotCount || !rows[slot].part) return;
     const std::uint8_t part = inputs.components[slot].part;
-    const char* text = nullptr;
-    if (Slots[slot].kind == SlotKind::Texture && part < TextureTips.size()) text = TextureTips[part];
-    if (Slots[slot].kind == SlotKind::Palette && part < PaletteTips.size()) text = PaletteTips[part];
-    if (text != nullptr) tips->AddTip(rows[slot].part->label, text);
+    std::optional<StringId> text;
+    if (Slots[slot].kind == SlotKind::Texture && part < TexturePartTips.size()) text = TexturePartTips[part];
+    if (Slots[slot].kind == SlotKind::Palette && part < PalettePartTips.size()) text = PalettePartTips[part];
+    if (text) tips->AddTip(rows[slot].part->label, *text);
 }
 
 void ComposerWindow::MakeFile() { ComposeTexFile(inputs, prompts); }

@@ -21,18 +21,22 @@ namespace kitloom::swap {
 
 namespace {
 
-const QString Placeholder = QStringLiteral("    No selected files");
+using platform::StringId;
+
 constexpr std::size_t PathLabelLimit = 44;
 constexpr int FolderIcon = 151;
 
-constexpr const char* ImageDialogTitle = "Open binary file of CD Image";
-constexpr const char* ImageFilter =
-    "All binary files|*.BIN; *.ISO|File BIN CDRWin (*.bin)|*.bin|File ISO BlindRead (*.iso)|*.brw|All files (*.*)|*.*|";
-constexpr const char* TexDialogTitle = "Open TEX file to insert";
-constexpr const char* TexFilter = "Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|";
+QString Placeholder() { return widgets::LoadString(StringId::NoSelectedFiles); }
 
 QString CompactForLabel(const std::string& path) {
     return QString::fromStdString(platform::CompactPath(path, PathLabelLimit));
+}
+
+platform::FileDialogRequest OpenRequest(StringId title, StringId filter) {
+    platform::FileDialogRequest request;
+    request.title = platform::LoadString(title);
+    request.filter = platform::LoadString(filter);
+    return request;
 }
 
 } // namespace
@@ -91,10 +95,12 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
 
     for (const auto id : {ImageButton, CustomTexButton}) form.Get<widgets::HoverButton>(id)->SetIcon(FolderIcon, 0);
 
-    const std::pair<layouts::MainWindowControl, int> tipTable[] = {
-        {OverwriteList, 107}, {ReadList, 108}, {GameList, 122},        {ImageButton, 109},
-        {CustomTexButton, 110}, {ProceedButton, 111}, {MakeShirtButton, 116}, {InformationsButton, 112},
-        {ExitButton, 113},    {Logo, 114}};
+    const std::pair<layouts::MainWindowControl, StringId> tipTable[] = {
+        {OverwriteList, StringId::OverwriteListTip},  {ReadList, StringId::ReadListTip},
+        {GameList, StringId::GameListTip},            {ImageButton, StringId::ImageButtonTip},
+        {CustomTexButton, StringId::CustomTexButtonTip}, {ProceedButton, StringId::ProceedTip},
+        {MakeShirtButton, StringId::MakeShirtTip},    {InformationsButton, StringId::InformationsTip},
+        {ExitButton, StringId::ExitTip},              {Logo, StringId::LogoTip}};
     for (const auto& [id, text] : tipTable) tips.AddTip(form.Get<QWidget>(id), text);
 
     const auto clicked = [this](layouts::MainWindowControl id, void (MainWindow::*handler)()) {
@@ -115,18 +121,18 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
 MainWindow::~MainWindow() = default;
 
 QString MainWindow::InformationsMenuText() {
-    return widgets::LoadString(101);
+    return widgets::LoadString(StringId::InformationsMenu);
 }
 
 void MainWindow::UpdatePathLabels(bool fromScreen) {
     if (!imageLabel->isEnabled()) return;
     if (!fromScreen) {
-        imageLabel->setText(imagePath.empty() ? Placeholder : CompactForLabel(imagePath));
-        customLabel->setText(customTexPath.empty() ? Placeholder : CompactForLabel(customTexPath));
+        imageLabel->setText(imagePath.empty() ? Placeholder() : CompactForLabel(imagePath));
+        customLabel->setText(customTexPath.empty() ? Placeholder() : CompactForLabel(customTexPath));
         return;
     }
-    if (imageLabel->text() == Placeholder) imagePath.clear();
-    if (customLabel->text() == Placeholder) customTexPath.clear();
+    if (imageLabel->text() == Placeholder()) imagePath.clear();
+    if (customLabel->text() == Placeholder()) customTexPath.clear();
 }
 
 bool MainWindow::ValidateFile(catalogue::FileKind kind, const std::string& path) {
@@ -146,10 +152,7 @@ bool MainWindow::ValidateFile(catalogue::FileKind kind, const std::string& path)
 }
 
 void MainWindow::ChooseImage() {
-    platform::FileDialogRequest request;
-    request.title = ImageDialogTitle;
-    request.filter = ImageFilter;
-    const auto chosen = fileDialogs.OpenFile(request);
+    const auto chosen = fileDialogs.OpenFile(OpenRequest(StringId::ImageDialogTitle, StringId::ImageFilter));
     if (!chosen || !ValidateFile(catalogue::FileKind::Image, *chosen)) return;
 
     imagePath = *chosen;
@@ -164,10 +167,7 @@ void MainWindow::ChooseImage() {
 }
 
 void MainWindow::ChooseCustomTex() {
-    platform::FileDialogRequest request;
-    request.title = TexDialogTitle;
-    request.filter = TexFilter;
-    const auto chosen = fileDialogs.OpenFile(request);
+    const auto chosen = fileDialogs.OpenFile(OpenRequest(StringId::CustomTexDialogTitle, StringId::TexFilter));
     if (!chosen || !ValidateFile(catalogue::FileKind::Tex, *chosen)) return;
 
     customTexPath = *chosen;

@@ -53,7 +53,7 @@ public:
     // Tests put the scratch folder somewhere of their own.
     void SetWorkFolder(std::string folder) { workFolder = std::move(folder); }
 
-    // The text of the extra menu entry that opens the Info dialog (string 101).
+    // The text of the extra menu entry that opens the Info dialog (InformationsMenu).
     static QString InformationsMenuText();
 
 protected:

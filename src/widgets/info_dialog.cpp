@@ -8,15 +8,10 @@
 
 namespace kitloom::widgets {
 
-namespace {
-constexpr int MainHelpString = 177;
-constexpr int ComposerHelpString = 178;
-} // namespace
-
 InfoDialog::InfoDialog(int composerText, QWidget* parent) : QDialog(parent) {
     form.Build(*this, QStringLiteral(":/layouts/info_dialog.json"));
     lines = form.Get<QListWidget>(layouts::InfoDialogControl::Lines);
-    ShowText(LoadString(composerText == 0 ? MainHelpString : ComposerHelpString));
+    ShowText(widgets::LoadString(composerText == 0 ? platform::StringId::MainHelp : platform::StringId::ComposerHelp));
     QApplication::beep();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The help dialog. Both windows open it modally with their help text:
 //
-//     InfoDialog info(0);   // 0: the main window's text (string 177); other: string 178
+//     InfoDialog info(0);   // 0: the main window's text (MainHelp); other: ComposerHelp
 //     info.exec();
 //
 // It lists the text line by line (lines joined by '#' in the string table, split by

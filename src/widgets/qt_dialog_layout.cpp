@@ -225,12 +225,13 @@ void DialogForm::Build(QDialog& dialog, const DialogLayout& layout) {
 }
 
 QWidget* DialogForm::Find(int id, const char* name, const QMetaObject& type) const {
-    const QString which = *name != '\0' ? QStringLiteral("%1 (%2)").arg(QLatin1String(name)).arg(id) : QString::number(id);
+    const QString which =
+        *name != '\0' ? QStringLiteral("%1 (%2)").arg(QLatin1String(name)).arg(id) : QString::number(id);
     QWidget* control = controls.value(id, nullptr);
     if (control == nullptr) Fail(source, QStringLiteral("no control ") + which);
     if (!control->metaObject()->inherits(&type)) {
-        Fail(source, QStringLiteral("control %1 is a %2, not a %3")
-                         .arg(which, QLatin1String(control->metaObject()->className()), QLatin1String(type.className())));
+        const QLatin1String made(control->metaObject()->className());
+        Fail(source, QStringLiteral("control %1 is a %2, not a %3").arg(which, made, QLatin1String(type.className())));
     }
     return control;
 }

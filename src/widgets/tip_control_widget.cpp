@@ -17,8 +17,8 @@ void TipControl::AddTip(QWidget* control, const QString& text) {
     connect(control, &QObject::destroyed, this, [this](QObject* gone) { tips.remove(gone); });
 }
 
-void TipControl::AddTip(QWidget* control, int stringId) {
-    AddTip(control, LoadString(stringId));
+void TipControl::AddTip(QWidget* control, platform::StringId text) {
+    AddTip(control, widgets::LoadString(text));
 }
 
 QString TipControl::TipFor(const QWidget* control) const {

@@ -17,6 +17,7 @@
 #include <QToolTip>
 
 #include "platform/compact_path.h"
+#include "platform/string_table.h"
 #include "platform/program_folder.h"
 #include "widgets/qt_file_dialogs.h"
 #include "widgets/qt_prompts.h"
@@ -41,7 +42,9 @@ private Q_SLOTS:
     void SplitHelpTextLikeStrtok();
     void SplitHelpTextStopsAtTheBufferSize();
     void HelpTextsHaveTheirLines();
+    void StringTableHoldsTheNumberedTexts_data();
     void StringTableHoldsTheNumberedTexts();
+    void StringTableHasNoTextForUnknownNumbers();
     void FilterListsBecomeQtFilters_data();
     void FilterListsBecomeQtFilters();
     void LayoutUsesDialogUnitsOfTheFont();
@@ -124,8 +127,10 @@ void WidgetsTest::SplitHelpTextStopsAtTheBufferSize() {
 }
 
 void WidgetsTest::HelpTextsHaveTheirLines() {
-    const auto main = widgets::SplitHelpText(widgets::LoadStdString(177));
-    const auto composer = widgets::SplitHelpText(widgets::LoadStdString(178));
+    const std::string mainText(platform::LoadString(platform::StringId::MainHelp));
+    const std::string composerText(platform::LoadString(platform::StringId::ComposerHelp));
+    const auto main = widgets::SplitHelpText(mainText);
+    const auto composer = widgets::SplitHelpText(composerText);
     QCOMPARE(main.size(), std::size_t{30});
     QCOMPARE(composer.size(), std::size_t{41});
     QCOMPARE(QString::fromStdString(main[0]), QStringLiteral("Infos about Kitloom"));
@@ -141,20 +146,48 @@ void WidgetsTest::HelpTextsHaveTheirLines() {
         QCOMPARE((*lines)[lines->size() - 3], std::string(11, '-'));
         for (const auto& line : *lines) QVERIFY2(line.find('@') == std::string::npos, line.c_str());
     }
-    QVERIFY(widgets::LoadStdString(177).size() <= 1999);
-    QVERIFY(widgets::LoadStdString(178).size() <= 1999);
+    QVERIFY(mainText.size() <= 1999);
+    QVERIFY(composerText.size() <= 1999);
+}
+
+namespace {
+enum class Match { Whole, Start, End };
+} // namespace
+
+void WidgetsTest::StringTableHoldsTheNumberedTexts_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<platform::StringId>("name");
+    QTest::addColumn<Match>("match");
+    QTest::addColumn<QString>("expected");
+    using platform::StringId;
+    QTest::newRow("101") << 101 << StringId::InformationsMenu << Match::Whole << "Infor&mations about Kitloom...";
+    QTest::newRow("109") << 109 << StringId::ImageButtonTip << Match::Whole << "Select BIN imagefile to edit.";
+    QTest::newRow("122") << 122 << StringId::GameListTip << Match::Whole << "Select the game to edit.";
+    QTest::newRow("138") << 138 << StringId::SuccessCaption << Match::Whole << "Operation succesfully completed!";
+    QTest::newRow("173") << 173 << StringId::SwapSummary << Match::Start << "Game name : %s\nImagefile name : %s";
+    QTest::newRow("176") << 176 << StringId::ComposeSummary << Match::End
+                         << "Refree Texture : \t\t\t%s\n\nOK to Proceed?";
+    QTest::newRow("114") << 114 << StringId::LogoTip << Match::Start << "Kitloom 1.7";
+    QTest::newRow("177") << 177 << StringId::MainHelp << Match::Start << "Infos about Kitloom#";
+    QTest::newRow("178") << 178 << StringId::ComposerHelp << Match::Start << "Informations about Make New Shirt#";
 }
 
 void WidgetsTest::StringTableHoldsTheNumberedTexts() {
-    QCOMPARE(widgets::LoadString(101), QStringLiteral("Infor&mations about Kitloom..."));
-    QCOMPARE(widgets::LoadString(109), QStringLiteral("Select BIN imagefile to edit."));
-    QCOMPARE(widgets::LoadString(122), QStringLiteral("Select the game to edit."));
-    QCOMPARE(widgets::LoadString(138), QStringLiteral("Operation succesfully completed!"));
-    QVERIFY(widgets::LoadString(173).startsWith(QStringLiteral("Game name : %s\nImagefile name : %s")));
-    QVERIFY(widgets::LoadString(176).endsWith(QStringLiteral("Refree Texture : \t\t\t%s\n\nOK to Proceed?")));
-    QVERIFY(widgets::LoadString(114).startsWith(QStringLiteral("Kitloom 1.7")));
-    QVERIFY(widgets::LoadString(103).isEmpty());
-    QVERIFY(widgets::LoadString(-1).isEmpty());
+    QFETCH(int, number);
+    QFETCH(platform::StringId, name);
+    QFETCH(Match, match);
+    QFETCH(QString, expected);
+    const QString text = widgets::LoadString(name);
+    if (match == Match::Whole) QCOMPARE(text, expected);
+    if (match == Match::Start) QVERIFY2(text.startsWith(expected), qPrintable(text));
+    if (match == Match::End) QVERIFY2(text.endsWith(expected), qPrintable(text));
+    // The name and the resources' number lead to the same text.
+    QCOMPARE(QString::fromLatin1(platform::LoadString(number)), text);
+}
+
+void WidgetsTest::StringTableHasNoTextForUnknownNumbers() {
+    QVERIFY(platform::LoadString(103).empty());
+    QVERIFY(platform::LoadString(-1).empty());
 }
 
 void WidgetsTest::FilterListsBecomeQtFilters_data() {
@@ -258,10 +291,12 @@ void WidgetsTest::BrokenLayoutFailsAsTheWindowIsBuilt_data() {
     QTest::newRow("unknown kind") << QByteArray(R"({"size": [10, 10], "controls": [)" + button +
                                                 R"(, {"kind": "slider", "rect": [0, 0, 1, 1]}]})")
                                   << R"(control 1 in tab order has the unknown kind "slider")";
-    QTest::newRow("rect of three") << QByteArray(R"({"size": [10, 10], "controls": [{"kind": "label", "rect": [0, 0, 1]}]})")
-                                   << R"(control 0 in tab order: "rect" is not [x, y, width, height])";
-    QTest::newRow("id as text") << QByteArray(R"({"size": [10, 10], "controls": [{"id": "7", "kind": "label", "rect": [0, 0, 1, 1]}]})")
-                                << R"(control 0 in tab order: "id" is not a number)";
+    QTest::newRow("rect of three")
+        << QByteArray(R"({"size": [10, 10], "controls": [{"kind": "label", "rect": [0, 0, 1]}]})")
+        << R"(control 0 in tab order: "rect" is not [x, y, width, height])";
+    QTest::newRow("id as text")
+        << QByteArray(R"({"size": [10, 10], "controls": [{"id": "7", "kind": "label", "rect": [0, 0, 1, 1]}]})")
+        << R"(control 0 in tab order: "id" is not a number)";
     QTest::newRow("identifier twice") << QByteArray(R"({"size": [10, 10], "controls": [)" + button + ", " + button + "]}")
                                       << "two controls have the identifier 1";
 }
@@ -466,7 +501,7 @@ void WidgetsTest::TipControlKeepsOneRegistrationPerControl() {
     auto* button = new QPushButton(&window);
     widgets::TipControl tips;
     tips.AddTip(label, QStringLiteral("/first/path.bin"));
-    tips.AddTip(button, 109);
+    tips.AddTip(button, platform::StringId::ImageButtonTip);
     tips.AddTip(label, QStringLiteral("/second/path.bin"));
     QCOMPARE(tips.Count(), 2);
     QCOMPARE(tips.TipFor(label), QStringLiteral("/second/path.bin"));
