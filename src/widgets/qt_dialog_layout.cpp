@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <optional>
 
+#include "platform/version.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/up_down_widget.h"
 
@@ -33,6 +34,11 @@ std::optional<ControlKind> KindFromName(const QString& name) {
     const auto it = kinds.find(name);
     if (it == kinds.end()) return std::nullopt;
     return *it;
+}
+
+// Layouts write the program's version as "{version}", so it is set in one place.
+QString WithVersion(QString text) {
+    return text.replace(QLatin1String("{version}"), QLatin1String(KITLOOM_VERSION));
 }
 
 [[noreturn]] void Fail(const QString& source, const QString& what) {
@@ -103,7 +109,7 @@ DialogLayout LoadDialogLayout(const QString& path) {
 
     DialogLayout layout;
     layout.source = path;
-    layout.title = root.value(QStringLiteral("title")).toString();
+    layout.title = WithVersion(root.value(QStringLiteral("title")).toString());
     const auto size = Numbers(root.value(QStringLiteral("size")), 2);
     if (!size) Fail(path, QStringLiteral("\"size\" is not [width, height]"));
     layout.units = QSize((*size)[0], (*size)[1]);
@@ -128,7 +134,7 @@ DialogLayout LoadDialogLayout(const QString& path) {
         ControlLayout control;
         control.id = id.toInt(-1);
         control.kind = *kind;
-        control.text = object.value(QStringLiteral("text")).toString();
+        control.text = WithVersion(object.value(QStringLiteral("text")).toString());
         control.units = QRect((*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]);
         control.style = ToStringList(object.value(QStringLiteral("style")));
         control.image = object.value(QStringLiteral("image")).toString();

@@ -22,6 +22,7 @@
 // built, so a layout that does not match its window's code fails as that window is
 // constructed, never later behind a click.
 //
+// "{version}" in a title or text stands for the program's version (KITLOOM_VERSION).
 // Identifiers 1 and 2 are the dialog's OK and Cancel: a button with one of them accepts
 // or rejects the dialog.
 // Kinds: "label", "group", "button", "hover" (HoverButton), "combo" (drop-down list, no

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/version.h"
+
 namespace {
 
 // A short-sleeved shirt with a stripe down the front, inside `box`.
@@ -113,7 +115,7 @@ QImage Logo() {
     subtitle.setPixelSize(10);
     painter.setFont(subtitle);
     painter.setPen(QColor(230, 240, 230));
-    painter.drawText(QRect(0, 34, 300, 16), Qt::AlignCenter, QStringLiteral("shirt swap and shirt maker 1.7"));
+    painter.drawText(QRect(0, 34, 300, 16), Qt::AlignCenter, QStringLiteral("shirt swap and shirt maker " KITLOOM_VERSION));
     return image;
 }
 

@@ -553,6 +553,9 @@ void WidgetsTest::InfoDialogListsTheHelpText() {
     QCOMPARE(mainHelp.Lines()->count(), 30);
     QCOMPARE(mainHelp.Lines()->item(0)->text(), QStringLiteral("Infos about Kitloom"));
     QCOMPARE(mainHelp.Lines()->selectionMode(), QAbstractItemView::NoSelection);
+    QStringList labels;
+    for (const QLabel* label : mainHelp.findChildren<QLabel*>()) labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("Kitloom 1.7")), qPrintable(labels.join(QLatin1Char('|'))));
     widgets::InfoDialog composerHelp(1);
     QCOMPARE(composerHelp.Lines()->count(), 41);
     QCOMPARE(composerHelp.Lines()->item(0)->text(), QStringLiteral("Informations about Make New Shirt"));
