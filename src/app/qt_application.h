@@ -12,9 +12,15 @@ public:
     // Called with the main window just before its modal run, e.g. to measure start-up.
     using BeforeRun = std::function<void(QDialog& mainWindow)>;
 
-    // Runs the main window; the result of the run is not looked at. Always false, as the
-    // program ends when the window closes.
-    bool InitInstance(const BeforeRun& beforeRun = {});
+    // Builds the main window and runs it modally. Returns the program's exit status, 0
+    // however the window was closed; how its run ended is not looked at. Throws
+    // widgets::LayoutError when the main window's layout does not match its code.
+    int Run(const BeforeRun& beforeRun = {});
 };
+
+// The desktop program: starts Qt, runs the application object and returns the exit status.
+// A window that cannot be built from its layout, the main window or one that a command
+// opens later, is reported to the user and ends the program with status 1.
+int StartProgram(int argc, char** argv, const KitloomApp::BeforeRun& beforeRun = {});
 
 } // namespace kitloom::app

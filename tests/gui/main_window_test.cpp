@@ -514,7 +514,7 @@ void MainWindowTest::ExitAndEscapeEndTheRun() {
     QFETCH(bool, useEscape);
     // The application object's one modal run ends however the window is closed.
     bool ran = false;
-    const bool result = app::KitloomApp().InitInstance([&](QDialog& mainWindow) {
+    const int status = app::KitloomApp().Run([&](QDialog& mainWindow) {
         QTimer::singleShot(0, &mainWindow, [&] {
             ran = true;
             if (useEscape)
@@ -524,7 +524,7 @@ void MainWindowTest::ExitAndEscapeEndTheRun() {
         });
     });
     QVERIFY(ran);
-    QVERIFY(!result);
+    QCOMPARE(status, 0);
 }
 
 void MainWindowTest::MinimisedWindowShowsTheIcon() {
