@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 #include "composer/composer_window.h"
 #include "platform/compact_path.h"
@@ -58,10 +59,14 @@ private:
     std::string badPath;
     std::string longFolderPath;
 
-    // A window with the new file already chosen.
-    void ChooseNewFile(ComposerWindow& window, ScriptedFileDialogs& dialogs, const std::string& path) {
+    testing::ScriptedPrompts prompts;
+    ScriptedFileDialogs dialogs;
+    std::unique_ptr<ComposerWindow> window;
+
+    // The new file chosen through the window's own button.
+    void ChooseNewFile(const std::string& path) {
         dialogs.Choosing(path);
-        Click(window, Id::NewFileButton);
+        Click(*window, Id::NewFileButton);
     }
 
 private Q_SLOTS:
@@ -78,168 +83,178 @@ private Q_SLOTS:
         testing::WriteBytes(longFolderPath, testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 3)));
     }
 
-    void StartsEmptyAndRefusesMakeFile() {
-        testing::ScriptedPrompts prompts;
-        ScriptedFileDialogs dialogs;
-        ComposerWindow window(prompts, dialogs);
+    // A fresh window for every test, as every opening makes one.
+    void init() {
+        prompts = {};
+        dialogs = {};
+        window = std::make_unique<ComposerWindow>(prompts, dialogs);
+    }
 
-        QCOMPARE(window.windowTitle(), QStringLiteral("Make New Shirt"));
-        QCOMPARE(Text(window, Id::NewFileLabel), QStringLiteral("    No file specified"));
-        QVERIFY(!Enabled(window, Id::NewFileLabel));
+    void cleanup() {
+        QCOMPARE(prompts.unexpectedQuestions, 0);
+        window.reset();
+    }
+
+    void StartsEmptyAndRefusesMakeFile() {
+
+        QCOMPARE(window->windowTitle(), QStringLiteral("Make New Shirt"));
+        QCOMPARE(Text(*window, Id::NewFileLabel), QStringLiteral("    No file specified"));
+        QVERIFY(!Enabled(*window, Id::NewFileLabel));
         const QStringList parts{"P1", "P1", "P2", "P2", "G1", "G2", "S1", "S2", "", "MF", ""};
         for (std::size_t slot = 0; slot < composer::SlotCount; ++slot) {
             const auto& row = ComponentRows[slot];
-            QCOMPARE(Text(window, row.fileLabel), QStringLiteral("No file spec."));
-            QVERIFY(!Enabled(window, row.fileLabel));
-            QVERIFY(!Enabled(window, row.fileButton));
-            QCOMPARE(window.Tips().TipFor(window.Control(row.fileButton)),
+            QCOMPARE(Text(*window, row.fileLabel), QStringLiteral("No file spec."));
+            QVERIFY(!Enabled(*window, row.fileLabel));
+            QVERIFY(!Enabled(*window, row.fileButton));
+            QCOMPARE(window->Tips().TipFor(window->Control(row.fileButton)),
                      QStringLiteral("Select a TEX File to extract this block."));
             QCOMPARE(row.part.has_value(), !parts[static_cast<int>(slot)].isEmpty());
             if (row.part) {
-                QCOMPARE(Text(window, row.part->label), parts[static_cast<int>(slot)]);
-                QVERIFY(!Enabled(window, row.part->label));
-                QVERIFY(!Enabled(window, row.part->spinner));
+                QCOMPARE(Text(*window, row.part->label), parts[static_cast<int>(slot)]);
+                QVERIFY(!Enabled(*window, row.part->label));
+                QVERIFY(!Enabled(*window, row.part->spinner));
             }
         }
         for (const Id id : {Id::NewFileButton, Id::SameFileCheck, Id::MakeFileButton, Id::InformationsButton, Id::MainMenuButton})
-            QVERIFY(Enabled(window, id));
-        QVERIFY(!Box(window)->isChecked());
-        QCOMPARE(window.Tips().TipFor(window.Control(Id::MainMenuButton)), QStringLiteral("Go back at Main Menu of Kitloom."));
-        QCOMPARE(window.Tips().TipFor(window.Control(Id::MakeFileButton)), QStringLiteral("Make custom shirt!"));
-        QVERIFY(qobject_cast<QPushButton*>(window.Control(Id::MainMenuButton))->isDefault());
+            QVERIFY(Enabled(*window, id));
+        QVERIFY(!Box(*window)->isChecked());
+        QVERIFY(qobject_cast<QPushButton*>(window->Control(Id::MainMenuButton))->isDefault());
 
-        Click(window, Id::MakeFileButton);
+        Click(*window, Id::MakeFileButton);
         QCOMPARE(prompts.shown.size(), std::size_t{1});
         QCOMPARE(prompts.shown[0].text,
                  std::string("Invalid Params!\n\nNew TEX file name and shirte files missed or incorrect!"));
         QCOMPARE(prompts.shown[0].caption, std::string("Warning, error!"));
     }
 
+    void StartTips_data() {
+        QTest::addColumn<Id>("control");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("new file button") << Id::NewFileButton << "Insert a name for the new file.";
+        QTest::newRow("same file box") << Id::SameFileCheck << "Takes all components from the same file.";
+        QTest::newRow("make file") << Id::MakeFileButton << "Make custom shirt!";
+        QTest::newRow("informations") << Id::InformationsButton
+                                      << "Show you some important informations about the use of this section.";
+        QTest::newRow("main menu") << Id::MainMenuButton << "Go back at Main Menu of Kitloom.";
+        QTest::newRow("new file label, until a file is named") << Id::NewFileLabel << "";
+    }
+
+    void StartTips() {
+        QFETCH(Id, control);
+        QFETCH(QString, tip);
+        QCOMPARE(window->Tips().TipFor(window->Control(control)), tip);
+    }
+
     void TabOrderAndFirstFocus() {
-        testing::ScriptedPrompts prompts;
-        ScriptedFileDialogs dialogs;
-        ComposerWindow window(prompts, dialogs);
-        ChooseNewFile(window, dialogs, folder.File("new.bin"));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(QApplication::focusWidget(), window.Control(Id::NewFileButton));
+        ChooseNewFile(folder.File("new.bin"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(QApplication::focusWidget(), window->Control(Id::NewFileButton));
 
         QList<Id> expected{Id::MakeFileButton, Id::InformationsButton, Id::MainMenuButton};
         for (const auto& row : ComponentRows) expected << row.fileButton;
         expected << Id::SameFileCheck << Id::NewFileButton;
         for (const Id id : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), window.Control(id));
+            QCOMPARE(QApplication::focusWidget(), window->Control(id));
         }
     }
 
     void FileButtonsWaitForTheNewFile() {
-        testing::ScriptedPrompts prompts;
-        ScriptedFileDialogs dialogs;
-        ComposerWindow window(prompts, dialogs);
 
         dialogs.Choosing(std::nullopt); // cancelled
-        Click(window, Id::NewFileButton);
-        QVERIFY(!window.Inputs().newFileChosen);
-        QVERIFY(!Enabled(window, ComponentRows[0].fileButton));
+        Click(*window, Id::NewFileButton);
+        QVERIFY(!window->Inputs().newFileChosen);
+        QVERIFY(!Enabled(*window, ComponentRows[0].fileButton));
 
         const std::string newPath = longFolderPath.substr(0, longFolderPath.size() - 10) + "And a new shirt file name that is long.bin";
-        ChooseNewFile(window, dialogs, newPath);
+        ChooseNewFile(newPath);
         QCOMPARE(dialogs.Saves().size(), std::size_t{2});
         QCOMPARE(dialogs.Saves()[1].title, std::string("Insert name of new TEX"));
         QCOMPARE(dialogs.Saves()[1].filter, std::string("Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|"));
         QCOMPARE(dialogs.Saves()[1].defaultExtension, std::string("bin"));
         QCOMPARE(dialogs.Saves()[1].proposedName, std::string("Custom"));
-        QVERIFY(window.Inputs().newFileChosen);
-        QCOMPARE(window.Inputs().newFilePath, newPath);
-        QVERIFY(Enabled(window, Id::NewFileLabel));
-        const QString shown = Text(window, Id::NewFileLabel);
+        QVERIFY(window->Inputs().newFileChosen);
+        QCOMPARE(window->Inputs().newFilePath, newPath);
+        QVERIFY(Enabled(*window, Id::NewFileLabel));
+        const QString shown = Text(*window, Id::NewFileLabel);
         QVERIFY(shown.size() <= 53);
         QVERIFY(shown.contains(QStringLiteral("...")));
         QVERIFY(shown.endsWith(QStringLiteral("long.bin")));
-        QCOMPARE(window.Tips().TipFor(window.Control(Id::NewFileLabel)), QString::fromStdString(newPath));
+        QCOMPARE(window->Tips().TipFor(window->Control(Id::NewFileLabel)), QString::fromStdString(newPath));
         for (const auto& row : ComponentRows) {
-            QVERIFY(Enabled(window, row.fileButton));
-            QVERIFY(!Enabled(window, row.fileLabel));
+            QVERIFY(Enabled(*window, row.fileButton));
+            QVERIFY(!Enabled(*window, row.fileLabel));
         }
         QVERIFY(prompts.shown.empty());
     }
 
     void ChosenComponentEnablesItsRow() {
-        testing::ScriptedPrompts prompts;
-        ScriptedFileDialogs dialogs;
-        ComposerWindow window(prompts, dialogs);
-        ChooseNewFile(window, dialogs, folder.File("new.bin"));
+        ChooseNewFile(folder.File("new.bin"));
 
         dialogs.Choosing(longFolderPath);
-        Click(window, ComponentRows[4].fileButton);
+        Click(*window, ComponentRows[4].fileButton);
         QCOMPARE(dialogs.Opens().back().title, std::string("Open TEX file containing Palette of GoalKeepers Shirt 1"));
         QCOMPARE(dialogs.Opens().back().defaultExtension, std::string());
-        QVERIFY(window.Inputs().components[4].valid);
+        QVERIFY(window->Inputs().components[4].valid);
         const auto& row = ComponentRows[4];
-        for (const Id id : {row.fileLabel, row.part->label, row.part->spinner}) QVERIFY(Enabled(window, id));
-        QVERIFY(!Enabled(window, ComponentRows[5].fileLabel));
-        const QString shown = Text(window, row.fileLabel);
+        for (const Id id : {row.fileLabel, row.part->label, row.part->spinner}) QVERIFY(Enabled(*window, id));
+        QVERIFY(!Enabled(*window, ComponentRows[5].fileLabel));
+        const QString shown = Text(*window, row.fileLabel);
         QVERIFY(shown.size() <= 17);
         QVERIFY(shown.contains(QStringLiteral("...")));
         QVERIFY(shown.endsWith(QStringLiteral("Jubilo.bin")));
-        QCOMPARE(window.Tips().TipFor(window.Control(row.fileLabel)), QString::fromStdString(longFolderPath));
-        QCOMPARE(window.Tips().TipFor(window.Control(row.part->label)),
+        QCOMPARE(window->Tips().TipFor(window->Control(row.fileLabel)), QString::fromStdString(longFolderPath));
+        QCOMPARE(window->Tips().TipFor(window->Control(row.part->label)),
                  QStringLiteral("Read from file Goalkeeper Palette Shirt 1."));
     }
 
     void SameFileForAllFillsEveryRowKeepingParts() {
-        testing::ScriptedPrompts prompts;
-        ScriptedFileDialogs dialogs;
-        ComposerWindow window(prompts, dialogs);
-        ChooseNewFile(window, dialogs, folder.File("new.bin"));
-        window.StepPart(1, 6, +1); // players' palette 1 now takes P2
+        ChooseNewFile(folder.File("new.bin"));
+        window->StepPart(1, 6, +1); // players' palette 1 now takes P2
 
-        Box(window)->setChecked(true);
+        Box(*window)->setChecked(true);
         dialogs.Choosing(goodPath);
-        Click(window, ComponentRows[3].fileButton);
-        QVERIFY(!Box(window)->isChecked());
-        QVERIFY(!window.SameFileTicked());
+        Click(*window, ComponentRows[3].fileButton);
+        QVERIFY(!Box(*window)->isChecked());
+        QVERIFY(!window->SameFileTicked());
         for (std::size_t slot = 0; slot < composer::SlotCount; ++slot) {
-            const auto& state = window.Inputs().components[slot];
+            const auto& state = window->Inputs().components[slot];
             QCOMPARE(state.sourcePath, goodPath);
             QVERIFY(state.valid);
             const auto& row = ComponentRows[slot];
-            QVERIFY(Enabled(window, row.fileLabel));
+            QVERIFY(Enabled(*window, row.fileLabel));
             if (row.part) {
-                QVERIFY(Enabled(window, row.part->label));
-                QVERIFY(Enabled(window, row.part->spinner));
+                QVERIFY(Enabled(*window, row.part->label));
+                QVERIFY(Enabled(*window, row.part->spinner));
             }
-            QCOMPARE(window.Tips().TipFor(window.Control(row.fileLabel)), QString::fromStdString(goodPath));
+            QCOMPARE(window->Tips().TipFor(window->Control(row.fileLabel)), QString::fromStdString(goodPath));
         }
-        QCOMPARE(window.Inputs().components[1].partName, std::string("P2"));
-        QCOMPARE(Text(window, ComponentRows[1].part->label), QStringLiteral("P2"));
-        QCOMPARE(window.Inputs().components[4].partName, std::string("G1"));
-        QCOMPARE(window.Tips().TipFor(window.Control(ComponentRows[1].part->label)),
+        QCOMPARE(window->Inputs().components[1].partName, std::string("P2"));
+        QCOMPARE(Text(*window, ComponentRows[1].part->label), QStringLiteral("P2"));
+        QCOMPARE(window->Inputs().components[4].partName, std::string("G1"));
+        QCOMPARE(window->Tips().TipFor(window->Control(ComponentRows[1].part->label)),
                  QStringLiteral("Read from file Players Palette Shirt 2."));
 
         // A file that fails the check lands in its own row only, and the box stays ticked.
-        Box(window)->setChecked(true);
+        Box(*window)->setChecked(true);
         prompts.Answering(Answer::No);
         dialogs.Choosing(badPath);
-        Click(window, ComponentRows[5].fileButton);
-        QVERIFY(Box(window)->isChecked());
-        QCOMPARE(window.Inputs().components[5].sourcePath, badPath);
-        QVERIFY(!window.Inputs().components[5].valid);
-        for (std::size_t slot : {0u, 4u, 6u, 10u}) QCOMPARE(window.Inputs().components[slot].sourcePath, goodPath);
+        Click(*window, ComponentRows[5].fileButton);
+        QVERIFY(Box(*window)->isChecked());
+        QCOMPARE(window->Inputs().components[5].sourcePath, badPath);
+        QVERIFY(!window->Inputs().components[5].valid);
+        for (std::size_t slot : {0u, 4u, 6u, 10u}) QCOMPARE(window->Inputs().components[slot].sourcePath, goodPath);
         QCOMPARE(prompts.unexpectedQuestions, 0);
     }
 
     void SteppingUnticksTheBox() {
-        testing::ScriptedPrompts prompts;
-        ScriptedFileDialogs dialogs;
-        ComposerWindow window(prompts, dialogs);
-        window.UseSameFileForAll(goodPath); // enables the spinners
-        Box(window)->setChecked(true);
-        qobject_cast<widgets::UpDownWidget*>(window.Control(ComponentRows[0].part->spinner))->RequestStep(-1);
-        QVERIFY(!Box(window)->isChecked());
+        window->UseSameFileForAll(goodPath); // enables the spinners
+        Box(*window)->setChecked(true);
+        qobject_cast<widgets::UpDownWidget*>(window->Control(ComponentRows[0].part->spinner))->RequestStep(-1);
+        QVERIFY(!Box(*window)->isChecked());
     }
 
     void SpinnerStopsAtTheEnds_data() {
@@ -265,61 +280,52 @@ private Q_SLOTS:
         QFETCH(QList<int>, steps);
         QFETCH(QString, part);
         QFETCH(QString, tip);
-        testing::ScriptedPrompts prompts;
-        ScriptedFileDialogs dialogs;
-        ComposerWindow window(prompts, dialogs);
-        window.UseSameFileForAll(goodPath); // enables the spinners
+        window->UseSameFileForAll(goodPath); // enables the spinners
         const auto& row = ComponentRows[static_cast<std::size_t>(slot)];
-        auto* spinner = qobject_cast<widgets::UpDownWidget*>(window.Control(row.part->spinner));
+        auto* spinner = qobject_cast<widgets::UpDownWidget*>(window->Control(row.part->spinner));
         QVERIFY(spinner != nullptr);
         for (int step : steps) spinner->RequestStep(step);
-        QCOMPARE(QString::fromStdString(window.Inputs().components[static_cast<std::size_t>(slot)].partName), part);
-        QCOMPARE(Text(window, row.part->label), part);
-        QCOMPARE(window.Tips().TipFor(window.Control(row.part->label)), tip);
+        QCOMPARE(QString::fromStdString(window->Inputs().components[static_cast<std::size_t>(slot)].partName), part);
+        QCOMPARE(Text(*window, row.part->label), part);
+        QCOMPARE(window->Tips().TipFor(window->Control(row.part->label)), tip);
     }
 
     void RejectedSourceForAValidRow() {
-        testing::ScriptedPrompts prompts;
-        ScriptedFileDialogs dialogs;
-        ComposerWindow window(prompts, dialogs);
-        ChooseNewFile(window, dialogs, folder.File("new.bin"));
-        Box(window)->setChecked(true);
+        ChooseNewFile(folder.File("new.bin"));
+        Box(*window)->setChecked(true);
         dialogs.Choosing(goodPath);
-        Click(window, ComponentRows[0].fileButton);
+        Click(*window, ComponentRows[0].fileButton);
 
         prompts.Answering(Answer::No);
         dialogs.Choosing(badPath);
-        Click(window, ComponentRows[7].fileButton);
+        Click(*window, ComponentRows[7].fileButton);
         const auto& row = ComponentRows[7];
-        for (const Id id : {row.fileLabel, row.part->label, row.part->spinner}) QVERIFY(Enabled(window, id));
-        QCOMPARE(Text(window, row.fileLabel), QString::fromStdString(platform::CompactPath(goodPath, 18))); // not yet
-        window.RefreshLabels();
-        QCOMPARE(Text(window, row.fileLabel), QString::fromStdString(platform::CompactPath(badPath, 18)));
+        for (const Id id : {row.fileLabel, row.part->label, row.part->spinner}) QVERIFY(Enabled(*window, id));
+        QCOMPARE(Text(*window, row.fileLabel), QString::fromStdString(platform::CompactPath(goodPath, 18))); // not yet
+        window->RefreshLabels();
+        QCOMPARE(Text(*window, row.fileLabel), QString::fromStdString(platform::CompactPath(badPath, 18)));
 
         prompts.shown.clear();
-        Click(window, Id::MakeFileButton);
+        Click(*window, Id::MakeFileButton);
         QCOMPARE(prompts.shown.size(), std::size_t{1});
         QCOMPARE(prompts.shown[0].text, std::string("Invalid Params!\n\nNew TEX file missed or not all shirts specified!"));
     }
 
     void MakeFileWritesWhatTheCommandLineWrites() {
-        testing::ScriptedPrompts prompts;
-        ScriptedFileDialogs dialogs;
-        ComposerWindow window(prompts, dialogs);
-        const std::string windowFile = folder.File("from window.bin");
-        ChooseNewFile(window, dialogs, windowFile);
-        Box(window)->setChecked(true);
+        const std::string windowFile = folder.File("from window->bin");
+        ChooseNewFile(windowFile);
+        Box(*window)->setChecked(true);
         dialogs.Choosing(otherGoodPath);
-        Click(window, ComponentRows[0].fileButton);
+        Click(*window, ComponentRows[0].fileButton);
         dialogs.Choosing(goodPath);
-        Click(window, ComponentRows[0].fileButton);
+        Click(*window, ComponentRows[0].fileButton);
         dialogs.Choosing(goodPath);
-        Click(window, ComponentRows[9].fileButton);
-        window.StepPart(0, 1, +1);  // P2
-        for (int i = 0; i < 6; ++i) window.StepPart(9, 6, -1); // MF up to P1
+        Click(*window, ComponentRows[9].fileButton);
+        window->StepPart(0, 1, +1);  // P2
+        for (int i = 0; i < 6; ++i) window->StepPart(9, 6, -1); // MF up to P1
 
         prompts.Answering(Answer::Yes);
-        Click(window, Id::MakeFileButton);
+        Click(*window, Id::MakeFileButton);
         QCOMPARE(prompts.shown.size(), std::size_t{2});
         QVERIFY(prompts.shown[0].text.find("Mini Flags Palette : \t\t" + goodPath + " [P1]") != std::string::npos);
         QCOMPARE(prompts.shown[1].text, std::string("\nNew TEX file succesully created!\n\n"));
@@ -337,14 +343,11 @@ private Q_SLOTS:
 
         // Make File changes nothing in the window and may run again at once.
         prompts.Answering(Answer::Yes);
-        Click(window, Id::MakeFileButton);
+        Click(*window, Id::MakeFileButton);
         QCOMPARE(testing::ReadBytes(windowFile), made);
     }
 
     void InformationsShowsTheComposerHelp() {
-        testing::ScriptedPrompts prompts;
-        ScriptedFileDialogs dialogs;
-        ComposerWindow window(prompts, dialogs);
         QString firstLine;
         QTimer::singleShot(0, this, [&firstLine] {
             auto* info = qobject_cast<widgets::InfoDialog*>(QApplication::activeModalWidget());
@@ -352,20 +355,17 @@ private Q_SLOTS:
             if (info->Lines() != nullptr && info->Lines()->count() > 0) firstLine = info->Lines()->item(0)->text();
             info->accept();
         });
-        Click(window, Id::InformationsButton);
+        Click(*window, Id::InformationsButton);
         QCOMPARE(firstLine, QStringLiteral("Informations about Make New Shirt"));
     }
 
     void RendersToAPicture() {
-        testing::ScriptedPrompts prompts;
-        ScriptedFileDialogs dialogs;
-        ComposerWindow window(prompts, dialogs);
-        ChooseNewFile(window, dialogs, folder.File("Custom.bin"));
+        ChooseNewFile(folder.File("Custom.bin"));
         dialogs.Choosing(longFolderPath);
-        Click(window, ComponentRows[2].fileButton);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.grab().save(QStringLiteral("composer_window.png")));
+        Click(*window, ComponentRows[2].fileButton);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->grab().save(QStringLiteral("composer_window.png")));
     }
 };
 

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void cleanup();
 
     void StartState();
+    void StartTips_data();
+    void StartTips();
     void AcceptingAnImageFillsTheTeamLists();
     void CancelOrRefusalKeepsTheEarlierImage();
     void DecliningAnImageClearsTheImageSelection();
@@ -158,16 +160,7 @@ void MainWindowTest::StartState() {
     QVERIFY(!window->windowIcon().isNull());
     QVERIFY(Combo(Id::GameList)->hasFocus());
 
-    const auto& tips = window->Tips();
-    QCOMPARE(tips.Count(), 10);
-    QCOMPARE(tips.TipFor(window->Control(Id::OverwriteList)), QStringLiteral("Select the team shirt to be overwritten."));
-    QCOMPARE(tips.TipFor(window->Control(Id::GameList)), QStringLiteral("Select the game to edit."));
-    QCOMPARE(tips.TipFor(window->Control(Id::ProceedButton)), QStringLiteral("Proceed with modification!"));
-    QCOMPARE(tips.TipFor(window->Control(Id::InformationsButton)),
-             QStringLiteral("Show you some important informations about the use of the program."));
-    QCOMPARE(tips.TipFor(window->Control(Id::ExitButton)), QStringLiteral("Exit from Kitloom."));
-    QVERIFY(tips.TipFor(window->Control(Id::Logo)).startsWith(QStringLiteral("Kitloom 1.7")));
-    QVERIFY(tips.TipFor(window->Control(Id::ImageLabel)).isEmpty());
+    QCOMPARE(window->Tips().Count(), 10);
 
     // Tab order as in the layout table (labels and frames take no focus).
     const auto nextTabStop = [](QWidget* from) {
@@ -183,6 +176,36 @@ void MainWindowTest::StartState() {
     QVERIFY(QString::fromStdString(window->WorkFolder()).endsWith(QStringLiteral("Temp")));
     swap::MainWindow fresh(prompts, dialogs);
     QCOMPARE(fresh.WorkFolder(), swap::DefaultWorkFolder());
+}
+
+void MainWindowTest::StartTips_data() {
+    QTest::addColumn<Id>("control");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<bool>("whole"); // false: the tip starts with `tip`
+    QTest::newRow("overwrite list") << Id::OverwriteList << "Select the team shirt to be overwritten." << true;
+    QTest::newRow("read list") << Id::ReadList << "Select the team shirt to be read." << true;
+    QTest::newRow("game list") << Id::GameList << "Select the game to edit." << true;
+    QTest::newRow("image button") << Id::ImageButton << "Select BIN imagefile to edit." << true;
+    QTest::newRow("custom TEX button") << Id::CustomTexButton << "Select custom TEX file to insert." << true;
+    QTest::newRow("proceed") << Id::ProceedButton << "Proceed with modification!" << true;
+    QTest::newRow("make shirt") << Id::MakeShirtButton << "Make custom shirt!" << true;
+    QTest::newRow("informations") << Id::InformationsButton
+                                  << "Show you some important informations about the use of the program." << true;
+    QTest::newRow("exit") << Id::ExitButton << "Exit from Kitloom." << true;
+    QTest::newRow("logo, credits follow") << Id::Logo << "Kitloom 1.7" << false;
+    QTest::newRow("image label, until an image is chosen") << Id::ImageLabel << "" << true;
+    QTest::newRow("custom label, until a file is chosen") << Id::CustomLabel << "" << true;
+}
+
+void MainWindowTest::StartTips() {
+    QFETCH(Id, control);
+    QFETCH(QString, tip);
+    QFETCH(bool, whole);
+    const QString shown = window->Tips().TipFor(window->Control(control));
+    if (whole)
+        QCOMPARE(shown, tip);
+    else
+        QVERIFY2(shown.startsWith(tip), qPrintable(shown));
 }
 
 void MainWindowTest::AcceptingAnImageFillsTheTeamLists() {

@@ -59,7 +59,9 @@ private Q_SLOTS:
     void TipControlKeepsOneRegistrationPerControl();
     void TipControlShowsNoTipOnDisabledControls();
     void UpDownReportsUpAsMinusOne();
+    void InfoDialogListsTheHelpText_data();
     void InfoDialogListsTheHelpText();
+    void InfoDialogClosesWithOk();
     void InfoDialogRefillsRatherThanAppends();
     void QtPromptsShowCaptionIconAndButtons_data();
     void QtPromptsShowCaptionIconAndButtons();
@@ -547,20 +549,32 @@ void WidgetsTest::UpDownReportsUpAsMinusOne() {
     QCOMPARE(steps.count(), 2);
 }
 
-void WidgetsTest::InfoDialogListsTheHelpText() {
-    widgets::InfoDialog mainHelp(0);
-    QCOMPARE(mainHelp.windowTitle(), QStringLiteral("Informations about Kitloom"));
-    QCOMPARE(mainHelp.Lines()->count(), 30);
-    QCOMPARE(mainHelp.Lines()->item(0)->text(), QStringLiteral("Infos about Kitloom"));
-    QCOMPARE(mainHelp.Lines()->selectionMode(), QAbstractItemView::NoSelection);
-    QStringList labels;
-    for (const QLabel* label : mainHelp.findChildren<QLabel*>()) labels << label->text();
-    QVERIFY2(labels.contains(QStringLiteral("Kitloom 1.7")), qPrintable(labels.join(QLatin1Char('|'))));
-    widgets::InfoDialog composerHelp(1);
-    QCOMPARE(composerHelp.Lines()->count(), 41);
-    QCOMPARE(composerHelp.Lines()->item(0)->text(), QStringLiteral("Informations about Make New Shirt"));
+void WidgetsTest::InfoDialogListsTheHelpText_data() {
+    QTest::addColumn<int>("composerText");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("main window") << 0 << 30 << "Infos about Kitloom";
+    QTest::newRow("composer") << 1 << 41 << "Informations about Make New Shirt";
+    QTest::newRow("any other flag is the composer's") << 7 << 41 << "Informations about Make New Shirt";
+}
 
+void WidgetsTest::InfoDialogListsTheHelpText() {
+    QFETCH(int, composerText);
+    QFETCH(int, lines);
+    QFETCH(QString, first);
+    widgets::InfoDialog help(composerText);
+    QCOMPARE(help.windowTitle(), QStringLiteral("Informations about Kitloom"));
+    QCOMPARE(help.Lines()->count(), lines);
+    QCOMPARE(help.Lines()->item(0)->text(), first);
+    QCOMPARE(help.Lines()->selectionMode(), QAbstractItemView::NoSelection);
+    QStringList labels;
+    for (const QLabel* label : help.findChildren<QLabel*>()) labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("Kitloom 1.7")), qPrintable(labels.join(QLatin1Char('|'))));
+}
+
+void WidgetsTest::InfoDialogClosesWithOk() {
     // OK closes it, as the platform's default handling does.
+    widgets::InfoDialog mainHelp(0);
     mainHelp.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainHelp));
     QVERIFY(mainHelp.Control(layouts::InfoDialogControl::OkButton)->hasFocus());
