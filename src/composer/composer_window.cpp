@@ -16,6 +16,7 @@ namespace kitloom::composer {
 namespace {
 
 using platform::StringId;
+using enum layouts::ComposerWindowControl;
 
 constexpr std::size_t NewFileLabelLimit = 54;
 constexpr std::size_t SourceLabelLimit = 18;
@@ -34,10 +35,6 @@ std::string Text(StringId id) { return std::string(platform::LoadString(id)); }
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
-} // namespace
-
-namespace {
-using enum layouts::ComposerWindowControl;
 } // namespace
 
 const std::array<ComponentRowIds, SlotCount> ComponentRows{{

@@ -10,12 +10,11 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 
-#include "platform/compact_path.h"
 #include "composer/composer_window.h"
+#include "platform/compact_path.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
 #include "widgets/qt_string_table.h"
-
 
 namespace kitloom::swap {
 
@@ -96,11 +95,12 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
     for (const auto id : {ImageButton, CustomTexButton}) form.Get<widgets::HoverButton>(id)->SetIcon(FolderIcon, 0);
 
     const std::pair<layouts::MainWindowControl, StringId> tipTable[] = {
-        {OverwriteList, StringId::OverwriteListTip},  {ReadList, StringId::ReadListTip},
-        {GameList, StringId::GameListTip},            {ImageButton, StringId::ImageButtonTip},
+        {OverwriteList, StringId::OverwriteListTip},     {ReadList, StringId::ReadListTip},
+        {GameList, StringId::GameListTip},               {ImageButton, StringId::ImageButtonTip},
         {CustomTexButton, StringId::CustomTexButtonTip}, {ProceedButton, StringId::ProceedTip},
-        {MakeShirtButton, StringId::MakeShirtTip},    {InformationsButton, StringId::InformationsTip},
-        {ExitButton, StringId::ExitTip},              {Logo, StringId::LogoTip}};
+        {MakeShirtButton, StringId::MakeShirtTip},       {InformationsButton, StringId::InformationsTip},
+        {ExitButton, StringId::ExitTip},                 {Logo, StringId::LogoTip},
+    };
     for (const auto& [id, text] : tipTable) tips.AddTip(form.Get<QWidget>(id), text);
 
     const auto clicked = [this](layouts::MainWindowControl id, void (MainWindow::*handler)()) {

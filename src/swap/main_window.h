@@ -10,12 +10,12 @@
 
 #include "catalogue/file_check.h"
 #include "catalogue/team_table.h"
-#include "platform/file_dialogs.h"
 #include "layouts/main_window_control.h"
+#include "platform/file_dialogs.h"
 #include "platform/prompts.h"
+#include "swap/swap_command.h"
 #include "widgets/qt_dialog_layout.h"
 #include "widgets/tip_control_widget.h"
-#include "swap/swap_command.h"
 
 class QComboBox;
 class QLabel;

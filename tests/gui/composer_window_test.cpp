@@ -10,13 +10,13 @@
 
 #include "composer/composer_window.h"
 #include "platform/compact_path.h"
+#include "scripted_file_dialogs.h"
+#include "support/scripted_prompts.h"
+#include "support/tex_fixture.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
-#include "scripted_file_dialogs.h"
-#include "support/scripted_prompts.h"
-#include "support/tex_fixture.h"
 
 using namespace kitloom;
 using composer::ComponentRows;

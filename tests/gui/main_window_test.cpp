@@ -16,14 +16,14 @@
 #include <fstream>
 #include <memory>
 
+#include "app/qt_application.h"
 #include "catalogue/sample_image.h"
 #include "disc/disc_catalogue.h"
 #include "platform/compact_path.h"
 #include "scripted_file_dialogs.h"
-#include "widgets/info_dialog.h"
-#include "app/qt_application.h"
 #include "support/scripted_prompts.h"
 #include "swap/main_window.h"
+#include "widgets/info_dialog.h"
 
 using namespace kitloom;
 using platform::Answer;

@@ -1,5 +1,6 @@
 // The building blocks of every window: path compaction, help text splitting, the string
-// table, dialog layouts, the hover button's drawing, tooltips and the Info dialog.
+// table, dialog layouts, the hover button's drawing, tooltips, the Info dialog, and the Qt
+// prompts and file dialogs.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
@@ -16,17 +17,17 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "platform/compact_path.h"
-#include "platform/string_table.h"
-#include "platform/program_folder.h"
-#include "widgets/qt_file_dialogs.h"
-#include "widgets/qt_prompts.h"
 #include "layouts/info_dialog_control.h"
 #include "layouts/main_window_control.h"
+#include "platform/compact_path.h"
+#include "platform/program_folder.h"
+#include "platform/string_table.h"
 #include "widgets/help_text.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
 #include "widgets/qt_dialog_layout.h"
+#include "widgets/qt_file_dialogs.h"
+#include "widgets/qt_prompts.h"
 #include "widgets/qt_string_table.h"
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
