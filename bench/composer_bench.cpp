@@ -23,7 +23,7 @@ struct LargestComposition {
         testing::WriteBytes(source, testing::MakeTexFile(testing::PatternBlocks(lengths, 1)));
         inputs.newFilePath = folder.File("Custom.bin");
         inputs.newFileChosen = true;
-        for (auto& slot : inputs.slots) {
+        for (auto& slot : inputs.components) {
             slot.sourcePath = source;
             slot.valid = true;
         }

@@ -69,7 +69,7 @@ void ApplySlotOption(const std::string& option, ComposerInputs& inputs) {
         file.erase(colon);
     }
     if (file.empty()) throw UsageError("--slot " + option + ": no file given");
-    ComponentSlot& target = inputs.slots[slot];
+    ComponentSlot& target = inputs.components[slot];
     target.sourcePath = file;
     if (!partName) return;
 
@@ -150,7 +150,7 @@ void AddComposerCommands(CLI::App& app, CommandContext& context) {
         ComposerInputs inputs;
         inputs.newFilePath = options->out;
         inputs.newFileChosen = true;
-        for (auto& slot : inputs.slots) slot.sourcePath = options->from;
+        for (auto& slot : inputs.components) slot.sourcePath = options->from;
         for (const auto& option : options->slots) ApplySlotOption(option, inputs);
 
         std::optional<platform::Answer> preset;
@@ -160,7 +160,7 @@ void AddComposerCommands(CLI::App& app, CommandContext& context) {
 
         // Each source is checked once, as the window checks the file chosen for a row.
         std::map<std::string, bool> verdicts;
-        for (auto& slot : inputs.slots) {
+        for (auto& slot : inputs.components) {
             auto found = verdicts.find(slot.sourcePath);
             if (found == verdicts.end())
                 found = verdicts.emplace(slot.sourcePath, CheckTexFile(slot.sourcePath, prompts)).first;

@@ -107,7 +107,7 @@ int FuzzComposer(Bytes input) {
     inputs.newFilePath = newPath;
     inputs.newFileChosen = true;
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
-        ComponentSlot& target = inputs.slots[slot];
+        ComponentSlot& target = inputs.components[slot];
         target.sourcePath = sourcePaths[composition.slotSource[slot]];
         target.valid = true;
         if (Slots[slot].kind != SlotKind::Fixed) {

@@ -118,8 +118,8 @@ std::optional<std::pair<unsigned, unsigned>> SlotPointers(std::size_t slot, std:
 std::string ComposeSummary(const ComposerInputs& inputs) {
     std::vector<std::string_view> values{inputs.newFilePath};
     for (std::size_t i = 0; i < SlotCount; ++i) {
-        values.push_back(inputs.slots[i].sourcePath);
-        if (Slots[i].kind != SlotKind::Fixed) values.push_back(inputs.slots[i].partName);
+        values.push_back(inputs.components[i].sourcePath);
+        if (Slots[i].kind != SlotKind::Fixed) values.push_back(inputs.components[i].partName);
     }
     return platform::FormatString(platform::LoadString(StringId::ComposeSummary), values);
 }
@@ -133,7 +133,7 @@ std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& i
     std::array<SourceBlock, SlotCount> blocks;
     std::size_t total = Tex::HeaderSize;
     for (std::size_t i = 0; i < SlotCount; ++i) {
-        const ComponentSlot& slot = inputs.slots[i];
+        const ComponentSlot& slot = inputs.components[i];
         const auto pointers = SlotPointers(i, slot.part);
         if (!pointers) {
             prompts.Message("Invalid part " + std::to_string(slot.part) + " for \"" + Slots[i].rowLabel + "\"!\n" +
@@ -192,7 +192,7 @@ std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& i
 
 bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
     bool allValid = true;
-    for (const ComponentSlot& slot : inputs.slots) allValid = allValid && slot.valid;
+    for (const ComponentSlot& slot : inputs.components) allValid = allValid && slot.valid;
     if (!inputs.newFileChosen || !allValid) {
         const char* text = !inputs.newFileChosen ? (allValid ? NoNewFileText : NothingChosenText) : MissingSourceText;
         prompts.Message(std::string(platform::LoadString(StringId::InvalidParams)) + "\n\n" + text, Icon::Error,

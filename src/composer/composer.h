@@ -52,22 +52,11 @@ std::array<ComponentSlot, SlotCount> DefaultSlots();
 // the part is out of range for the slot.
 std::optional<std::pair<unsigned, unsigned>> SlotPointers(std::size_t slot, std::uint8_t part);
 
-// Qt's keyword macro `slots` would swallow the field name below when a Qt header came
-// first; lift it for this declaration only. The windows build with QT_NO_KEYWORDS.
-#ifdef slots
-#pragma push_macro("slots")
-#undef slots
-#define KITLOOM_COMPOSER_RESTORE_SLOTS
-#endif
 struct ComposerInputs {
     std::string newFilePath;
     bool newFileChosen = false;
-    std::array<ComponentSlot, SlotCount> slots = DefaultSlots();
+    std::array<ComponentSlot, SlotCount> components = DefaultSlots();
 };
-#ifdef KITLOOM_COMPOSER_RESTORE_SLOTS
-#pragma pop_macro("slots")
-#undef KITLOOM_COMPOSER_RESTORE_SLOTS
-#endif
 
 // The confirmation text, every path in full.
 std::string ComposeSummary(const ComposerInputs& inputs);

@@ -5,173 +5,173 @@
 #include <QLabel>
 
 #include "platform/compact_path.h"
-#include "shell/hover_button_widget.h"
-#include "shell/info_dialog.h"
-#include "shell/qt_string_table.h"
-#include "shell/tip_control_widget.h"
-#include "shell/up_down_widget.h"
+#include "widgets/hover_button_widget.h"
+#include "widgets/info_dialog.h"
+#include "widgets/qt_string_table.h"
+#include "widgets/tip_control_widget.h"
+#include "widgets/up_down_widget.h"
 
 namespace kitloom::composer {
 
 namespace {
 
-constexpr const char* NoNewFileText = "    No file specified";
-constexpr const char* NoSourceText = "No file spec.";
+using platform::StringId;
+using enum layouts::ComposerWindowControl;
+
 constexpr std::size_t NewFileLabelLimit = 54;
 constexpr std::size_t SourceLabelLimit = 18;
 constexpr int FileButtonIcon = 151;
-constexpr int MakeCustomShirtString = 116;
 constexpr int ComposerHelp = 1;
 
-constexpr const char* FileFilter = "Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|";
-constexpr const char* NewFileTitle = "Insert name of new TEX";
-constexpr const char* FileButtonTip = "Select a TEX File to extract this block.";
+// The tip of a part label names the block that will be read, by part index.
+constexpr std::array TexturePartTips{StringId::PlayersTexture1PartTip, StringId::PlayersTexture2PartTip};
+constexpr std::array PalettePartTips{
+    StringId::PlayersPalette1PartTip,    StringId::PlayersPalette2PartTip, StringId::GoalkeeperPalette1PartTip,
+    StringId::GoalkeeperPalette2PartTip, StringId::CaptainStrip1PartTip,   StringId::CaptainStrip2PartTip,
+    StringId::MiniFlagsPalettePartTip,
+};
 
-constexpr std::array<const char*, 2> TextureTips{
-    "Read from file Players Texture Shirt 1.",
-    "Read from file Players Texture Shirt 2.",
-};
-constexpr std::array<const char*, 7> PaletteTips{
-    "Read from file Players Palette Shirt 1.",     "Read from file Players Palette Shirt 2.",
-    "Read from file Goalkeeper Palette Shirt 1.", "Read from file Goalkeeper Palette Shirt 2.",
-    "Read from file Captain Strip Palette 1.",    "Read from file Captain Strip Palette 2.",
-    "Read from file Mini Flags Palette.",
-};
+std::string Text(StringId id) { return std::string(platform::LoadString(id)); }
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
 const std::array<ComponentRowIds, SlotCount> ComponentRows{{
-    {1031, 1044, 1032, 1030},
-    {1033, 1045, 1057, 1056},
-    {1034, 1046, 1043, 1055},
-    {1035, 1047, 1058, 1065},
-    {1036, 1048, 1059, 1066},
-    {1037, 1049, 1060, 1067},
-    {1038, 1050, 1061, 1068},
-    {1039, 1051, 1062, 1069},
-    {1040, 1052, 0, 0},
-    {1041, 1053, 1064, 1070},
-    {1042, 1054, 0, 0},
+    {FileLabel0, FileButton0, PartControlIds{PartLabel0, Spinner0}},
+    {FileLabel1, FileButton1, PartControlIds{PartLabel1, Spinner1}},
+    {FileLabel2, FileButton2, PartControlIds{PartLabel2, Spinner2}},
+    {FileLabel3, FileButton3, PartControlIds{PartLabel3, Spinner3}},
+    {FileLabel4, FileButton4, PartControlIds{PartLabel4, Spinner4}},
+    {FileLabel5, FileButton5, PartControlIds{PartLabel5, Spinner5}},
+    {FileLabel6, FileButton6, PartControlIds{PartLabel6, Spinner6}},
+    {FileLabel7, FileButton7, PartControlIds{PartLabel7, Spinner7}},
+    {FileLabel8, FileButton8, std::nullopt},
+    {FileLabel9, FileButton9, PartControlIds{PartLabel9, Spinner9}},
+    {FileLabel10, FileButton10, std::nullopt},
 }};
 
 ComposerWindow::ComposerWindow(platform::Prompts& prompts, platform::FileDialogs& fileDialogs, QWidget* parent)
     : QDialog(parent), prompts(prompts), fileDialogs(fileDialogs) {
-    using namespace ComposerControl;
     form.Build(*this, QStringLiteral(":/layouts/composer_window.json"));
+    newFileLabel = form.Get<QLabel>(NewFileLabel);
+    sameFileBox = form.Get<QCheckBox>(SameFileCheck);
+    for (std::size_t slot = 0; slot < SlotCount; ++slot) {
+        const ComponentRowIds& ids = ComponentRows[slot];
+        RowControls& row = rows[slot];
+        row.fileLabel = form.Get<QLabel>(ids.fileLabel);
+        row.fileButton = form.Get<widgets::HoverButton>(ids.fileButton);
+        if (ids.part) {
+            row.part = PartControls{form.Get<QLabel>(ids.part->label),
+                                    form.Get<widgets::UpDownWidget>(ids.part->spinner)};
+        }
+    }
+    auto* newFileButton = form.Get<widgets::HoverButton>(NewFileButton);
+    auto* makeFileButton = form.Get<QAbstractButton>(MakeFileButton);
+    auto* informationsButton = form.Get<QAbstractButton>(InformationsButton);
+    auto* mainMenuButton = form.Get<QAbstractButton>(MainMenuButton);
     RefreshLabels();
 
-    auto connectClick = [this](int id, auto handler) {
-        if (auto* button = qobject_cast<QAbstractButton*>(form.Control(id)))
-            connect(button, &QAbstractButton::clicked, this, handler);
-    };
-    if (auto* button = form.ControlAs<shell::HoverButton>(NewFileButton)) button->SetIcon(FileButtonIcon, 0);
+    newFileButton->SetIcon(FileButtonIcon, 0);
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
-        const ComponentRowIds& row = ComponentRows[slot];
-        if (auto* button = form.ControlAs<shell::HoverButton>(row.fileButton)) button->SetIcon(FileButtonIcon, 0);
-        connectClick(row.fileButton, [this, slot] { ChooseComponent(slot, Slots[slot].dialogTitle); });
-        if (auto* spinner = form.ControlAs<shell::UpDownWidget>(row.spinner)) {
+        const RowControls& row = rows[slot];
+        row.fileButton->SetIcon(FileButtonIcon, 0);
+        connect(row.fileButton, &QAbstractButton::clicked, this,
+                [this, slot] { ChooseComponent(slot, Slots[slot].dialogTitle); });
+        if (row.part) {
             // The arrows are worked with the mouse; they take no place in the tab order.
-            spinner->setFocusPolicy(Qt::NoFocus);
-            connect(spinner, &shell::UpDownWidget::StepRequested, this,
+            row.part->spinner->setFocusPolicy(Qt::NoFocus);
+            connect(row.part->spinner, &widgets::UpDownWidget::StepRequested, this,
                     [this, slot](int step) { StepPart(slot, Slots[slot].highestPart, step); });
         }
     }
-    connectClick(NewFileButton, [this] { ChooseNewFile(); });
-    connectClick(MakeFileButton, [this] { MakeFile(); });
-    connectClick(InformationsButton, [this] { ShowInformations(); });
+    connect(newFileButton, &QAbstractButton::clicked, this, [this] { ChooseNewFile(); });
+    connect(makeFileButton, &QAbstractButton::clicked, this, [this] { MakeFile(); });
+    connect(informationsButton, &QAbstractButton::clicked, this, [this] { ShowInformations(); });
 
-    tips = new shell::TipControl(this);
-    tips->AddTip(form.Control(NewFileButton), QStringLiteral("Insert a name for the new file."));
-    for (const ComponentRowIds& row : ComponentRows) tips->AddTip(form.Control(row.fileButton), FileButtonTip);
-    tips->AddTip(form.Control(SameFileCheck), QStringLiteral("Takes all components from the same file."));
-    tips->AddTip(form.Control(MakeFileButton), shell::LoadString(MakeCustomShirtString));
-    tips->AddTip(form.Control(InformationsButton),
-                 QStringLiteral("Show you some important informations about the use of this section."));
-    tips->AddTip(form.Control(MainMenuButton), QStringLiteral("Go back at Main Menu of Kitloom."));
+    tips = new widgets::TipControl(this);
+    tips->AddTip(newFileButton, StringId::NewFileButtonTip);
+    for (const RowControls& row : rows) tips->AddTip(row.fileButton, StringId::ComponentButtonTip);
+    tips->AddTip(sameFileBox, StringId::SameFileTip);
+    tips->AddTip(makeFileButton, StringId::MakeShirtTip);
+    tips->AddTip(informationsButton, StringId::ComposerInformationsTip);
+    tips->AddTip(mainMenuButton, StringId::MainMenuTip);
 
-    if (QWidget* first = form.Control(NewFileButton)) first->setFocus();
+    newFileButton->setFocus();
 }
 
-QLabel* ComposerWindow::Label(int id) const { return form.ControlAs<QLabel>(id); }
-
-void ComposerWindow::SetTip(int id, const QString& text) {
-    if (QWidget* control = form.Control(id)) tips->AddTip(control, text);
+void ComposerWindow::EnableRow(const RowControls& row) {
+    row.fileLabel->setEnabled(true);
+    if (!row.part) return;
+    row.part->label->setEnabled(true);
+    row.part->spinner->setEnabled(true);
 }
 
 void ComposerWindow::RefreshLabels() {
-    if (QLabel* label = Label(ComposerControl::NewFileLabel)) {
-        label->setText(inputs.newFilePath.empty() ? NoNewFileText
-                                                  : Qs(platform::CompactPath(inputs.newFilePath, NewFileLabelLimit)));
-    }
+    newFileLabel->setText(inputs.newFilePath.empty()
+                              ? widgets::LoadString(StringId::NoNewFile)
+                              : Qs(platform::CompactPath(inputs.newFilePath, NewFileLabelLimit)));
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
-        const ComponentSlot& state = inputs.slots[slot];
-        if (QLabel* label = Label(ComponentRows[slot].fileLabel)) {
-            label->setText(state.sourcePath.empty() ? NoSourceText
-                                                    : Qs(platform::CompactPath(state.sourcePath, SourceLabelLimit)));
-        }
-        if (QLabel* part = Label(ComponentRows[slot].partLabel)) part->setText(Qs(state.partName));
+        const ComponentSlot& state = inputs.components[slot];
+        const RowControls& row = rows[slot];
+        row.fileLabel->setText(state.sourcePath.empty()
+                                   ? widgets::LoadString(StringId::NoSourceFile)
+                                   : Qs(platform::CompactPath(state.sourcePath, SourceLabelLimit)));
+        if (row.part) row.part->label->setText(Qs(state.partName));
     }
     // The box is only a one-shot request; every refresh shows it unticked again.
-    if (auto* box = form.ControlAs<QCheckBox>(ComposerControl::SameFileCheck)) box->setChecked(sameFileTicked);
+    sameFileBox->setChecked(sameFileTicked);
 }
 
 void ComposerWindow::ChooseNewFile() {
-    const auto chosen = fileDialogs.SaveFile({NewFileTitle, FileFilter, "bin", "Custom"});
+    const auto chosen = fileDialogs.SaveFile(
+        {Text(StringId::NewFileDialogTitle), Text(StringId::TexFilter), "bin", Text(StringId::NewFileProposedName)});
     if (!chosen) return;
     inputs.newFilePath = *chosen;
-    if (QWidget* label = form.Control(ComposerControl::NewFileLabel)) label->setEnabled(true);
-    for (const ComponentRowIds& row : ComponentRows)
-        if (QWidget* button = form.Control(row.fileButton)) button->setEnabled(true);
+    newFileLabel->setEnabled(true);
+    for (const RowControls& row : rows) row.fileButton->setEnabled(true);
     RefreshLabels();
-    SetTip(ComposerControl::NewFileLabel, Qs(inputs.newFilePath));
+    tips->AddTip(newFileLabel, Qs(inputs.newFilePath));
     inputs.newFileChosen = true;
 }
 
 void ComposerWindow::ChooseComponent(std::size_t slot, const std::string& titleText) {
     if (slot >= SlotCount) return;
-    const auto chosen = fileDialogs.OpenFile({titleText, FileFilter, "", ""});
+    const auto chosen = fileDialogs.OpenFile({titleText, Text(StringId::TexFilter), "", ""});
     if (!chosen) return;
-    ComponentSlot& state = inputs.slots[slot];
+    ComponentSlot& state = inputs.components[slot];
     state.sourcePath = *chosen;
     if (!CheckTexFile(state.sourcePath, prompts)) {
         // The rejected path stays stored and shows at the next refresh; Make File refuses.
         state.valid = false;
         return;
     }
-    auto* box = form.ControlAs<QCheckBox>(ComposerControl::SameFileCheck);
-    if (box != nullptr && box->isChecked()) {
+    if (sameFileBox->isChecked()) {
         UseSameFileForAll(state.sourcePath);
         return;
     }
-    const ComponentRowIds& row = ComponentRows[slot];
-    for (int id : {row.fileLabel, row.partLabel, row.spinner})
-        if (QWidget* control = form.Control(id)) control->setEnabled(true);
-    if (row.partLabel != 0) ShowPartTip(slot);
+    EnableRow(rows[slot]);
+    ShowPartTip(slot);
     RefreshLabels();
-    SetTip(row.fileLabel, Qs(state.sourcePath));
+    tips->AddTip(rows[slot].fileLabel, Qs(state.sourcePath));
     state.valid = true;
 }
 
 void ComposerWindow::UseSameFileForAll(const std::string& path) {
-    for (const ComponentRowIds& row : ComponentRows)
-        for (int id : {row.fileLabel, row.partLabel, row.spinner})
-            if (QWidget* control = form.Control(id)) control->setEnabled(true);
-    for (ComponentSlot& state : inputs.slots) {
+    for (const RowControls& row : rows) EnableRow(row);
+    for (ComponentSlot& state : inputs.components) {
         state.sourcePath = path;
         state.valid = true;
     }
     sameFileTicked = false;
     RefreshLabels();
-    for (const ComponentRowIds& row : ComponentRows) SetTip(row.fileLabel, Qs(path));
-    for (std::size_t slot = 0; slot < SlotCount; ++slot)
-        if (ComponentRows[slot].partLabel != 0) ShowPartTip(slot);
+    for (const RowControls& row : rows) tips->AddTip(row.fileLabel, Qs(path));
+    for (std::size_t slot = 0; slot < SlotCount; ++slot) ShowPartTip(slot);
 }
 
 void ComposerWindow::StepPart(std::size_t slot, std::uint8_t highestPart, int step) {
     if (slot >= SlotCount) return;
-    ComponentSlot& state = inputs.slots[slot];
+    ComponentSlot& state = inputs.components[slot];
     bool changed = false;
     if (step == -1 && state.part > 0) {
         --state.part;
@@ -188,18 +188,18 @@ void ComposerWindow::StepPart(std::size_t slot, std::uint8_t highestPart, int st
 }
 
 void ComposerWindow::ShowPartTip(std::size_t slot) {
-    if (slot >= SlotCount || ComponentRows[slot].partLabel == 0) return;
-    const std::uint8_t part = inputs.slots[slot].part;
-    const char* text = nullptr;
-    if (Slots[slot].kind == SlotKind::Texture && part < TextureTips.size()) text = TextureTips[part];
-    if (Slots[slot].kind == SlotKind::Palette && part < PaletteTips.size()) text = PaletteTips[part];
-    if (text != nullptr) SetTip(ComponentRows[slot].partLabel, text);
+    if (slot >= SlotCount || !rows[slot].part) return;
+    const std::uint8_t part = inputs.components[slot].part;
+    std::optional<StringId> text;
+    if (Slots[slot].kind == SlotKind::Texture && part < TexturePartTips.size()) text = TexturePartTips[part];
+    if (Slots[slot].kind == SlotKind::Palette && part < PalettePartTips.size()) text = PalettePartTips[part];
+    if (text) tips->AddTip(rows[slot].part->label, *text);
 }
 
 void ComposerWindow::MakeFile() { ComposeTexFile(inputs, prompts); }
 
 void ComposerWindow::ShowInformations() {
-    shell::InfoDialog info(ComposerHelp, this);
+    widgets::InfoDialog info(ComposerHelp, this);
     info.exec();
 }
 

@@ -7,36 +7,38 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "composer/composer.h"
+#include "layouts/composer_window_control.h"
 #include "platform/file_dialogs.h"
 #include "platform/prompts.h"
-#include "shell/qt_dialog_template.h"
+#include "widgets/qt_dialog_layout.h"
 
 class QCheckBox;
 class QLabel;
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
+class HoverButton;
 class TipControl;
 class UpDownWidget;
-} // namespace kitloom::shell
+} // namespace kitloom::widgets
 
 namespace kitloom::composer {
 
-// Control identifiers of one component row; 0 where the row has no such control.
+// Control identifiers of one component row. Only the rows that take a chosen part of
+// their source have a part label and a spinner.
+struct PartControlIds {
+    layouts::ComposerWindowControl label;
+    layouts::ComposerWindowControl spinner;
+};
 struct ComponentRowIds {
-    int fileLabel;
-    int fileButton;
-    int partLabel;
-    int spinner;
+    layouts::ComposerWindowControl fileLabel;
+    layouts::ComposerWindowControl fileButton;
+    std::optional<PartControlIds> part;
 };
 extern const std::array<ComponentRowIds, SlotCount> ComponentRows;
-
-namespace ComposerControl {
-constexpr int NewFileLabel = 1022, NewFileButton = 1024, SameFileCheck = 1025, MakeFileButton = 1023,
-              InformationsButton = 1000, MainMenuButton = 1;
-}
 
 class ComposerWindow : public QDialog {
     Q_OBJECT
@@ -57,17 +59,30 @@ public:
     const ComposerInputs& Inputs() const { return inputs; }
     bool SameFileTicked() const { return sameFileTicked; }
 
-    QWidget* Control(int id) const { return form.Control(id); }
-    const shell::TipControl& Tips() const { return *tips; }
+    QWidget* Control(layouts::ComposerWindowControl id) const { return form.Get<QWidget>(id); }
+    const widgets::TipControl& Tips() const { return *tips; }
 
 private:
-    QLabel* Label(int id) const;
-    void SetTip(int id, const QString& text);
+    // One component row's controls, looked up once while the window is built.
+    struct PartControls {
+        QLabel* label;
+        widgets::UpDownWidget* spinner;
+    };
+    struct RowControls {
+        QLabel* fileLabel;
+        widgets::HoverButton* fileButton;
+        std::optional<PartControls> part;
+    };
+
+    void EnableRow(const RowControls& row);
 
     platform::Prompts& prompts;
     platform::FileDialogs& fileDialogs;
-    shell::DialogForm form;
-    shell::TipControl* tips = nullptr;
+    widgets::DialogForm form;
+    widgets::TipControl* tips = nullptr;
+    QLabel* newFileLabel = nullptr;
+    QCheckBox* sameFileBox = nullptr;
+    std::array<RowControls, SlotCount> rows{};
 
     ComposerInputs inputs;
     bool sameFileTicked = false;

@@ -10,29 +10,32 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 
-#include "platform/compact_path.h"
 #include "composer/composer_window.h"
-#include "shell/hover_button_widget.h"
-#include "shell/info_dialog.h"
-#include "shell/qt_string_table.h"
-
+#include "platform/compact_path.h"
+#include "widgets/hover_button_widget.h"
+#include "widgets/info_dialog.h"
+#include "widgets/qt_string_table.h"
 
 namespace kitloom::swap {
 
 namespace {
 
-const QString Placeholder = QStringLiteral("    No selected files");
+using platform::StringId;
+
 constexpr std::size_t PathLabelLimit = 44;
 constexpr int FolderIcon = 151;
 
-constexpr const char* ImageDialogTitle = "Open binary file of CD Image";
-constexpr const char* ImageFilter =
-    "All binary files|*.BIN; *.ISO|File BIN CDRWin (*.bin)|*.bin|File ISO BlindRead (*.iso)|*.brw|All files (*.*)|*.*|";
-constexpr const char* TexDialogTitle = "Open TEX file to insert";
-constexpr const char* TexFilter = "Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|";
+QString Placeholder() { return widgets::LoadString(StringId::NoSelectedFiles); }
 
 QString CompactForLabel(const std::string& path) {
     return QString::fromStdString(platform::CompactPath(path, PathLabelLimit));
+}
+
+platform::FileDialogRequest OpenRequest(StringId title, StringId filter) {
+    platform::FileDialogRequest request;
+    request.title = platform::LoadString(title);
+    request.filter = platform::LoadString(filter);
+    return request;
 }
 
 } // namespace
@@ -61,8 +64,14 @@ private:
 
 MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDialogs, QWidget* parent)
     : QDialog(parent), prompts(prompts), fileDialogs(fileDialogs) {
-    using namespace MainControl;
+    using enum layouts::MainWindowControl;
     form.Build(*this, QStringLiteral(":/layouts/main_window.json"));
+    gameCombo = form.Get<QComboBox>(GameList);
+    readCombo = form.Get<QComboBox>(ReadList);
+    overwriteCombo = form.Get<QComboBox>(OverwriteList);
+    imageLabel = form.Get<QLabel>(ImageLabel);
+    customLabel = form.Get<QLabel>(CustomLabel);
+    customTexButton = form.Get<widgets::HoverButton>(CustomTexButton);
 
     // Linux desktops draw the window menu themselves, so the Info entry lives in the
     // window's context menu instead (and on F1).
@@ -75,27 +84,27 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
 
     workFolder = DefaultWorkFolder();
 
-    readList = std::make_unique<ComboList>(Combo(ReadList));
-    overwriteList = std::make_unique<ComboList>(Combo(OverwriteList));
+    readList = std::make_unique<ComboList>(readCombo);
+    overwriteList = std::make_unique<ComboList>(overwriteCombo);
     readList->Append(catalogue::CustomItemText);
     readList->SelectQuietly(0);
-    ComboList games(Combo(GameList));
+    ComboList games(gameCombo);
     for (const std::string_view name : catalogue::GameNames) games.Append(name);
     games.SelectQuietly(0);
 
-    for (const int id : {ImageButton, CustomTexButton}) {
-        if (auto* button = form.ControlAs<shell::HoverButton>(id)) button->SetIcon(FolderIcon, 0);
-    }
+    for (const auto id : {ImageButton, CustomTexButton}) form.Get<widgets::HoverButton>(id)->SetIcon(FolderIcon, 0);
 
-    const std::pair<int, int> tipTable[] = {
-        {OverwriteList, 107}, {ReadList, 108}, {GameList, 122},        {ImageButton, 109},
-        {CustomTexButton, 110}, {ProceedButton, 111}, {MakeShirtButton, 116}, {InformationsButton, 112},
-        {ExitButton, 113},    {Logo, 114}};
-    for (const auto& [id, text] : tipTable) tips.AddTip(Control(id), text);
+    const std::pair<layouts::MainWindowControl, StringId> tipTable[] = {
+        {OverwriteList, StringId::OverwriteListTip},     {ReadList, StringId::ReadListTip},
+        {GameList, StringId::GameListTip},               {ImageButton, StringId::ImageButtonTip},
+        {CustomTexButton, StringId::CustomTexButtonTip}, {ProceedButton, StringId::ProceedTip},
+        {MakeShirtButton, StringId::MakeShirtTip},       {InformationsButton, StringId::InformationsTip},
+        {ExitButton, StringId::ExitTip},                 {Logo, StringId::LogoTip},
+    };
+    for (const auto& [id, text] : tipTable) tips.AddTip(form.Get<QWidget>(id), text);
 
-    const auto clicked = [this](int id, void (MainWindow::*handler)()) {
-        if (auto* button = form.ControlAs<QAbstractButton>(id))
-            connect(button, &QAbstractButton::clicked, this, handler);
+    const auto clicked = [this](layouts::MainWindowControl id, void (MainWindow::*handler)()) {
+        connect(form.Get<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
     };
     clicked(ImageButton, &MainWindow::ChooseImage);
     clicked(CustomTexButton, &MainWindow::ChooseCustomTex);
@@ -103,41 +112,27 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
     clicked(InformationsButton, &MainWindow::ShowInformations);
     clicked(MakeShirtButton, &MainWindow::MakeShirt);
     // "activated" is the user's choice only; filling the lists from code raises nothing.
-    connect(Combo(ReadList), &QComboBox::activated, this, &MainWindow::OnReadListChange);
-    connect(Combo(GameList), &QComboBox::activated, this, &MainWindow::OnGameChange);
+    connect(readCombo, &QComboBox::activated, this, &MainWindow::OnReadListChange);
+    connect(gameCombo, &QComboBox::activated, this, &MainWindow::OnGameChange);
 
-    if (QWidget* first = Control(GameList)) first->setFocus();
+    gameCombo->setFocus();
 }
 
 MainWindow::~MainWindow() = default;
 
 QString MainWindow::InformationsMenuText() {
-    return shell::LoadString(101);
-}
-
-QComboBox* MainWindow::Combo(int id) const {
-    return form.ControlAs<QComboBox>(id);
-}
-
-QLabel* MainWindow::Label(int id) const {
-    return form.ControlAs<QLabel>(id);
-}
-
-void MainWindow::Enable(int id, bool enabled) {
-    if (QWidget* control = Control(id)) control->setEnabled(enabled);
+    return widgets::LoadString(StringId::InformationsMenu);
 }
 
 void MainWindow::UpdatePathLabels(bool fromScreen) {
-    QLabel* imageLabel = Label(MainControl::ImageLabel);
-    QLabel* customLabel = Label(MainControl::CustomLabel);
-    if (imageLabel == nullptr || customLabel == nullptr || !imageLabel->isEnabled()) return;
+    if (!imageLabel->isEnabled()) return;
     if (!fromScreen) {
-        imageLabel->setText(imagePath.empty() ? Placeholder : CompactForLabel(imagePath));
-        customLabel->setText(customTexPath.empty() ? Placeholder : CompactForLabel(customTexPath));
+        imageLabel->setText(imagePath.empty() ? Placeholder() : CompactForLabel(imagePath));
+        customLabel->setText(customTexPath.empty() ? Placeholder() : CompactForLabel(customTexPath));
         return;
     }
-    if (imageLabel->text() == Placeholder) imagePath.clear();
-    if (customLabel->text() == Placeholder) customTexPath.clear();
+    if (imageLabel->text() == Placeholder()) imagePath.clear();
+    if (customLabel->text() == Placeholder()) customTexPath.clear();
 }
 
 bool MainWindow::ValidateFile(catalogue::FileKind kind, const std::string& path) {
@@ -149,61 +144,55 @@ bool MainWindow::ValidateFile(catalogue::FileKind kind, const std::string& path)
         imageAccepted = false;
         imagePath.clear();
         UpdatePathLabels(false);
-        Enable(MainControl::ImageLabel, false);
-        Enable(MainControl::OverwriteList, false);
-        Enable(MainControl::ReadList, false);
+        imageLabel->setEnabled(false);
+        overwriteCombo->setEnabled(false);
+        readCombo->setEnabled(false);
     }
     return result == catalogue::CheckResult::Accepted;
 }
 
 void MainWindow::ChooseImage() {
-    platform::FileDialogRequest request;
-    request.title = ImageDialogTitle;
-    request.filter = ImageFilter;
-    const auto chosen = fileDialogs.OpenFile(request);
+    const auto chosen = fileDialogs.OpenFile(OpenRequest(StringId::ImageDialogTitle, StringId::ImageFilter));
     if (!chosen || !ValidateFile(catalogue::FileKind::Image, *chosen)) return;
 
     imagePath = *chosen;
     imageAccepted = true;
-    Enable(MainControl::ImageLabel, true);
+    imageLabel->setEnabled(true);
     UpdatePathLabels(false);
-    if (Combo(MainControl::ReadList)->currentIndex() == 0) Enable(MainControl::CustomTexButton, true);
-    Enable(MainControl::OverwriteList, true);
-    Enable(MainControl::ReadList, true);
-    tips.AddTip(Control(MainControl::ImageLabel), QString::fromStdString(imagePath));
-    catalogue::LoadTeamTable(Combo(MainControl::GameList)->currentIndex(), teams, *readList, *overwriteList);
+    if (readCombo->currentIndex() == 0) customTexButton->setEnabled(true);
+    overwriteCombo->setEnabled(true);
+    readCombo->setEnabled(true);
+    tips.AddTip(imageLabel, QString::fromStdString(imagePath));
+    catalogue::LoadTeamTable(gameCombo->currentIndex(), teams, *readList, *overwriteList);
 }
 
 void MainWindow::ChooseCustomTex() {
-    platform::FileDialogRequest request;
-    request.title = TexDialogTitle;
-    request.filter = TexFilter;
-    const auto chosen = fileDialogs.OpenFile(request);
+    const auto chosen = fileDialogs.OpenFile(OpenRequest(StringId::CustomTexDialogTitle, StringId::TexFilter));
     if (!chosen || !ValidateFile(catalogue::FileKind::Tex, *chosen)) return;
 
     customTexPath = *chosen;
-    Enable(MainControl::CustomLabel, true);
+    customLabel->setEnabled(true);
     UpdatePathLabels(false);
-    tips.AddTip(Control(MainControl::CustomLabel), QString::fromStdString(customTexPath));
+    tips.AddTip(customLabel, QString::fromStdString(customTexPath));
     readList->SelectQuietly(0);
 }
 
 void MainWindow::OnReadListChange() {
     UpdatePathLabels(true);
-    const int selected = Combo(MainControl::ReadList)->currentIndex();
+    const int selected = readCombo->currentIndex();
     if (selected == -1) readList->SelectQuietly(0);
     if (selected >= 1) {
-        Enable(MainControl::CustomLabel, false);
-        Enable(MainControl::CustomTexButton, false);
+        customLabel->setEnabled(false);
+        customTexButton->setEnabled(false);
         return;
     }
-    if (!customTexPath.empty()) Enable(MainControl::CustomLabel, true);
-    Enable(MainControl::CustomTexButton, true);
+    if (!customTexPath.empty()) customLabel->setEnabled(true);
+    customTexButton->setEnabled(true);
 }
 
 void MainWindow::OnGameChange() {
     UpdatePathLabels(false);
-    const catalogue::GameId game = Combo(MainControl::GameList)->currentIndex();
+    const catalogue::GameId game = gameCombo->currentIndex();
     if (const auto size = catalogue::ExpectedImageSize(game)) expectedImageSize = *size;
     if (game != lastGameId) {
         catalogue::LoadTeamTable(game, teams, *readList, *overwriteList);
@@ -217,19 +206,19 @@ void MainWindow::OnGameChange() {
 
 void MainWindow::OnProceed() {
     SwapRequest request;
-    request.gameName = Combo(MainControl::GameList)->currentText().toStdString();
+    request.gameName = gameCombo->currentText().toStdString();
     request.imagePath = imagePath;
     request.customTexPath = customTexPath;
     request.imageAccepted = imageAccepted;
-    request.readSelection = Combo(MainControl::ReadList)->currentIndex();
-    request.overwriteSelection = Combo(MainControl::OverwriteList)->currentIndex();
+    request.readSelection = readCombo->currentIndex();
+    request.overwriteSelection = overwriteCombo->currentIndex();
     request.teams = &teams;
     request.workFolder = workFolder;
     RunSwapCommand(request, names, prompts);
 }
 
 void MainWindow::ShowInformations() {
-    shell::InfoDialog info(0, this);
+    widgets::InfoDialog info(0, this);
     info.exec();
 }
 

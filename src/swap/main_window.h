@@ -10,26 +10,17 @@
 
 #include "catalogue/file_check.h"
 #include "catalogue/team_table.h"
+#include "layouts/main_window_control.h"
 #include "platform/file_dialogs.h"
 #include "platform/prompts.h"
-#include "shell/qt_dialog_template.h"
-#include "shell/tip_control_widget.h"
 #include "swap/swap_command.h"
+#include "widgets/qt_dialog_layout.h"
+#include "widgets/tip_control_widget.h"
 
 class QComboBox;
 class QLabel;
 
-namespace kitloom::shell {
-class HoverButton;
-}
-
 namespace kitloom::swap {
-
-namespace MainControl {
-constexpr int InformationsButton = 1000, ImageButton = 1001, ImageLabel = 1006, CustomLabel = 1007,
-              MakeShirtButton = 1008, ProceedButton = 1010, Logo = 1014, ReadList = 1017, OverwriteList = 1018,
-              GameList = 1020, CustomTexButton = 1045, ExitButton = 1;
-}
 
 class MainWindow : public QDialog {
     Q_OBJECT
@@ -50,8 +41,8 @@ public:
     bool ValidateFile(catalogue::FileKind kind, const std::string& path);
     void UpdatePathLabels(bool fromScreen);
 
-    QWidget* Control(int id) const { return form.Control(id); }
-    const shell::TipControl& Tips() const { return tips; }
+    QWidget* Control(layouts::MainWindowControl id) const { return form.Get<QWidget>(id); }
+    const widgets::TipControl& Tips() const { return tips; }
     const std::string& ImagePath() const { return imagePath; }
     const std::string& CustomTexPath() const { return customTexPath; }
     bool ImageAccepted() const { return imageAccepted; }
@@ -62,7 +53,7 @@ public:
     // Tests put the scratch folder somewhere of their own.
     void SetWorkFolder(std::string folder) { workFolder = std::move(folder); }
 
-    // The text of the extra menu entry that opens the Info dialog (string 101).
+    // The text of the extra menu entry that opens the Info dialog (InformationsMenu).
     static QString InformationsMenuText();
 
 protected:
@@ -71,10 +62,6 @@ protected:
 
 private:
     class ComboList;
-
-    QComboBox* Combo(int id) const;
-    QLabel* Label(int id) const;
-    void Enable(int id, bool enabled);
 
     platform::Prompts& prompts;
     platform::FileDialogs& fileDialogs;
@@ -88,8 +75,15 @@ private:
     bool imageAccepted = false;
     std::uint32_t expectedImageSize = 471698304;
 
-    shell::DialogForm form;
-    shell::TipControl tips;
+    widgets::DialogForm form;
+    widgets::TipControl tips;
+    // The controls the commands work on, looked up once while the window is built.
+    QComboBox* gameCombo = nullptr;
+    QComboBox* readCombo = nullptr;
+    QComboBox* overwriteCombo = nullptr;
+    QLabel* imageLabel = nullptr;
+    QLabel* customLabel = nullptr;
+    QWidget* customTexButton = nullptr;
     std::unique_ptr<ComboList> readList;
     std::unique_ptr<ComboList> overwriteList;
 };

@@ -27,7 +27,7 @@ ComposerInputs AllFrom(const std::string& source, const std::string& newFile) {
     ComposerInputs inputs;
     inputs.newFilePath = newFile;
     inputs.newFileChosen = true;
-    for (auto& slot : inputs.slots) {
+    for (auto& slot : inputs.components) {
         slot.sourcePath = source;
         slot.valid = true;
     }
@@ -35,8 +35,8 @@ ComposerInputs AllFrom(const std::string& source, const std::string& newFile) {
 }
 
 void SetPart(ComposerInputs& inputs, std::size_t slot, std::uint8_t part) {
-    inputs.slots[slot].part = part;
-    inputs.slots[slot].partName = PartAbbreviation(part);
+    inputs.components[slot].part = part;
+    inputs.components[slot].partName = PartAbbreviation(part);
 }
 
 class Composer : public ::testing::Test {
@@ -80,7 +80,7 @@ TEST_P(ComposerInputCheck, RefusesIncompleteInputsBeforeAsking) {
     ComposerInputs inputs;
     inputs.newFileChosen = c.newFileChosen;
     inputs.newFilePath = c.newFileChosen ? "/nonexistent/new.bin" : "";
-    for (std::size_t i = 0; i < SlotCount; ++i) inputs.slots[i].valid = c.allValid || i != 9;
+    for (std::size_t i = 0; i < SlotCount; ++i) inputs.components[i].valid = c.allValid || i != 9;
     testing::ScriptedPrompts prompts;
     EXPECT_FALSE(ComposeTexFile(inputs, prompts));
     ASSERT_EQ(prompts.shown.size(), 1u);
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ComposeSummary, ListsTheTwentyOneValuesInOrder) {
     ComposerInputs inputs;
     inputs.newFilePath = "C:\\new 100%s.bin";
-    for (std::size_t i = 0; i < SlotCount; ++i) inputs.slots[i].sourcePath = "S" + std::to_string(i);
+    for (std::size_t i = 0; i < SlotCount; ++i) inputs.components[i].sourcePath = "S" + std::to_string(i);
     SetPart(inputs, 9, 0);
     EXPECT_EQ(ComposeSummary(inputs),
               "File to make : C:\\new 100%s.bin\n\nThis file will be created with those components:\n\n"
@@ -154,9 +154,9 @@ TEST_F(Composer, OtherPartsLandInTheirSlotsBlocks) {
     testing::WriteBytes(otherPath, testing::MakeTexFile(otherBlocks, 0xAABBCCDD));
 
     ComposerInputs inputs = AllFrom(otherPath, newPath);
-    inputs.slots[0].sourcePath = sourcePath;
+    inputs.components[0].sourcePath = sourcePath;
     SetPart(inputs, 0, 1);
-    inputs.slots[9].sourcePath = sourcePath;
+    inputs.components[9].sourcePath = sourcePath;
     SetPart(inputs, 9, 0);
     prompts.Answering(Answer::Yes);
     ASSERT_TRUE(ComposeTexFile(inputs, prompts));
@@ -243,7 +243,7 @@ TEST_F(Composer, BlocksBeyondTheSizeLimitAreRefused) {
     const std::string smallPath = folder.File("SMALL.BIN");
     testing::WriteBytes(smallPath, testing::MakeTexFile(testing::PatternBlocks(small, 4)));
     ComposerInputs inputs = AllFrom(bigPath, newPath);
-    inputs.slots[2].sourcePath = smallPath; // shirt 2 texture of 40 bytes instead of 20
+    inputs.components[2].sourcePath = smallPath; // shirt 2 texture of 40 bytes instead of 20
     std::filesystem::remove(sourcePath);
     ExpectRefused(inputs, "too large");
 }
@@ -259,7 +259,7 @@ TEST_F(Composer, VanishedSourceIsReportedAndExistingFileSurvives) {
     const Bytes old{9, 9, 9};
     testing::WriteBytes(newPath, old);
     ComposerInputs inputs = AllFrom(sourcePath, newPath);
-    inputs.slots[10].sourcePath = folder.File("GONE.BIN");
+    inputs.components[10].sourcePath = folder.File("GONE.BIN");
     prompts.Answering(Answer::Yes);
     EXPECT_FALSE(ComposeTexFile(inputs, prompts));
     ASSERT_EQ(prompts.shown.size(), 2u);

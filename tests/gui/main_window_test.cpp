@@ -16,18 +16,18 @@
 #include <fstream>
 #include <memory>
 
+#include "app/qt_application.h"
 #include "catalogue/sample_image.h"
 #include "disc/disc_catalogue.h"
 #include "platform/compact_path.h"
 #include "scripted_file_dialogs.h"
-#include "shell/info_dialog.h"
-#include "shell/qt_application.h"
 #include "support/scripted_prompts.h"
 #include "swap/main_window.h"
+#include "widgets/info_dialog.h"
 
 using namespace kitloom;
 using platform::Answer;
-namespace Id = swap::MainControl;
+using Id = layouts::MainWindowControl;
 
 namespace {
 
@@ -62,6 +62,8 @@ private Q_SLOTS:
     void cleanup();
 
     void StartState();
+    void StartTips_data();
+    void StartTips();
     void AcceptingAnImageFillsTheTeamLists();
     void CancelOrRefusalKeepsTheEarlierImage();
     void DecliningAnImageClearsTheImageSelection();
@@ -84,12 +86,12 @@ private Q_SLOTS:
     void RenderToPng();
 
 private:
-    QComboBox* Combo(int id) const { return qobject_cast<QComboBox*>(window->Control(id)); }
-    QLabel* Label(int id) const { return qobject_cast<QLabel*>(window->Control(id)); }
-    bool Enabled(int id) const { return window->Control(id)->isEnabled(); }
-    void Click(int id) { QTest::mouseClick(window->Control(id), Qt::LeftButton); }
+    QComboBox* Combo(Id id) const { return qobject_cast<QComboBox*>(window->Control(id)); }
+    QLabel* Label(Id id) const { return qobject_cast<QLabel*>(window->Control(id)); }
+    bool Enabled(Id id) const { return window->Control(id)->isEnabled(); }
+    void Click(Id id) { QTest::mouseClick(window->Control(id), Qt::LeftButton); }
     // As the user picks an item: the list changes and reports the choice.
-    void Pick(int id, int index) {
+    void Pick(Id id, int index) {
         Combo(id)->setCurrentIndex(index);
         Q_EMIT Combo(id)->activated(index);
     }
@@ -139,11 +141,11 @@ void MainWindowTest::cleanup() {
 }
 
 void MainWindowTest::StartState() {
-    for (const int id : {Id::GameList, Id::ImageButton, Id::ProceedButton, Id::InformationsButton, Id::MakeShirtButton,
+    for (const Id id : {Id::GameList, Id::ImageButton, Id::ProceedButton, Id::InformationsButton, Id::MakeShirtButton,
                          Id::ExitButton})
-        QVERIFY2(Enabled(id), qPrintable(QString::number(id)));
-    for (const int id : {Id::CustomTexButton, Id::ReadList, Id::OverwriteList, Id::ImageLabel, Id::CustomLabel})
-        QVERIFY2(!Enabled(id), qPrintable(QString::number(id)));
+        QVERIFY2(Enabled(id), layouts::ControlName(id));
+    for (const Id id : {Id::CustomTexButton, Id::ReadList, Id::OverwriteList, Id::ImageLabel, Id::CustomLabel})
+        QVERIFY2(!Enabled(id), layouts::ControlName(id));
     QCOMPARE(Label(Id::ImageLabel)->text(), Placeholder);
     QCOMPARE(Label(Id::CustomLabel)->text(), Placeholder);
     QCOMPARE(Combo(Id::GameList)->count(), 5);
@@ -158,16 +160,7 @@ void MainWindowTest::StartState() {
     QVERIFY(!window->windowIcon().isNull());
     QVERIFY(Combo(Id::GameList)->hasFocus());
 
-    const auto& tips = window->Tips();
-    QCOMPARE(tips.Count(), 10);
-    QCOMPARE(tips.TipFor(window->Control(Id::OverwriteList)), QStringLiteral("Select the team shirt to be overwritten."));
-    QCOMPARE(tips.TipFor(window->Control(Id::GameList)), QStringLiteral("Select the game to edit."));
-    QCOMPARE(tips.TipFor(window->Control(Id::ProceedButton)), QStringLiteral("Proceed with modification!"));
-    QCOMPARE(tips.TipFor(window->Control(Id::InformationsButton)),
-             QStringLiteral("Show you some important informations about the use of the program."));
-    QCOMPARE(tips.TipFor(window->Control(Id::ExitButton)), QStringLiteral("Exit from Kitloom."));
-    QVERIFY(tips.TipFor(window->Control(Id::Logo)).startsWith(QStringLiteral("Kitloom 1.7")));
-    QVERIFY(tips.TipFor(window->Control(Id::ImageLabel)).isEmpty());
+    QCOMPARE(window->Tips().Count(), 10);
 
     // Tab order as in the layout table (labels and frames take no focus).
     const auto nextTabStop = [](QWidget* from) {
@@ -175,7 +168,7 @@ void MainWindowTest::StartState() {
         while (next != from && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
         return next;
     };
-    const int order[] = {Id::GameList,      Id::ImageButton,        Id::CustomTexButton, Id::ReadList, Id::OverwriteList,
+    const Id order[] = {Id::GameList,      Id::ImageButton,        Id::CustomTexButton, Id::ReadList, Id::OverwriteList,
                          Id::ProceedButton, Id::InformationsButton, Id::MakeShirtButton, Id::ExitButton, Id::GameList};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QCOMPARE(nextTabStop(window->Control(order[i])), window->Control(order[i + 1]));
@@ -183,6 +176,36 @@ void MainWindowTest::StartState() {
     QVERIFY(QString::fromStdString(window->WorkFolder()).endsWith(QStringLiteral("Temp")));
     swap::MainWindow fresh(prompts, dialogs);
     QCOMPARE(fresh.WorkFolder(), swap::DefaultWorkFolder());
+}
+
+void MainWindowTest::StartTips_data() {
+    QTest::addColumn<Id>("control");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<bool>("whole"); // false: the tip starts with `tip`
+    QTest::newRow("overwrite list") << Id::OverwriteList << "Select the team shirt to be overwritten." << true;
+    QTest::newRow("read list") << Id::ReadList << "Select the team shirt to be read." << true;
+    QTest::newRow("game list") << Id::GameList << "Select the game to edit." << true;
+    QTest::newRow("image button") << Id::ImageButton << "Select BIN imagefile to edit." << true;
+    QTest::newRow("custom TEX button") << Id::CustomTexButton << "Select custom TEX file to insert." << true;
+    QTest::newRow("proceed") << Id::ProceedButton << "Proceed with modification!" << true;
+    QTest::newRow("make shirt") << Id::MakeShirtButton << "Make custom shirt!" << true;
+    QTest::newRow("informations") << Id::InformationsButton
+                                  << "Show you some important informations about the use of the program." << true;
+    QTest::newRow("exit") << Id::ExitButton << "Exit from Kitloom." << true;
+    QTest::newRow("logo, credits follow") << Id::Logo << "Kitloom 1.7" << false;
+    QTest::newRow("image label, until an image is chosen") << Id::ImageLabel << "" << true;
+    QTest::newRow("custom label, until a file is chosen") << Id::CustomLabel << "" << true;
+}
+
+void MainWindowTest::StartTips() {
+    QFETCH(Id, control);
+    QFETCH(QString, tip);
+    QFETCH(bool, whole);
+    const QString shown = window->Tips().TipFor(window->Control(control));
+    if (whole)
+        QCOMPARE(shown, tip);
+    else
+        QVERIFY2(shown.startsWith(tip), qPrintable(shown));
 }
 
 void MainWindowTest::AcceptingAnImageFillsTheTeamLists() {
@@ -196,7 +219,7 @@ void MainWindowTest::AcceptingAnImageFillsTheTeamLists() {
     QCOMPARE(window->ImagePath(), game0Image);
     QCOMPARE(Label(Id::ImageLabel)->text(), QString::fromStdString(platform::CompactPath(game0Image, 44)));
     QCOMPARE(window->Tips().TipFor(Label(Id::ImageLabel)), QString::fromStdString(game0Image));
-    for (const int id : {Id::ImageLabel, Id::ReadList, Id::OverwriteList, Id::CustomTexButton}) QVERIFY(Enabled(id));
+    for (const Id id : {Id::ImageLabel, Id::ReadList, Id::OverwriteList, Id::CustomTexButton}) QVERIFY(Enabled(id));
     QVERIFY(!Enabled(Id::CustomLabel));
     QCOMPARE(Combo(Id::ReadList)->count(), 106);
     QCOMPARE(Combo(Id::OverwriteList)->count(), 105);
@@ -231,7 +254,7 @@ void MainWindowTest::DecliningAnImageClearsTheImageSelection() {
     QVERIFY(!window->ImageAccepted());
     QVERIFY(window->ImagePath().empty());
     QCOMPARE(Label(Id::ImageLabel)->text(), Placeholder);
-    for (const int id : {Id::ImageLabel, Id::ReadList, Id::OverwriteList}) QVERIFY(!Enabled(id));
+    for (const Id id : {Id::ImageLabel, Id::ReadList, Id::OverwriteList}) QVERIFY(!Enabled(id));
     QVERIFY(Enabled(Id::CustomTexButton)); // keeps its state
 
     // A custom file accepted now enables its label, but the label is not refreshed while
@@ -452,7 +475,7 @@ void MainWindowTest::InformationsOpensTheMainHelp() {
     int lines = -1;
     QString title;
     const auto closeHelp = [&] {
-        auto* info = qobject_cast<shell::InfoDialog*>(QApplication::activeModalWidget());
+        auto* info = qobject_cast<widgets::InfoDialog*>(QApplication::activeModalWidget());
         if (info == nullptr) return;
         lines = info->Lines()->count();
         title = info->windowTitle();
@@ -514,7 +537,7 @@ void MainWindowTest::ExitAndEscapeEndTheRun() {
     QFETCH(bool, useEscape);
     // The application object's one modal run ends however the window is closed.
     bool ran = false;
-    const bool result = shell::KitloomApp().InitInstance([&](QDialog& mainWindow) {
+    const int status = app::KitloomApp().Run([&](QDialog& mainWindow) {
         QTimer::singleShot(0, &mainWindow, [&] {
             ran = true;
             if (useEscape)
@@ -524,7 +547,7 @@ void MainWindowTest::ExitAndEscapeEndTheRun() {
         });
     });
     QVERIFY(ran);
-    QVERIFY(!result);
+    QCOMPARE(status, 0);
 }
 
 void MainWindowTest::MinimisedWindowShowsTheIcon() {

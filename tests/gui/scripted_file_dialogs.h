@@ -25,6 +25,10 @@ public:
         return *this;
     }
 
+    // The requests of one kind, in the order they were made.
+    std::vector<platform::FileDialogRequest> Opens() const { return Requests(false); }
+    std::vector<platform::FileDialogRequest> Saves() const { return Requests(true); }
+
     std::optional<std::string> OpenFile(const platform::FileDialogRequest& request) override {
         return Answer(false, request);
     }
@@ -33,6 +37,12 @@ public:
     }
 
 private:
+    std::vector<platform::FileDialogRequest> Requests(bool save) const {
+        std::vector<platform::FileDialogRequest> requests;
+        for (const DialogCall& call : calls)
+            if (call.save == save) requests.push_back(call.request);
+        return requests;
+    }
     std::optional<std::string> Answer(bool save, const platform::FileDialogRequest& request) {
         calls.push_back({save, request});
         if (answers.empty()) return std::nullopt;

@@ -1,6 +1,9 @@
 // The building blocks of every window: path compaction, help text splitting, the string
-// table, dialog layouts, the hover button's drawing, tooltips and the Info dialog.
+// table, dialog layouts, the hover button's drawing, tooltips, the Info dialog, and the Qt
+// prompts and file dialogs.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -14,17 +17,20 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "layouts/info_dialog_control.h"
+#include "layouts/main_window_control.h"
 #include "platform/compact_path.h"
 #include "platform/program_folder.h"
-#include "platform/qt_file_dialogs.h"
-#include "platform/qt_prompts.h"
-#include "shell/help_text.h"
-#include "shell/hover_button_widget.h"
-#include "shell/info_dialog.h"
-#include "shell/qt_dialog_template.h"
-#include "shell/qt_string_table.h"
-#include "shell/tip_control_widget.h"
-#include "shell/up_down_widget.h"
+#include "platform/string_table.h"
+#include "widgets/help_text.h"
+#include "widgets/hover_button_widget.h"
+#include "widgets/info_dialog.h"
+#include "widgets/qt_dialog_layout.h"
+#include "widgets/qt_file_dialogs.h"
+#include "widgets/qt_prompts.h"
+#include "widgets/qt_string_table.h"
+#include "widgets/tip_control_widget.h"
+#include "widgets/up_down_widget.h"
 
 using namespace kitloom;
 
@@ -37,11 +43,16 @@ private Q_SLOTS:
     void SplitHelpTextLikeStrtok();
     void SplitHelpTextStopsAtTheBufferSize();
     void HelpTextsHaveTheirLines();
+    void StringTableHoldsTheNumberedTexts_data();
     void StringTableHoldsTheNumberedTexts();
+    void StringTableHasNoTextForUnknownNumbers();
     void FilterListsBecomeQtFilters_data();
     void FilterListsBecomeQtFilters();
     void LayoutUsesDialogUnitsOfTheFont();
     void LayoutOfferedFactoryReplacesAKind();
+    void BrokenLayoutFailsAsTheWindowIsBuilt_data();
+    void BrokenLayoutFailsAsTheWindowIsBuilt();
+    void ControlTheLayoutLacksOrMakesOtherwiseFails();
     void HoverButtonDrawsEachState();
     void HoverButtonIconPlacement_data();
     void HoverButtonIconPlacement();
@@ -49,7 +60,9 @@ private Q_SLOTS:
     void TipControlKeepsOneRegistrationPerControl();
     void TipControlShowsNoTipOnDisabledControls();
     void UpDownReportsUpAsMinusOne();
+    void InfoDialogListsTheHelpText_data();
     void InfoDialogListsTheHelpText();
+    void InfoDialogClosesWithOk();
     void InfoDialogRefillsRatherThanAppends();
     void QtPromptsShowCaptionIconAndButtons_data();
     void QtPromptsShowCaptionIconAndButtons();
@@ -102,23 +115,25 @@ void WidgetsTest::SplitHelpTextLikeStrtok() {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QStringList result;
-    for (const auto& line : shell::SplitHelpText(text.toStdString())) result << QString::fromStdString(line);
+    for (const auto& line : widgets::SplitHelpText(text.toStdString())) result << QString::fromStdString(line);
     QCOMPARE(result, lines);
 }
 
 void WidgetsTest::SplitHelpTextStopsAtTheBufferSize() {
     // 1999 characters fit the working buffer; the 2000th and later are cut off.
     const std::string text = std::string(1990, 'a') + "#bcdefgh#ij";
-    const auto lines = shell::SplitHelpText(text);
+    const auto lines = widgets::SplitHelpText(text);
     QCOMPARE(lines.size(), std::size_t{2});
     QCOMPARE(QString::fromStdString(lines[1]), QStringLiteral("bcdefgh"));
     // A zero byte ends the text as it ends a C string.
-    QCOMPARE(shell::SplitHelpText(std::string("a#b\0#c", 6)).size(), std::size_t{2});
+    QCOMPARE(widgets::SplitHelpText(std::string("a#b\0#c", 6)).size(), std::size_t{2});
 }
 
 void WidgetsTest::HelpTextsHaveTheirLines() {
-    const auto main = shell::SplitHelpText(shell::LoadStdString(177));
-    const auto composer = shell::SplitHelpText(shell::LoadStdString(178));
+    const std::string mainText(platform::LoadString(platform::StringId::MainHelp));
+    const std::string composerText(platform::LoadString(platform::StringId::ComposerHelp));
+    const auto main = widgets::SplitHelpText(mainText);
+    const auto composer = widgets::SplitHelpText(composerText);
     QCOMPARE(main.size(), std::size_t{30});
     QCOMPARE(composer.size(), std::size_t{41});
     QCOMPARE(QString::fromStdString(main[0]), QStringLiteral("Infos about Kitloom"));
@@ -134,20 +149,48 @@ void WidgetsTest::HelpTextsHaveTheirLines() {
         QCOMPARE((*lines)[lines->size() - 3], std::string(11, '-'));
         for (const auto& line : *lines) QVERIFY2(line.find('@') == std::string::npos, line.c_str());
     }
-    QVERIFY(shell::LoadStdString(177).size() <= 1999);
-    QVERIFY(shell::LoadStdString(178).size() <= 1999);
+    QVERIFY(mainText.size() <= 1999);
+    QVERIFY(composerText.size() <= 1999);
+}
+
+namespace {
+enum class Match { Whole, Start, End };
+} // namespace
+
+void WidgetsTest::StringTableHoldsTheNumberedTexts_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<platform::StringId>("name");
+    QTest::addColumn<Match>("match");
+    QTest::addColumn<QString>("expected");
+    using platform::StringId;
+    QTest::newRow("101") << 101 << StringId::InformationsMenu << Match::Whole << "Infor&mations about Kitloom...";
+    QTest::newRow("109") << 109 << StringId::ImageButtonTip << Match::Whole << "Select BIN imagefile to edit.";
+    QTest::newRow("122") << 122 << StringId::GameListTip << Match::Whole << "Select the game to edit.";
+    QTest::newRow("138") << 138 << StringId::SuccessCaption << Match::Whole << "Operation succesfully completed!";
+    QTest::newRow("173") << 173 << StringId::SwapSummary << Match::Start << "Game name : %s\nImagefile name : %s";
+    QTest::newRow("176") << 176 << StringId::ComposeSummary << Match::End
+                         << "Refree Texture : \t\t\t%s\n\nOK to Proceed?";
+    QTest::newRow("114") << 114 << StringId::LogoTip << Match::Start << "Kitloom 1.7";
+    QTest::newRow("177") << 177 << StringId::MainHelp << Match::Start << "Infos about Kitloom#";
+    QTest::newRow("178") << 178 << StringId::ComposerHelp << Match::Start << "Informations about Make New Shirt#";
 }
 
 void WidgetsTest::StringTableHoldsTheNumberedTexts() {
-    QCOMPARE(shell::LoadString(101), QStringLiteral("Infor&mations about Kitloom..."));
-    QCOMPARE(shell::LoadString(109), QStringLiteral("Select BIN imagefile to edit."));
-    QCOMPARE(shell::LoadString(122), QStringLiteral("Select the game to edit."));
-    QCOMPARE(shell::LoadString(138), QStringLiteral("Operation succesfully completed!"));
-    QVERIFY(shell::LoadString(173).startsWith(QStringLiteral("Game name : %s\nImagefile name : %s")));
-    QVERIFY(shell::LoadString(176).endsWith(QStringLiteral("Refree Texture : \t\t\t%s\n\nOK to Proceed?")));
-    QVERIFY(shell::LoadString(114).startsWith(QStringLiteral("Kitloom 1.7")));
-    QVERIFY(shell::LoadString(103).isEmpty());
-    QVERIFY(shell::LoadString(-1).isEmpty());
+    QFETCH(int, number);
+    QFETCH(platform::StringId, name);
+    QFETCH(Match, match);
+    QFETCH(QString, expected);
+    const QString text = widgets::LoadString(name);
+    if (match == Match::Whole) QCOMPARE(text, expected);
+    if (match == Match::Start) QVERIFY2(text.startsWith(expected), qPrintable(text));
+    if (match == Match::End) QVERIFY2(text.endsWith(expected), qPrintable(text));
+    // The name and the resources' number lead to the same text.
+    QCOMPARE(QString::fromLatin1(platform::LoadString(number)), text);
+}
+
+void WidgetsTest::StringTableHasNoTextForUnknownNumbers() {
+    QVERIFY(platform::LoadString(103).empty());
+    QVERIFY(platform::LoadString(-1).empty());
 }
 
 void WidgetsTest::FilterListsBecomeQtFilters_data() {
@@ -167,54 +210,145 @@ void WidgetsTest::FilterListsBecomeQtFilters_data() {
 void WidgetsTest::FilterListsBecomeQtFilters() {
     QFETCH(QString, stored);
     QFETCH(QString, qt);
-    QCOMPARE(QString::fromStdString(platform::ToQtFilter(stored.toStdString())), qt);
+    QCOMPARE(QString::fromStdString(widgets::ToQtFilter(stored.toStdString())), qt);
 }
 
 void WidgetsTest::LayoutUsesDialogUnitsOfTheFont() {
     QDialog dialog;
-    shell::DialogForm form;
-    QVERIFY(form.Build(dialog, QStringLiteral(":/layouts/main_window.json")));
-    const shell::DialogUnits& units = form.Units();
+    widgets::DialogForm form;
+    QVERIFY_THROWS_NO_EXCEPTION(form.Build(dialog, QStringLiteral(":/layouts/main_window.json")));
+    const widgets::DialogUnits& units = form.Units();
     QCOMPARE(dialog.size(), QSize(units.X(203), units.Y(282)));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Kitloom 1.7"));
     QVERIFY(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-    QCOMPARE(form.Control(1010)->geometry(), units.ToPixels(QRect(17, 239, 50, 14)));
-    QCOMPARE(form.ControlAs<QPushButton>(1010)->text(), QStringLiteral("&Proceed"));
-    QVERIFY(form.ControlAs<shell::HoverButton>(1001) != nullptr);
-    QVERIFY(form.ControlAs<QComboBox>(1020) != nullptr);
-    QVERIFY(!form.ControlAs<QComboBox>(1020)->isEditable());
-    QVERIFY(form.Control(4242) == nullptr);
-    QVERIFY(!form.Build(dialog, QStringLiteral(":/layouts/no_such_layout.json")));
+    using Id = layouts::MainWindowControl;
+    QCOMPARE(form.Get<QWidget>(Id::ProceedButton)->geometry(), units.ToPixels(QRect(17, 239, 50, 14)));
+    QCOMPARE(form.Get<QPushButton>(Id::ProceedButton)->text(), QStringLiteral("&Proceed"));
+    QVERIFY(form.Get<widgets::HoverButton>(Id::ImageButton) != nullptr);
+    QVERIFY(form.Get<QComboBox>(Id::GameList) != nullptr);
+    QVERIFY(!form.Get<QComboBox>(Id::GameList)->isEditable());
+    QVERIFY_THROWS_EXCEPTION(widgets::LayoutError, form.Get<QWidget>(static_cast<Id>(4242)));
+    QVERIFY_THROWS_EXCEPTION(widgets::LayoutError, form.Build(dialog, QStringLiteral(":/layouts/no_such_layout.json")));
 
     // Proportions follow the font: a bigger font gives a proportionally bigger window.
-    const auto small = shell::DialogUnits::ForFont(QFont(QStringLiteral("DejaVu Sans"), 8));
-    const auto large = shell::DialogUnits::ForFont(QFont(QStringLiteral("DejaVu Sans"), 16));
+    const auto small = widgets::DialogUnits::ForFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    const auto large = widgets::DialogUnits::ForFont(QFont(QStringLiteral("DejaVu Sans"), 16));
     QVERIFY(large.baseX > small.baseX && large.baseY > small.baseY);
     QCOMPARE(small.X(4), small.baseX);
     QCOMPARE(small.Y(8), small.baseY);
 }
 
+namespace {
+// Identifiers of layouts built in code here; they have no names.
+enum class InCode : int { Spinner = 1030, OwnSpinner = 1031, Other = 5 };
+} // namespace
+
 void WidgetsTest::LayoutOfferedFactoryReplacesAKind() {
-    shell::DialogTemplate layout;
+    widgets::DialogLayout layout;
     layout.units = QSize(100, 50);
-    layout.controls.push_back({1030, shell::ControlKind::UpDown, {}, QRect(10, 10, 11, 10), {}, {}});
-    layout.controls.push_back({1031, shell::ControlKind::UpDown, {}, QRect(30, 10, 11, 10), {}, {}});
+    layout.controls.push_back({1030, widgets::ControlKind::UpDown, {}, QRect(10, 10, 11, 10), {}, {}});
+    layout.controls.push_back({1031, widgets::ControlKind::UpDown, {}, QRect(30, 10, 11, 10), {}, {}});
     {
         QDialog dialog;
-        shell::DialogForm form;
-        QVERIFY(form.Build(dialog, layout));
-        QVERIFY(form.ControlAs<shell::UpDownWidget>(1030) != nullptr);
+        widgets::DialogForm form;
+        QVERIFY_THROWS_NO_EXCEPTION(form.Build(dialog, layout));
+        QVERIFY(form.Get<widgets::UpDownWidget>(InCode::Spinner) != nullptr);
     }
     QDialog dialog;
-    shell::DialogForm form;
-    form.SetFactory(shell::ControlKind::UpDown, [](const shell::ControlTemplate& control, QWidget* parent) {
+    widgets::DialogForm form;
+    form.SetFactory(widgets::ControlKind::UpDown, [](const widgets::ControlLayout& control, QWidget* parent) {
         auto* own = new QLabel(QStringLiteral("own %1").arg(control.id), parent);
         return own;
     });
-    QVERIFY(form.Build(dialog, layout));
-    QCOMPARE(form.ControlAs<QLabel>(1031)->text(), QStringLiteral("own 1031"));
+    QVERIFY_THROWS_NO_EXCEPTION(form.Build(dialog, layout));
+    QCOMPARE(form.Get<QLabel>(InCode::OwnSpinner)->text(), QStringLiteral("own 1031"));
+}
+
+namespace {
+
+// The message of the LayoutError that `run` throws; empty when it throws none.
+template <class Run> QString LayoutErrorOf(Run run) {
+    try {
+        run();
+    } catch (const widgets::LayoutError& error) {
+        return QString::fromStdString(error.what());
+    }
+    return {};
+}
+
+} // namespace
+
+void WidgetsTest::BrokenLayoutFailsAsTheWindowIsBuilt_data() {
+    QTest::addColumn<QByteArray>("json"); // written to the layout file; null: no file at all
+    QTest::addColumn<QString>("reason");
+    const QByteArray button = R"({"id": 1, "kind": "button", "rect": [1, 2, 50, 14]})";
+    QTest::newRow("missing file") << QByteArray() << "cannot be read";
+    QTest::newRow("not JSON") << QByteArray(R"({"title": "x", "size": [10,)") << "is not JSON";
+    QTest::newRow("not an object") << QByteArray("[1, 2]") << "is not a JSON object";
+    QTest::newRow("no size") << QByteArray(R"({"controls": []})") << R"("size" is not [width, height])";
+    QTest::newRow("size of text") << QByteArray(R"({"size": ["wide", 10], "controls": []})")
+                                  << R"("size" is not [width, height])";
+    QTest::newRow("no controls") << QByteArray(R"({"size": [10, 10]})") << R"("controls" is not a list)";
+    QTest::newRow("unknown kind") << QByteArray(R"({"size": [10, 10], "controls": [)" + button +
+                                                R"(, {"kind": "slider", "rect": [0, 0, 1, 1]}]})")
+                                  << R"(control 1 in tab order has the unknown kind "slider")";
+    QTest::newRow("rect of three")
+        << QByteArray(R"({"size": [10, 10], "controls": [{"kind": "label", "rect": [0, 0, 1]}]})")
+        << R"(control 0 in tab order: "rect" is not [x, y, width, height])";
+    QTest::newRow("id as text")
+        << QByteArray(R"({"size": [10, 10], "controls": [{"id": "7", "kind": "label", "rect": [0, 0, 1, 1]}]})")
+        << R"(control 0 in tab order: "id" is not a number)";
+    QTest::newRow("identifier twice") << QByteArray(R"({"size": [10, 10], "controls": [)" + button + ", " + button + "]}")
+                                      << "two controls have the identifier 1";
+}
+
+void WidgetsTest::BrokenLayoutFailsAsTheWindowIsBuilt() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("broken.json"));
+    if (!json.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+    QDialog dialog;
+    widgets::DialogForm form;
+    const QString message = LayoutErrorOf([&] { form.Build(dialog, path); });
+    QVERIFY2(message.startsWith(QStringLiteral("Layout \"%1\": ").arg(path)), qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    // Nothing of the broken layout reaches the dialog.
+    QVERIFY(dialog.children().isEmpty());
+    QVERIFY(dialog.windowTitle().isEmpty());
+}
+
+void WidgetsTest::ControlTheLayoutLacksOrMakesOtherwiseFails() {
+    QDialog dialog;
+    widgets::DialogForm form;
+    form.Build(dialog, QStringLiteral(":/layouts/main_window.json"));
+    using Id = layouts::MainWindowControl;
+    const QString layout = QStringLiteral("Layout \":/layouts/main_window.json\": ");
+    // An identifier of another layout, say.
+    QCOMPARE(LayoutErrorOf([&] { form.Get<QWidget>(static_cast<Id>(4242)); }), layout + QStringLiteral("no control 4242"));
+    QCOMPARE(LayoutErrorOf([&] { form.Get<QComboBox>(Id::ProceedButton); }),
+             layout + QStringLiteral("control ProceedButton (1010) is a QPushButton, not a QComboBox"));
+    // A base type of the widget made is fine.
+    QVERIFY(LayoutErrorOf([&] { form.Get<QAbstractButton>(Id::ImageButton); }).isEmpty());
+
+    // A layout built in code says so.
+    widgets::DialogLayout inCode;
+    inCode.units = QSize(10, 10);
+    inCode.controls.push_back({5, widgets::ControlKind::UpDown, {}, QRect(0, 0, 5, 5), {}, {}});
+    QDialog other;
+    widgets::DialogForm otherForm;
+    otherForm.SetFactory(widgets::ControlKind::UpDown,
+                         [](const widgets::ControlLayout&, QWidget* parent) { return new QLabel(parent); });
+    otherForm.Build(other, inCode);
+    QCOMPARE(LayoutErrorOf([&] { otherForm.Get<widgets::UpDownWidget>(InCode::Other); }),
+             QStringLiteral("Layout built in code: control 5 is a QLabel, not a kitloom::widgets::UpDownWidget"));
 }
 
 namespace {
@@ -243,7 +377,7 @@ QImage Render(QWidget& widget) {
 // Shown in an active window, as hovering needs.
 struct ButtonInWindow {
     QWidget window;
-    shell::HoverButton* button = new shell::HoverButton(&window);
+    widgets::HoverButton* button = new widgets::HoverButton(&window);
     ButtonInWindow(int width, int height) {
         window.resize(100, 60);
         button->setGeometry(10, 10, width, height);
@@ -262,7 +396,7 @@ struct ButtonInWindow {
 
 void WidgetsTest::HoverButtonDrawsEachState() {
     ButtonInWindow fixture(23, 20);
-    shell::HoverButton& button = *fixture.button;
+    widgets::HoverButton& button = *fixture.button;
     const QColor face = button.palette().color(QPalette::Button);
     const QColor light = button.palette().color(QPalette::Light);
     const QColor dark = button.palette().color(QPalette::Dark);
@@ -332,7 +466,7 @@ void WidgetsTest::HoverButtonIconPlacement() {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(QPoint, topLeft);
-    shell::HoverButton button;
+    widgets::HoverButton button;
     button.resize(width, height);
     button.SetIcon(SolidIcon(Qt::red));
     const QImage image = Render(button);
@@ -346,7 +480,7 @@ void WidgetsTest::HoverButtonIconPlacement() {
 
 void WidgetsTest::HoverButtonIgnoresDragsAndCountsDoubleClicksTwice() {
     ButtonInWindow fixture(23, 20);
-    shell::HoverButton& button = *fixture.button;
+    widgets::HoverButton& button = *fixture.button;
     // A drag that started elsewhere reaches the button with the left button held.
     QMouseEvent drag(QEvent::MouseMove, QPointF(5, 5), QPointF(15, 15), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&button, &drag);
@@ -368,9 +502,9 @@ void WidgetsTest::TipControlKeepsOneRegistrationPerControl() {
     QWidget window;
     auto* label = new QLabel(QStringLiteral("path"), &window);
     auto* button = new QPushButton(&window);
-    shell::TipControl tips;
+    widgets::TipControl tips;
     tips.AddTip(label, QStringLiteral("/first/path.bin"));
-    tips.AddTip(button, 109);
+    tips.AddTip(button, platform::StringId::ImageButtonTip);
     tips.AddTip(label, QStringLiteral("/second/path.bin"));
     QCOMPARE(tips.Count(), 2);
     QCOMPARE(tips.TipFor(label), QStringLiteral("/second/path.bin"));
@@ -384,7 +518,7 @@ void WidgetsTest::TipControlShowsNoTipOnDisabledControls() {
     window.resize(200, 100);
     auto* label = new QLabel(QStringLiteral("path"), &window);
     label->setGeometry(10, 10, 100, 20);
-    shell::TipControl tips;
+    widgets::TipControl tips;
     tips.AddTip(label, QStringLiteral("the tip"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -403,9 +537,9 @@ void WidgetsTest::TipControlShowsNoTipOnDisabledControls() {
 }
 
 void WidgetsTest::UpDownReportsUpAsMinusOne() {
-    shell::UpDownWidget spinner;
+    widgets::UpDownWidget spinner;
     spinner.resize(18, 16);
-    QSignalSpy steps(&spinner, &shell::UpDownWidget::StepRequested);
+    QSignalSpy steps(&spinner, &widgets::UpDownWidget::StepRequested);
     QTest::mouseClick(&spinner, Qt::LeftButton, {}, QPoint(9, 2));
     QTest::mouseClick(&spinner, Qt::LeftButton, {}, QPoint(9, 14));
     QCOMPARE(steps.count(), 2);
@@ -416,27 +550,42 @@ void WidgetsTest::UpDownReportsUpAsMinusOne() {
     QCOMPARE(steps.count(), 2);
 }
 
-void WidgetsTest::InfoDialogListsTheHelpText() {
-    shell::InfoDialog mainHelp(0);
-    QCOMPARE(mainHelp.windowTitle(), QStringLiteral("Informations about Kitloom"));
-    QCOMPARE(mainHelp.Lines()->count(), 30);
-    QCOMPARE(mainHelp.Lines()->item(0)->text(), QStringLiteral("Infos about Kitloom"));
-    QCOMPARE(mainHelp.Lines()->selectionMode(), QAbstractItemView::NoSelection);
-    shell::InfoDialog composerHelp(1);
-    QCOMPARE(composerHelp.Lines()->count(), 41);
-    QCOMPARE(composerHelp.Lines()->item(0)->text(), QStringLiteral("Informations about Make New Shirt"));
+void WidgetsTest::InfoDialogListsTheHelpText_data() {
+    QTest::addColumn<int>("composerText");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("main window") << 0 << 30 << "Infos about Kitloom";
+    QTest::newRow("composer") << 1 << 41 << "Informations about Make New Shirt";
+    QTest::newRow("any other flag is the composer's") << 7 << 41 << "Informations about Make New Shirt";
+}
 
+void WidgetsTest::InfoDialogListsTheHelpText() {
+    QFETCH(int, composerText);
+    QFETCH(int, lines);
+    QFETCH(QString, first);
+    widgets::InfoDialog help(composerText);
+    QCOMPARE(help.windowTitle(), QStringLiteral("Informations about Kitloom"));
+    QCOMPARE(help.Lines()->count(), lines);
+    QCOMPARE(help.Lines()->item(0)->text(), first);
+    QCOMPARE(help.Lines()->selectionMode(), QAbstractItemView::NoSelection);
+    QStringList labels;
+    for (const QLabel* label : help.findChildren<QLabel*>()) labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("Kitloom 1.7")), qPrintable(labels.join(QLatin1Char('|'))));
+}
+
+void WidgetsTest::InfoDialogClosesWithOk() {
     // OK closes it, as the platform's default handling does.
+    widgets::InfoDialog mainHelp(0);
     mainHelp.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainHelp));
-    QVERIFY(mainHelp.Control(1)->hasFocus());
+    QVERIFY(mainHelp.Control(layouts::InfoDialogControl::OkButton)->hasFocus());
     mainHelp.grab().save(QStringLiteral("info_dialog.png"));
-    QTest::mouseClick(mainHelp.Control(1), Qt::LeftButton);
+    QTest::mouseClick(mainHelp.Control(layouts::InfoDialogControl::OkButton), Qt::LeftButton);
     QCOMPARE(mainHelp.result(), int(QDialog::Accepted));
 }
 
 void WidgetsTest::InfoDialogRefillsRatherThanAppends() {
-    shell::InfoDialog info(0);
+    widgets::InfoDialog info(0);
     info.ShowText(QStringLiteral("#one##two#"));
     info.ShowText(QStringLiteral("#one##two#"));
     QCOMPARE(info.Lines()->count(), 2);
@@ -471,7 +620,7 @@ void WidgetsTest::QtPromptsShowCaptionIconAndButtons() {
         buttons = box->standardButtons();
         box->button(yesNo ? (pressYes ? QMessageBox::Yes : QMessageBox::No) : QMessageBox::Ok)->click();
     });
-    platform::QtPrompts prompts;
+    widgets::QtPrompts prompts;
     const platform::Answer answer =
         prompts.Show("Line one\nline two", caption.toStdString(), static_cast<platform::Icon>(icon),
                      yesNo ? platform::Buttons::YesNo : platform::Buttons::Ok);
@@ -486,7 +635,7 @@ void WidgetsTest::QtPromptsShowCaptionIconAndButtons() {
 void WidgetsTest::QtFileDialogsAskAsRequested() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    platform::QtFileDialogs dialogs;
+    widgets::QtFileDialogs dialogs;
     platform::FileDialogRequest request;
     request.filter = "Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|";
 

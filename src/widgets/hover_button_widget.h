@@ -5,14 +5,14 @@
 // double-click counts as two clicks. Layouts create it for the kind "hover"; give it its
 // icon right after:
 //
-//     auto* button = form.ControlAs<HoverButton>(1001);
+//     auto* button = form.Get<HoverButton>(layouts::MainWindowControl::ImageButton);
 //     button->SetIcon(151, 0);   // icon resource 151 in every state
 #include <QAbstractButton>
 #include <QColor>
 #include <QPixmap>
 #include <cstdint>
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 class HoverButton : public QAbstractButton {
     Q_OBJECT
@@ -50,4 +50,4 @@ private:
     QColor captionColour;
 };
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -1,7 +1,7 @@
 // Draws the program's icons and logo into PNG files: icons/128.png (application icon),
 // icons/151.png (the 16 by 16 open-folder icon of the hover buttons) and icons/136.png
 // (the logo). Run it when the pictures change and commit the files:
-//     cmake --build <build> --target kitloom_make_icons && <build>/src/shell/kitloom_make_icons resources/icons
+//     cmake --build <build> --target kitloom_make_icons && <build>/src/widgets/kitloom_make_icons resources/icons
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -9,6 +9,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include "platform/version.h"
 
 namespace {
 
@@ -113,7 +115,7 @@ QImage Logo() {
     subtitle.setPixelSize(10);
     painter.setFont(subtitle);
     painter.setPen(QColor(230, 240, 230));
-    painter.drawText(QRect(0, 34, 300, 16), Qt::AlignCenter, QStringLiteral("shirt swap and shirt maker 1.7"));
+    painter.drawText(QRect(0, 34, 300, 16), Qt::AlignCenter, QStringLiteral("shirt swap and shirt maker " KITLOOM_VERSION));
     return image;
 }
 

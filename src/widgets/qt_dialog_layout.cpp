@@ -1,4 +1,4 @@
-#include "shell/qt_dialog_template.h"
+#include "widgets/qt_dialog_layout.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -9,14 +9,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <optional>
 
-#include "shell/hover_button_widget.h"
-#include "shell/up_down_widget.h"
+#include "platform/version.h"
+#include "widgets/hover_button_widget.h"
+#include "widgets/up_down_widget.h"
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 namespace {
 
@@ -33,6 +36,29 @@ std::optional<ControlKind> KindFromName(const QString& name) {
     return *it;
 }
 
+// Layouts write the program's version as "{version}", so it is set in one place.
+QString WithVersion(QString text) {
+    return text.replace(QLatin1String("{version}"), QLatin1String(KITLOOM_VERSION));
+}
+
+[[noreturn]] void Fail(const QString& source, const QString& what) {
+    const QString layout = source.isEmpty() ? QStringLiteral("Layout built in code")
+                                            : QStringLiteral("Layout \"%1\"").arg(source);
+    throw LayoutError(QStringLiteral("%1: %2").arg(layout, what).toStdString());
+}
+
+// `count` whole numbers, or nothing.
+std::optional<std::vector<int>> Numbers(const QJsonValue& value, qsizetype count) {
+    const QJsonArray array = value.toArray();
+    if (!value.isArray() || array.size() != count) return std::nullopt;
+    std::vector<int> numbers;
+    for (const QJsonValue& item : array) {
+        if (!item.isDouble()) return std::nullopt;
+        numbers.push_back(item.toInt());
+    }
+    return numbers;
+}
+
 QStringList ToStringList(const QJsonValue& value) {
     QStringList list;
     for (const QJsonValue& item : value.toArray()) list << item.toString();
@@ -44,14 +70,14 @@ int Scale(int units, int base, int divisor) {
     return (units * base + divisor / 2) / divisor;
 }
 
-Qt::Alignment LabelAlignment(const ControlTemplate& control) {
+Qt::Alignment LabelAlignment(const ControlLayout& control) {
     Qt::Alignment horizontal = Qt::AlignLeft;
     if (control.Has("center")) horizontal = Qt::AlignHCenter;
     if (control.Has("right")) horizontal = Qt::AlignRight;
     return horizontal | Qt::AlignTop;
 }
 
-void ApplyFrame(QFrame& frame, const ControlTemplate& control) {
+void ApplyFrame(QFrame& frame, const ControlLayout& control) {
     if (control.Has("sunken")) {
         frame.setFrameStyle(QFrame::Panel | QFrame::Sunken);
         frame.setLineWidth(control.Has("border") ? 2 : 1);
@@ -71,32 +97,45 @@ void FitPicture(QLabel& picture) {
 
 } // namespace
 
-std::optional<DialogTemplate> LoadDialogTemplate(const QString& path) {
+DialogLayout LoadDialogLayout(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject()) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) Fail(path, QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    QJsonParseError parse;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
+    if (parse.error != QJsonParseError::NoError)
+        Fail(path, QStringLiteral("is not JSON (%1 at offset %2)").arg(parse.errorString()).arg(parse.offset));
+    if (!document.isObject()) Fail(path, QStringLiteral("is not a JSON object"));
     const QJsonObject root = document.object();
 
-    DialogTemplate layout;
-    layout.title = root.value(QStringLiteral("title")).toString();
-    const QJsonArray size = root.value(QStringLiteral("size")).toArray();
-    if (size.size() != 2) return std::nullopt;
-    layout.units = QSize(size[0].toInt(), size[1].toInt());
+    DialogLayout layout;
+    layout.source = path;
+    layout.title = WithVersion(root.value(QStringLiteral("title")).toString());
+    const auto size = Numbers(root.value(QStringLiteral("size")), 2);
+    if (!size) Fail(path, QStringLiteral("\"size\" is not [width, height]"));
+    layout.units = QSize((*size)[0], (*size)[1]);
     if (root.contains(QStringLiteral("font"))) layout.fontFamily = root.value(QStringLiteral("font")).toString();
     if (root.contains(QStringLiteral("points"))) layout.fontPoints = root.value(QStringLiteral("points")).toInt(8);
     layout.style = ToStringList(root.value(QStringLiteral("style")));
 
-    for (const QJsonValue& item : root.value(QStringLiteral("controls")).toArray()) {
+    const QJsonValue controls = root.value(QStringLiteral("controls"));
+    if (!controls.isArray()) Fail(path, QStringLiteral("\"controls\" is not a list"));
+    int index = 0;
+    for (const QJsonValue& item : controls.toArray()) {
+        const QString which = QStringLiteral("control %1 in tab order").arg(index++);
+        if (!item.isObject()) Fail(path, which + QStringLiteral(" is not an object"));
         const QJsonObject object = item.toObject();
-        const auto kind = KindFromName(object.value(QStringLiteral("kind")).toString());
-        const QJsonArray rect = object.value(QStringLiteral("rect")).toArray();
-        if (!kind || rect.size() != 4) return std::nullopt;
-        ControlTemplate control;
-        control.id = object.value(QStringLiteral("id")).toInt(-1);
+        const QString kindName = object.value(QStringLiteral("kind")).toString();
+        const auto kind = KindFromName(kindName);
+        if (!kind) Fail(path, which + QStringLiteral(" has the unknown kind \"%1\"").arg(kindName));
+        const auto rect = Numbers(object.value(QStringLiteral("rect")), 4);
+        if (!rect) Fail(path, which + QStringLiteral(": \"rect\" is not [x, y, width, height]"));
+        const QJsonValue id = object.value(QStringLiteral("id"));
+        if (!id.isUndefined() && !id.isDouble()) Fail(path, which + QStringLiteral(": \"id\" is not a number"));
+        ControlLayout control;
+        control.id = id.toInt(-1);
         control.kind = *kind;
-        control.text = object.value(QStringLiteral("text")).toString();
-        control.units = QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt());
+        control.text = WithVersion(object.value(QStringLiteral("text")).toString());
+        control.units = QRect((*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]);
         control.style = ToStringList(object.value(QStringLiteral("style")));
         control.image = object.value(QStringLiteral("image")).toString();
         layout.controls.push_back(std::move(control));
@@ -131,13 +170,20 @@ void DialogForm::SetFactory(ControlKind kind, Factory factory) {
     factories.insert(static_cast<int>(kind), std::move(factory));
 }
 
-bool DialogForm::Build(QDialog& dialog, const QString& layoutPath) {
-    const auto layout = LoadDialogTemplate(layoutPath);
-    if (!layout) return false;
-    return Build(dialog, *layout);
+void DialogForm::Build(QDialog& dialog, const QString& layoutPath) {
+    Build(dialog, LoadDialogLayout(layoutPath));
 }
 
-bool DialogForm::Build(QDialog& dialog, const DialogTemplate& layout) {
+void DialogForm::Build(QDialog& dialog, const DialogLayout& layout) {
+    QHash<int, bool> seen;
+    for (const ControlLayout& control : layout.controls) {
+        if (control.id < 0) continue;
+        if (seen.contains(control.id))
+            Fail(layout.source, QStringLiteral("two controls have the identifier %1").arg(control.id));
+        seen.insert(control.id, true);
+    }
+    source = layout.source;
+
     QFont font(layout.fontFamily, layout.fontPoints);
     font.setStyleHint(QFont::SansSerif);
     dialog.setFont(font);
@@ -151,7 +197,7 @@ bool DialogForm::Build(QDialog& dialog, const DialogTemplate& layout) {
     dialog.setFixedSize(units.X(layout.units.width()), units.Y(layout.units.height()));
 
     QWidget* previous = nullptr;
-    for (const ControlTemplate& control : layout.controls) {
+    for (const ControlLayout& control : layout.controls) {
         QWidget* widget = Make(control, &dialog);
         widget->setGeometry(units.ToPixels(control.units));
         if (control.kind == ControlKind::DropDownList) {
@@ -182,10 +228,21 @@ bool DialogForm::Build(QDialog& dialog, const DialogTemplate& layout) {
             previous = widget;
         }
     }
-    return true;
 }
 
-QWidget* DialogForm::Make(const ControlTemplate& control, QWidget* parent) const {
+QWidget* DialogForm::Find(int id, const char* name, const QMetaObject& type) const {
+    const QString which =
+        *name != '\0' ? QStringLiteral("%1 (%2)").arg(QLatin1String(name)).arg(id) : QString::number(id);
+    QWidget* control = controls.value(id, nullptr);
+    if (control == nullptr) Fail(source, QStringLiteral("no control ") + which);
+    if (!control->metaObject()->inherits(&type)) {
+        const QLatin1String made(control->metaObject()->className());
+        Fail(source, QStringLiteral("control %1 is a %2, not a %3").arg(which, made, QLatin1String(type.className())));
+    }
+    return control;
+}
+
+QWidget* DialogForm::Make(const ControlLayout& control, QWidget* parent) const {
     if (const auto it = factories.find(static_cast<int>(control.kind)); it != factories.end() && *it) {
         if (QWidget* widget = (*it)(control, parent)) return widget;
     }
@@ -240,4 +297,4 @@ QWidget* DialogForm::Make(const ControlTemplate& control, QWidget* parent) const
     return new QWidget(parent);
 }
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 // The help dialog works on a copy of the text in a 2000-byte buffer, terminating zero
 // included: anything past the first 1999 characters is not shown.
@@ -16,4 +16,4 @@ inline constexpr std::size_t HelpTextBufferSize = 2000;
 // empty, so a leading or trailing '#' or a "##" adds nothing. A line of one blank stays.
 std::vector<std::string> SplitHelpText(std::string_view text);
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

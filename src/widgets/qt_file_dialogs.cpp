@@ -1,10 +1,10 @@
-#include "platform/qt_file_dialogs.h"
+#include "widgets/qt_file_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <vector>
 
-namespace kitloom::platform {
+namespace kitloom::widgets {
 
 namespace {
 
@@ -64,7 +64,7 @@ std::string ToQtFilter(std::string_view pipeFilter) {
     return result;
 }
 
-std::optional<std::string> QtFileDialogs::OpenFile(const FileDialogRequest& request) {
+std::optional<std::string> QtFileDialogs::OpenFile(const platform::FileDialogRequest& request) {
     QFileDialog dialog(Owner(), QString::fromStdString(request.title), QString(),
                        QString::fromStdString(ToQtFilter(request.filter)));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -77,7 +77,7 @@ std::optional<std::string> QtFileDialogs::OpenFile(const FileDialogRequest& requ
     return chosen.toStdString();
 }
 
-std::optional<std::string> QtFileDialogs::SaveFile(const FileDialogRequest& request) {
+std::optional<std::string> QtFileDialogs::SaveFile(const platform::FileDialogRequest& request) {
     QFileDialog dialog(Owner(), QString::fromStdString(request.title), QString(),
                        QString::fromStdString(ToQtFilter(request.filter)));
     // A new file's name must be accepted; the composer creates it.
@@ -91,4 +91,4 @@ std::optional<std::string> QtFileDialogs::SaveFile(const FileDialogRequest& requ
     return chosen.toStdString();
 }
 
-} // namespace kitloom::platform
+} // namespace kitloom::widgets

@@ -9,7 +9,7 @@
 // factory for that kind.
 #include <QWidget>
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 class UpDownWidget : public QWidget {
     Q_OBJECT
@@ -32,4 +32,4 @@ private:
     int pressedHalf = 0; // -1 upper arrow, +1 lower arrow, 0 none
 };
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -1,4 +1,4 @@
-#include "shell/hover_button_widget.h"
+#include "widgets/hover_button_widget.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 namespace {
 
@@ -143,4 +143,4 @@ void HoverButton::paintEvent(QPaintEvent*) {
     }
 }
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -1,12 +1,12 @@
-#include "shell/tip_control_widget.h"
+#include "widgets/tip_control_widget.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QWidget>
 
-#include "shell/qt_string_table.h"
+#include "widgets/qt_string_table.h"
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 void TipControl::AddTip(QWidget* control, const QString& text) {
     if (control == nullptr) return;
@@ -17,8 +17,8 @@ void TipControl::AddTip(QWidget* control, const QString& text) {
     connect(control, &QObject::destroyed, this, [this](QObject* gone) { tips.remove(gone); });
 }
 
-void TipControl::AddTip(QWidget* control, int stringId) {
-    AddTip(control, LoadString(stringId));
+void TipControl::AddTip(QWidget* control, platform::StringId text) {
+    AddTip(control, widgets::LoadString(text));
 }
 
 QString TipControl::TipFor(const QWidget* control) const {
@@ -39,4 +39,4 @@ bool TipControl::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -1,19 +1,20 @@
 #pragma once
 // The tooltips of one window. Each window owns one TipControl and registers its controls:
 //
-//     tips.AddTip(form.Control(1001), 109);             // by string number
+//     tips.AddTip(imageButton, platform::StringId::ImageButtonTip);   // from the string table
 //     tips.AddTip(imageLabel, QString::fromStdString(imagePath));
 //
 // A control holds at most one registration: adding it again replaces its text. The
 // TipControl watches the registered controls itself; a disabled control shows no tip.
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
+
+#include "platform/string_table.h"
 
 class QWidget;
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 class TipControl : public QObject {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
     explicit TipControl(QObject* parent = nullptr) : QObject(parent) {}
 
     void AddTip(QWidget* control, const QString& text);
-    void AddTip(QWidget* control, int stringId);
+    void AddTip(QWidget* control, platform::StringId text);
 
     // The registered text; empty when the control has none.
     QString TipFor(const QWidget* control) const;
@@ -34,4 +35,4 @@ private:
     QHash<const QObject*, QString> tips;
 };
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

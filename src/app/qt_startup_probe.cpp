@@ -1,16 +1,14 @@
-// Kitloom, the desktop program. It reads no command line and no settings.
-#include <QApplication>
-#include <QIcon>
-
-#include "shell/qt_application.h"
-
-#if defined(KITLOOM_STARTUP_PROBE)
+// The start-up probe (bench/startup.sh): the desktop program, which prints the wall clock
+// once the main window has been shown and processed its first events, and the memory in
+// use then; then it closes.
 #include <QDialog>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+#include "app/qt_application.h"
 
 namespace {
 
@@ -23,8 +21,6 @@ long ResidentKilobytes() {
     return -1;
 }
 
-// The start-up probe (bench/startup.sh) prints the wall clock once the main window has
-// been shown and processed its first events, and the memory in use then; then it closes.
 void ReportOnceShown(QDialog& window) {
     QTimer::singleShot(0, &window, [&window] {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -37,20 +33,7 @@ void ReportOnceShown(QDialog& window) {
 }
 
 } // namespace
-#endif
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QIcon icon(QStringLiteral(":/icons/128.png"));
-    icon.addFile(QStringLiteral(":/icons/128-32.png"));
-    QApplication::setWindowIcon(icon);
-    QApplication::setDesktopFileName(QStringLiteral("kitloom"));
-
-    kitloom::shell::KitloomApp app;
-#if defined(KITLOOM_STARTUP_PROBE)
-    app.InitInstance(ReportOnceShown);
-#else
-    app.InitInstance();
-#endif
-    return 0;
+    return kitloom::app::StartProgram(argc, argv, ReportOnceShown);
 }

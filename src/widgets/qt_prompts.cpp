@@ -1,11 +1,15 @@
-#include "platform/qt_prompts.h"
+#include "widgets/qt_prompts.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include "platform/program_folder.h"
 
-namespace kitloom::platform {
+namespace kitloom::widgets {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
 
 namespace {
 
@@ -28,7 +32,7 @@ QMessageBox::Icon ToQtIcon(Icon icon) {
 } // namespace
 
 Answer QtPrompts::Show(std::string_view text, std::string_view caption, Icon icon, Buttons buttons) {
-    const QString title = caption.empty() ? QString::fromStdString(ApplicationTitle()) : FromUtf8(caption);
+    const QString title = caption.empty() ? QString::fromStdString(platform::ApplicationTitle()) : FromUtf8(caption);
     QWidget* owner = QApplication::activeModalWidget();
     if (owner == nullptr) owner = QApplication::activeWindow();
     QMessageBox box(ToQtIcon(icon), title, FromUtf8(text),
@@ -39,4 +43,4 @@ Answer QtPrompts::Show(std::string_view text, std::string_view caption, Icon ico
     return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
-} // namespace kitloom::platform
+} // namespace kitloom::widgets

@@ -1,11 +1,11 @@
-#include "shell/up_down_widget.h"
+#include "widgets/up_down_widget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 UpDownWidget::UpDownWidget(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::TabFocus);
@@ -68,4 +68,4 @@ void UpDownWidget::paintEvent(QPaintEvent*) {
     }
 }
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -1,6 +1,6 @@
-#include "shell/help_text.h"
+#include "widgets/help_text.h"
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 std::vector<std::string> SplitHelpText(std::string_view text) {
     // The working buffer ends at the first zero byte, as a C string would.
@@ -20,4 +20,4 @@ std::vector<std::string> SplitHelpText(std::string_view text) {
     return lines;
 }
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -1,7 +1,7 @@
 #pragma once
 // The help dialog. Both windows open it modally with their help text:
 //
-//     InfoDialog info(0);   // 0: the main window's text (string 177); other: string 178
+//     InfoDialog info(0);   // 0: the main window's text (MainHelp); other: ComposerHelp
 //     info.exec();
 //
 // It lists the text line by line (lines joined by '#' in the string table, split by
@@ -9,11 +9,12 @@
 #include <QDialog>
 #include <QString>
 
-#include "shell/qt_dialog_template.h"
+#include "layouts/info_dialog_control.h"
+#include "widgets/qt_dialog_layout.h"
 
 class QListWidget;
 
-namespace kitloom::shell {
+namespace kitloom::widgets {
 
 class InfoDialog : public QDialog {
     Q_OBJECT
@@ -23,12 +24,12 @@ public:
     // Fills the list from `text` instead of the string table; every call starts afresh.
     void ShowText(const QString& text);
 
-    QListWidget* Lines() const;
-    QWidget* Control(int id) const { return form.Control(id); }
+    QListWidget* Lines() const { return lines; }
+    QWidget* Control(layouts::InfoDialogControl id) const { return form.Get<QWidget>(id); }
 
 private:
-    int composerText = 0;
     DialogForm form;
+    QListWidget* lines = nullptr;
 };
 
-} // namespace kitloom::shell
+} // namespace kitloom::widgets

@@ -1,0 +1,23 @@
+#include "widgets/info_dialog.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+#include "widgets/help_text.h"
+#include "widgets/qt_string_table.h"
+
+namespace kitloom::widgets {
+
+InfoDialog::InfoDialog(int composerText, QWidget* parent) : QDialog(parent) {
+    form.Build(*this, QStringLiteral(":/layouts/info_dialog.json"));
+    lines = form.Get<QListWidget>(layouts::InfoDialogControl::Lines);
+    ShowText(widgets::LoadString(composerText == 0 ? platform::StringId::MainHelp : platform::StringId::ComposerHelp));
+    QApplication::beep();
+}
+
+void InfoDialog::ShowText(const QString& text) {
+    lines->clear();
+    for (const std::string& line : SplitHelpText(text.toStdString())) lines->addItem(QString::fromStdString(line));
+}
+
+} // namespace kitloom::widgets
