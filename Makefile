@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build test run demo bench sanitize clean
+.PHONY: deps configure build test run demo bench sanitize clean windows test-windows
 
 deps:
 	@scripts/install-deps.sh
@@ -32,7 +32,19 @@ sanitize:
 	$(MAKE) test BUILD_DIR=build-sanitize BUILD_TYPE=Debug CMAKE_FLAGS="-DKITLOOM_SANITIZE=ON -DKITLOOM_BUILD_BENCH=OFF $(CMAKE_FLAGS)"
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-windows build-fuzz
+
+# Windows: the core, kitloom-cli and the core tests cross-built with MinGW-w64 into
+# build-windows/, the tests run under Wine. The desktop program needs Qt for Windows,
+# which this machine lacks (see the README).
+windows:
+	@scripts/install-deps.sh windows
+	cmake --preset windows-cross $(CMAKE_FLAGS)
+	cmake --build build-windows -j $(JOBS)
+
+test-windows: windows
+	@scripts/wine.sh wineboot --init >/dev/null 2>&1
+	ctest --test-dir build-windows --output-on-failure -j $(JOBS)
 
 # Fuzzing: each libFuzzer target runs FUZZ_SECONDS (clang, address and undefined-behaviour checks).
 FUZZ_SECONDS ?= 60

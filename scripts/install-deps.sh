@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # Runs apt-get as root, or through sudo.
+#   scripts/install-deps.sh            the Linux build, tests, benchmarks and fuzzing
+#   scripts/install-deps.sh windows    the Windows cross build and Wine
+#   scripts/install-deps.sh package    what `make package` and its checks need
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
           qt6-base-dev fonts-dejavu-core clang libclang-rt-14-dev)
+for group in "$@"; do
+  case "$group" in
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev libcli11-dev) ;;
+    package) packages+=(dpkg-dev file help2man desktop-file-utils appstream) ;;
+    *) echo "install-deps.sh: unknown group $group" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,28 @@
+# The libraries Kitloom builds on, found once for the whole tree. When cross-compiling
+# for Windows, GoogleTest is built from the sources Debian's libgtest-dev ships, and
+# CLI11, a header-only library, is taken from the build machine's headers.
+
+find_package(CLI11 CONFIG QUIET)
+if(NOT TARGET CLI11::CLI11)
+  find_path(KITLOOM_CLI11_INCLUDE_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  add_library(CLI11::CLI11 INTERFACE IMPORTED)
+  set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${KITLOOM_CLI11_INCLUDE_DIR})
+endif()
+
+if(BUILD_TESTING)
+  if(CMAKE_CROSSCOMPILING)
+    set(KITLOOM_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for the target system")
+    if(NOT EXISTS ${KITLOOM_GTEST_SOURCE_DIR}/CMakeLists.txt)
+      message(FATAL_ERROR "No GoogleTest sources at ${KITLOOM_GTEST_SOURCE_DIR} (Debian package libgtest-dev)")
+    endif()
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${KITLOOM_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    # Test programs are listed when the tests run, under Wine, not while building.
+    set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+  include(GoogleTest)
+endif()
