@@ -10,7 +10,7 @@ namespace kitloom::fuzz {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// Catalogue walk: the input becomes an image file, which is opened and listed.
+// Catalogue walk: the input becomes an image in memory, which is opened and listed.
 int FuzzCatalogue(Bytes input);
 // Extraction: as above, then some entries are copied out to a scratch file and compared
 // with the image's bytes.

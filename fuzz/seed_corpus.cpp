@@ -5,9 +5,9 @@
 
 #include "composer/composer.h"
 #include "composer/tex_format.h"
-#include "disc/image_builder.h"
 #include "fuzz/composer_input.h"
 #include "fuzz/image_input.h"
+#include "sample/image_builder.h"
 
 namespace kitloom::fuzz {
 
@@ -69,19 +69,19 @@ ByteVector Filled(std::size_t size, std::uint8_t first) {
 std::vector<ByteVector> SeedImages() {
     std::vector<ByteVector> images;
     {
-        disc::RawImageBuilder builder;
+        sample::RawImageBuilder builder;
         builder.AddFile("\\SYSTEM.CNF", Filled(68, 'B'));
         builder.AddFile("\\BIN\\TEX_00.BIN", MakeTexFile(SmallBlocks, 1));
         builder.AddFile("\\BIN\\TEX_01.BIN", Filled(5000, 3));
         images.push_back(builder.Build());
     }
     {
-        disc::RawImageBuilder builder;
+        sample::RawImageBuilder builder;
         builder.AddFile("\\BIN\\TEX_00.BIN", MakeTexFile(OddBlocks, 9));
         builder.AddFile("\\BIN\\DEEP\\TEX_02.BIN", Filled(4096, 5));
-        builder.AddFile("\\README", Filled(10, 'r'), disc::FileOptions{.versionSuffix = false});
-        builder.AddFile("\\HIDDEN.BIN", Filled(300, 1), disc::FileOptions{.flags = 1});
-        builder.AddFile("\\XA.STR", Filled(2048, 2), disc::FileOptions{.form2 = true, .xaSystemUse = true});
+        builder.AddFile("\\README", Filled(10, 'r'), sample::FileOptions{.versionSuffix = false});
+        builder.AddFile("\\HIDDEN.BIN", Filled(300, 1), sample::FileOptions{.flags = 1});
+        builder.AddFile("\\XA.STR", Filled(2048, 2), sample::FileOptions{.form2 = true, .xaSystemUse = true});
         images.push_back(builder.Build());
     }
     return images;

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <optional>
 
 #include "disc/disc_catalogue.h"
+#include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
 #include "support/scripted_prompts.h"
@@ -10,6 +11,9 @@
 namespace kitloom::disc {
 namespace {
 
+using sample::EncodeDirectoryRecord;
+using sample::RawImageBuilder;
+using sample::RecordFields;
 using testing::Bytes;
 using testing::ScriptedPrompts;
 using testing::TempFolder;
@@ -22,13 +26,13 @@ std::vector<std::string> Keys(const DiscCatalogue& catalogue) {
 
 class DirectoryWalk : public ::testing::Test {
 protected:
-    // Opens the image bytes as a file; the prompts must stay silent.
+    // Opens the image bytes in memory.
     bool OpenImage(const Bytes& image) {
-        testing::WriteAll(path, image);
-        return catalogue.Open(path);
+        store.emplace(image, path);
+        return catalogue.Open(*store);
     }
-    TempFolder folder;
-    std::string path = folder.File("disc.bin");
+    std::string path = "disc.bin";
+    std::optional<MemoryImageStore> store;
     ScriptedPrompts prompts;
     DiscCatalogue catalogue{prompts};
 };
@@ -62,7 +66,8 @@ TEST_F(DirectoryWalk, EntriesCarryTheRecordPositionAndBody) {
     EXPECT_EQ(entry->recordOffset, placed->recordOffset);
     EXPECT_EQ(entry->record.extentLocationLE, placed->extent);
     EXPECT_EQ(entry->record.dataLengthLE, 5000u);
-    EXPECT_EQ(entry->record.dataLengthBE, SwapBytes32(5000));
+    EXPECT_EQ(entry->record.dataLengthBE, 5000u);
+    EXPECT_EQ(entry->record.extentLocationBE, placed->extent);
     EXPECT_EQ(entry->record.fileFlags, 0);
     // The body is a faithful copy: serialised, it equals the 30 bytes of the image.
     const auto body = entry->record.Serialise();
@@ -116,7 +121,7 @@ TEST_F(DirectoryWalk, StartsAtSector22WhateverTheVolumeDescriptorSays) {
     // Point the descriptor's root record somewhere else and wipe its type.
     const std::size_t pvd = testing::BlockAt(PrimaryVolumeDescriptorSector);
     image[pvd] = 0;
-    WriteLe32(image, pvd + 156 + 2, 1000);
+    WriteLe32(image, pvd + sample::VolumeDescriptorOffset::RootDirectoryRecord + RecordOffset::Body, 1000);
     testing::RegenerateAllCodes(image);
     ASSERT_TRUE(OpenImage(image));
     EXPECT_NE(catalogue.FindEntry("\\BIN\\TEX_01.BIN"), nullptr);
@@ -156,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DirectoryWalk, ReportsAMissingImage) {
+    const TempFolder folder;
     EXPECT_FALSE(catalogue.Open(folder.File("absent.bin")));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error opening imagefile!\nFile not found!\n" + folder.File("absent.bin")});
     EXPECT_EQ(catalogue.ImagePath(), folder.File("absent.bin"));
@@ -163,6 +169,7 @@ TEST_F(DirectoryWalk, ReportsAMissingImage) {
 }
 
 TEST_F(DirectoryWalk, ReportsAFolderGivenAsImageAsNotFound) {
+    const TempFolder folder;
     EXPECT_FALSE(catalogue.Open(folder.Path().string()));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, "Error opening imagefile!\nFile not found!\n" + folder.Path().string());
@@ -307,7 +314,8 @@ TEST_F(DirectoryWalk, DirectoriesThatShareAnExtentStayWithinTheLimits) {
         const auto child = builder.Find(dir + "\\D");
         {
             const auto bytes = EncodeDirectoryRecord({"E", child->extent, child->size, 2, false, {}, 0});
-            const std::size_t at = testing::BlockAt(parent->extent) + 34 + 34 + 34;  // after self, parent and D
+            const std::size_t recordSize = EncodeDirectoryRecord({"D", 0, 0, 2, false, {}, 0}).size();
+            const std::size_t at = testing::BlockAt(parent->extent) + 3 * recordSize;  // after self, parent and D
             std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
         }
     }

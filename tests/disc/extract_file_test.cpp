@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "disc/disc_catalogue.h"
+#include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
 #include "support/scripted_prompts.h"
@@ -11,10 +13,12 @@ namespace kitloom::disc {
 namespace {
 
 using testing::Bytes;
+using testing::ReadBytes;
 using testing::ScriptedPrompts;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
+// The image in memory; the extracted file on the disk.
 class Extract : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -22,14 +26,15 @@ protected:
         image = builder.Build();
     }
     bool OpenImage() {
-        testing::WriteAll(path, image);
-        return catalogue.Open(path);
+        store.emplace(image, path);
+        return catalogue.Open(*store);
     }
     TempFolder folder;
-    std::string path = folder.File("disc.bin");
+    std::string path = "disc.bin";
     std::string out = folder.File("out.tex");
-    RawImageBuilder builder;
+    sample::RawImageBuilder builder;
     Bytes image;
+    std::optional<MemoryImageStore> store;
     ScriptedPrompts prompts;
     DiscCatalogue catalogue{prompts};
 };
@@ -44,9 +49,9 @@ class ExtractSizes : public Extract, public ::testing::WithParamInterface<FileCa
 TEST_P(ExtractSizes, CopiesExactlyTheFilesBytes) {
     ASSERT_TRUE(OpenImage());
     // An older, longer file in the way is replaced, not overwritten in part.
-    testing::WriteAll(out, Bytes(9000, 0xEE));
+    testing::WriteBytes(out, Bytes(9000, 0xEE));
     ASSERT_TRUE(catalogue.ExtractFile(GetParam().key, out));
-    EXPECT_EQ(testing::ReadAll(out), testing::Pattern(GetParam().size, GetParam().seed));
+    EXPECT_EQ(ReadBytes(out), testing::Pattern(GetParam().size, GetParam().seed));
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -90,12 +95,12 @@ class ExtractBroken : public Extract, public ::testing::WithParamInterface<Broke
 TEST_P(ExtractBroken, FailsClearlyAndCreatesNoFile) {
     const auto placed = *builder.Find("\\BIN\\TEX_02.BIN");
     if (GetParam().extent) {
-        WriteLe32(image, placed.recordOffset, GetParam().extent);
-        WriteBe32(image, placed.recordOffset + 4, GetParam().extent);
+        WriteLe32(image, placed.recordOffset + BodyOffset::ExtentLocationLE, GetParam().extent);
+        WriteBe32(image, placed.recordOffset + BodyOffset::ExtentLocationBE, GetParam().extent);
     }
     if (GetParam().size) {
-        WriteLe32(image, placed.recordOffset + 8, GetParam().size);
-        WriteBe32(image, placed.recordOffset + 12, GetParam().size);
+        WriteLe32(image, placed.recordOffset + BodyOffset::DataLengthLE, GetParam().size);
+        WriteBe32(image, placed.recordOffset + BodyOffset::DataLengthBE, GetParam().size);
     }
     testing::RegenerateAllCodes(image);
     image.resize(image.size() - GetParam().cutImageBy);
@@ -112,16 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenExtent{"ExtentPastTheEnd", 100000, 0, 0}, BrokenExtent{"HugeExtent", 0xFFFFFFFF, 0, 0},
                       BrokenExtent{"SizeAllOnes", 0, 0xFFFFFFFF, 0},
                       // The last file is TEX_02 (100 bytes, one sector); cut into its user data.
-                      BrokenExtent{"TruncatedImage", 0, 0, 2352 - 24 - 99},
+                      BrokenExtent{"TruncatedImage", 0, 0, Sector::RawSize - Sector::UserDataOffset - 99},
                       BrokenExtent{"SecondBlockMissing", 0, 2049, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Extract, TheLastFileEndingWithinItsSectorIsEnough) {
     // An image cut right after the last user data byte still holds the whole file.
-    image.resize(image.size() - (2352 - 24 - 100));
+    image.resize(image.size() - (Sector::RawSize - Sector::UserDataOffset - 100));
     ASSERT_TRUE(OpenImage());
     ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\TEX_02.BIN", out));
-    EXPECT_EQ(testing::ReadAll(out), testing::Pattern(100, 5));
+    EXPECT_EQ(ReadBytes(out), testing::Pattern(100, 5));
 }
 
 TEST_F(Extract, ReportsAnOutputThatCannotBeCreated) {
@@ -131,11 +136,12 @@ TEST_F(Extract, ReportsAnOutputThatCannotBeCreated) {
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error writing " + badOut});
 }
 
-TEST_F(Extract, ReportsAnImageThatWentAway) {
-    ASSERT_TRUE(OpenImage());
-    fs::remove(path);
+TEST_F(Extract, ReportsAnImageFileThatWentAway) {
+    const std::string file = folder.Write("disc.bin", image);
+    ASSERT_TRUE(catalogue.Open(file));
+    fs::remove(file);
     EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_00.BIN", out));
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error Reading In BIN Image File " + path});
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error Reading In BIN Image File " + file});
     EXPECT_FALSE(fs::exists(out));
 }
 

@@ -8,7 +8,7 @@
 #include "catalogue/team_table.h"
 #include "platform/prompts.h"
 
-namespace kitloom::catalogue {
+namespace kitloom::sample {
 
 // A TEX file that keeps the header rule: eleven blocks back to back from TEX offset 16,
 // each with its position halfword set, and content that differs with `seed`. Sizes differ
@@ -19,6 +19,6 @@ std::vector<std::uint8_t> MakeSampleTex(unsigned seed);
 // whose root directory is at sector 22, SYSTEM.CNF and \BIN\TEX_xx.BIN for every team
 // of the game's table (team i holds MakeSampleTex(i)). Written sparse where the file
 // system allows. Reports failures through prompts and returns false.
-bool WriteSampleImage(GameId game, const std::string& outPath, platform::Prompts& prompts);
+bool WriteSampleImage(catalogue::GameId game, const std::string& outPath, platform::Prompts& prompts);
 
-} // namespace kitloom::catalogue
+} // namespace kitloom::sample
