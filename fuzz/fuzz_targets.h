@@ -29,11 +29,9 @@ struct FuzzTarget {
 };
 
 inline constexpr FuzzTarget FuzzTargets[] = {
-    {"catalogue", FuzzCatalogue},
-    {"extract", FuzzExtract},
-    {"insert", FuzzInsert},
-    {"tex_header", FuzzTexHeader},
-    {"composer", FuzzComposer},
+#define KITLOOM_FUZZ_TARGET(name, body, maxLength) {#name, body},
+#include "fuzz/targets.inc"
+#undef KITLOOM_FUZZ_TARGET
 };
 
 } // namespace kitloom::fuzz
