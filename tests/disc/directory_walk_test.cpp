@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "disc/disc_catalogue.h"
-#include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
-#include "support/scripted_prompts.h"
+#include "memory_image_test.h"
 
 namespace kitloom::disc {
 namespace {
@@ -15,7 +12,6 @@ using sample::EncodeDirectoryRecord;
 using sample::RawImageBuilder;
 using sample::RecordFields;
 using testing::Bytes;
-using testing::ScriptedPrompts;
 using testing::TempFolder;
 
 std::vector<std::string> Keys(const DiscCatalogue& catalogue) {
@@ -24,18 +20,7 @@ std::vector<std::string> Keys(const DiscCatalogue& catalogue) {
     return keys;
 }
 
-class DirectoryWalk : public ::testing::Test {
-protected:
-    // Opens the image bytes in memory.
-    bool OpenImage(const Bytes& image) {
-        store.emplace(image, path);
-        return catalogue.Open(*store);
-    }
-    std::string path = "disc.bin";
-    std::optional<MemoryImageStore> store;
-    ScriptedPrompts prompts;
-    DiscCatalogue catalogue{prompts};
-};
+class DirectoryWalk : public testing::MemoryImageTest {};
 
 TEST_F(DirectoryWalk, CataloguesEveryRecordInBucketOrder) {
     auto builder = testing::SmallDisc();

@@ -1,42 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 
 #include "disc/disc_catalogue.h"
-#include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
-#include "support/scripted_prompts.h"
+#include "memory_image_test.h"
 
 namespace kitloom::disc {
 namespace {
 
 using testing::Bytes;
 using testing::ReadBytes;
-using testing::ScriptedPrompts;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
 // The image in memory; the extracted file on the disk.
-class Extract : public ::testing::Test {
+class Extract : public testing::MemoryImageTest {
 protected:
     void SetUp() override {
         builder = testing::SmallDisc();
         image = builder.Build();
     }
-    bool OpenImage() {
-        store.emplace(image, path);
-        return catalogue.Open(*store);
-    }
     TempFolder folder;
-    std::string path = "disc.bin";
     std::string out = folder.File("out.tex");
     sample::RawImageBuilder builder;
     Bytes image;
-    std::optional<MemoryImageStore> store;
-    ScriptedPrompts prompts;
-    DiscCatalogue catalogue{prompts};
 };
 
 struct FileCase {
@@ -47,7 +36,7 @@ struct FileCase {
 class ExtractSizes : public Extract, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(ExtractSizes, CopiesExactlyTheFilesBytes) {
-    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(OpenImage(image));
     // An older, longer file in the way is replaced, not overwritten in part.
     testing::WriteBytes(out, Bytes(9000, 0xEE));
     ASSERT_TRUE(catalogue.ExtractFile(GetParam().key, out));
@@ -64,14 +53,14 @@ INSTANTIATE_TEST_SUITE_P(Files, ExtractSizes,
                                            FileCase{"\\BIN\\MOVIE.STR", 3000, 4}));
 
 TEST_F(Extract, EmptyFileIsCreated) {
-    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(OpenImage(image));
     ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\EMPTY.BIN", out));
     EXPECT_TRUE(fs::exists(out));
     EXPECT_EQ(fs::file_size(out), 0u);
 }
 
 TEST_F(Extract, UnknownKeysGiveFalseSilentlyAndWriteNothing) {
-    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(OpenImage(image));
     for (const char* key : {"\\bin\\tex_00.bin", "\\BIN\\TEX_00.BIN;1", "\\BIN\\TEX_99.BIN"}) {
         EXPECT_FALSE(catalogue.ExtractFile(key, out)) << key;
     }
@@ -104,7 +93,7 @@ TEST_P(ExtractBroken, FailsClearlyAndCreatesNoFile) {
     }
     testing::RegenerateAllCodes(image);
     image.resize(image.size() - GetParam().cutImageBy);
-    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(OpenImage(image));
     EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_02.BIN", out));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, "Error Reading In BIN Image File " + path +
@@ -124,13 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Extract, TheLastFileEndingWithinItsSectorIsEnough) {
     // An image cut right after the last user data byte still holds the whole file.
     image.resize(image.size() - (Sector::RawSize - Sector::UserDataOffset - 100));
-    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(OpenImage(image));
     ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\TEX_02.BIN", out));
     EXPECT_EQ(ReadBytes(out), testing::Pattern(100, 5));
 }
 
 TEST_F(Extract, ReportsAnOutputThatCannotBeCreated) {
-    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(OpenImage(image));
     const std::string badOut = folder.File("no-such-folder/out.tex");
     EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_00.BIN", badOut));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error writing " + badOut});

@@ -3,15 +3,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <set>
 
 #include "disc/disc_catalogue.h"
 #include "disc/edc_ecc.h"
-#include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
-#include "support/scripted_prompts.h"
+#include "memory_image_test.h"
 
 namespace kitloom::disc {
 namespace {
@@ -23,18 +21,13 @@ using testing::TempFolder;
 namespace fs = std::filesystem;
 
 // The image in memory; the sources on the disk.
-class Insert : public ::testing::Test {
+class Insert : public testing::MemoryImageTest {
 protected:
     void SetUp() override {
         builder = testing::SmallDisc();
         before = builder.Build();
         ASSERT_TRUE(OpenImage(before));
     }
-    bool OpenImage(const Bytes& image) {
-        store.emplace(image, path);
-        return catalogue.Open(*store);
-    }
-    const Bytes& Image() const { return store->Image(); }
     bool InsertBytes(const std::string& key, const Bytes& bytes) {
         testing::WriteBytes(source, bytes);
         return catalogue.InsertFile(key, source);
@@ -55,13 +48,9 @@ protected:
     std::size_t RecordSector(const std::string& key) { return builder.Find(key)->recordOffset / Sector::RawSize; }
 
     TempFolder folder;
-    std::string path = "disc.bin";
     std::string source = folder.File("source.tex");
     sample::RawImageBuilder builder;
     Bytes before;
-    std::optional<MemoryImageStore> store;
-    ScriptedPrompts prompts;
-    DiscCatalogue catalogue{prompts};
 };
 
 TEST_F(Insert, SameSizeChangesOnlyTheFilesSectorsAndLeavesThemValid) {
