@@ -12,20 +12,13 @@ namespace {
 
 using testing::Bytes;
 using testing::ReadBytes;
-using testing::TempFolder;
 namespace fs = std::filesystem;
 
-// The image in memory; the extracted file on the disk.
-class Extract : public testing::MemoryImageTest {
+// The image in memory, changed by a test before it is opened; the extracted file on the disk.
+class Extract : public testing::SmallDiscTest {
 protected:
-    void SetUp() override {
-        builder = testing::SmallDisc();
-        image = builder.Build();
-    }
-    TempFolder folder;
+    Bytes image = before;
     std::string out = folder.File("out.tex");
-    sample::RawImageBuilder builder;
-    Bytes image;
 };
 
 struct FileCase {

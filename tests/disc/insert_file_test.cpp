@@ -17,17 +17,12 @@ namespace {
 using testing::Bytes;
 using testing::ReadBytes;
 using testing::ScriptedPrompts;
-using testing::TempFolder;
 namespace fs = std::filesystem;
 
 // The image in memory; the sources on the disk.
-class Insert : public testing::MemoryImageTest {
+class Insert : public testing::SmallDiscTest {
 protected:
-    void SetUp() override {
-        builder = testing::SmallDisc();
-        before = builder.Build();
-        ASSERT_TRUE(OpenImage(before));
-    }
+    void SetUp() override { ASSERT_TRUE(OpenImage(before)); }
     bool InsertBytes(const std::string& key, const Bytes& bytes) {
         testing::WriteBytes(source, bytes);
         return catalogue.InsertFile(key, source);
@@ -47,10 +42,7 @@ protected:
     }
     std::size_t RecordSector(const std::string& key) { return builder.Find(key)->recordOffset / Sector::RawSize; }
 
-    TempFolder folder;
     std::string source = folder.File("source.tex");
-    sample::RawImageBuilder builder;
-    Bytes before;
 };
 
 TEST_F(Insert, SameSizeChangesOnlyTheFilesSectorsAndLeavesThemValid) {

@@ -8,6 +8,7 @@
 
 #include "disc/disc_catalogue.h"
 #include "disc/memory_image_store.h"
+#include "disc_fixtures.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
 
@@ -25,6 +26,15 @@ protected:
     std::optional<disc::MemoryImageStore> store;
     ScriptedPrompts prompts;
     disc::DiscCatalogue catalogue{prompts};
+};
+
+// The same for the small disc of disc_fixtures.h, not opened yet, with a folder for the
+// files the operations read and write.
+class SmallDiscTest : public MemoryImageTest {
+protected:
+    sample::RawImageBuilder builder = SmallDisc();
+    Bytes before = builder.Build();
+    TempFolder folder;
 };
 
 } // namespace kitloom::testing
