@@ -37,11 +37,12 @@ struct RecordPlace {
 
 bool IsSelfOrParent(std::uint8_t identifierByte) { return identifierByte == 0x00 || identifierByte == 0x01; }
 
-// A key's last component: plain files lose their version suffix (;1); identifiers too short
-// to carry one stay whole. A zero byte ends it.
+// A key's last component: plain files lose their version suffix (;1), whatever its two
+// characters are; identifiers too short to carry one stay whole. A zero byte ends it.
 std::string EntryName(ByteSpan identifier, std::uint8_t fileFlags) {
+    constexpr std::size_t VersionSuffixLength = 2;
     std::string name(identifier.begin(), identifier.end());
-    if (fileFlags == FileFlag::Plain && name.size() >= 2) name.resize(name.size() - 2);
+    if (fileFlags == FileFlag::Plain && name.size() >= VersionSuffixLength) name.resize(name.size() - VersionSuffixLength);
     name.resize(std::min(name.size(), name.find('\0')));
     return name;
 }

@@ -1,6 +1,7 @@
 #include "sample/image_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <span>
 #include <utility>
@@ -38,6 +39,9 @@ namespace XaAttribute {
 constexpr std::uint16_t ReadAndExecuteForAll = 0x0555, Mode2Form1 = 0x0800, Directory = 0x8000;
 } // namespace XaAttribute
 
+namespace HeaderByte {  // within the sector's header
+constexpr std::size_t Minute = 0, Second = 1, Frame = 2;
+} // namespace HeaderByte
 namespace SubheaderOffset {  // within each of the two copies
 constexpr std::size_t Submode = 2;
 constexpr std::size_t CopySize = 4;
@@ -124,9 +128,9 @@ std::vector<std::uint8_t> EncodeDirectoryRecord(const RecordFields& fields) {
 void WriteSectorFrame(disc::RawSector sector, std::uint32_t sectorIndex, bool form2) {
     std::copy_n(disc::ImageSignature.begin(), Sector::SyncSize, sector.begin());
     const std::uint32_t frames = sectorIndex + LeadInFrames;
-    sector[Sector::HeaderOffset] = Bcd(frames / (SecondsPerMinute * FramesPerSecond));
-    sector[Sector::HeaderOffset + 1] = Bcd((frames / FramesPerSecond) % SecondsPerMinute);
-    sector[Sector::HeaderOffset + 2] = Bcd(frames % FramesPerSecond);
+    sector[Sector::HeaderOffset + HeaderByte::Minute] = Bcd(frames / (SecondsPerMinute * FramesPerSecond));
+    sector[Sector::HeaderOffset + HeaderByte::Second] = Bcd((frames / FramesPerSecond) % SecondsPerMinute);
+    sector[Sector::HeaderOffset + HeaderByte::Frame] = Bcd(frames % FramesPerSecond);
     sector[Sector::ModeOffset] = Sector::Mode2;
     const std::uint8_t submode = form2 ? static_cast<std::uint8_t>(Sector::SubmodeForm2 | SubmodeData) : SubmodeData;
     for (std::size_t copy = 0; copy < 2; ++copy) {
