@@ -14,12 +14,14 @@ using platform::FormatString;
 using platform::StringId;
 
 // A record opens with its length byte and its extended attribute length byte. The walk
-// takes the two together as the record's span: length + 256 x extended attribute length,
-// the two bytes read as one little-endian number. On the supported discs the second byte
-// is always 0, so the span is the record's length; on any other bytes one number answers
-// both questions the walk asks (does a record begin here, and where does the next one
-// begin) the same way. A sector whose records begin 00 01 thus still continues a
-// directory, as a record of 256 bytes, and one that begins 01 01 does not.
+// reads the two as one little-endian number, the record's span (length + 256 x extended
+// attribute length), and states every rule in it: a span of 0 ends a block's records, a
+// sector continues the directory when its first span is 1 to 256, and the next record
+// begins a span further on. On the supported discs the extended attribute length is
+// always 0, so the span is just the length; on other bytes, one number for both questions
+// (is there a record here, and where does the next one begin) keeps the walk from
+// deciding by one length and stepping by another. A sector that begins 00 01 thus still
+// continues a directory, as a record of 256 bytes, and one that begins 01 01 does not.
 struct RecordHead {
     std::uint8_t length = 0;
     std::uint8_t extendedAttributeLength = 0;
