@@ -39,13 +39,18 @@ std::string Refusal(std::string reason) {
     return reason + " " + std::string(platform::LoadString(StringId::NothingWritten));
 }
 
-// The blocks a file of `size` bytes covers from `extent` on, and whether they lie in an image
-// of `imageSize` bytes; the last block needs only as many bytes as it holds of the file.
-bool ExtentInsideImage(std::uint32_t extent, std::uint64_t size, std::uint64_t imageSize, bool wholeSectors) {
+// How much of its last sector a file needs: a reader only the file's own bytes, a writer
+// the whole sector, since it rewrites the sector with fresh codes.
+enum class LastSector { FileBytes, Whole };
+
+// Whether the blocks a file of `size` bytes covers from `extent` on lie in an image of
+// `imageSize` bytes.
+bool ExtentInsideImage(std::uint32_t extent, std::uint64_t size, std::uint64_t imageSize, LastSector last) {
     if (size == 0) return true;
     const std::uint64_t blocks = BlocksFor(size);
     const std::uint64_t lastBlockBytes = size - (blocks - 1) * Sector::UserDataSize;
-    const std::uint64_t end = wholeSectors ? SectorOffset(extent + blocks) : BlockOffset(extent + blocks - 1) + lastBlockBytes;
+    const std::uint64_t end = last == LastSector::Whole ? SectorOffset(extent + blocks)
+                                                        : BlockOffset(extent + blocks - 1) + lastBlockBytes;
     return end <= imageSize;
 }
 
@@ -228,7 +233,7 @@ std::optional<std::vector<std::uint8_t>> DiscCatalogue::ReadFile(const DiscFileE
     }
     const auto imageSize = image->Size();
     // Checked before any buffer is sized from the record, so no allocation exceeds the image.
-    if (!imageSize || !ExtentInsideImage(extent, size, *imageSize, false)) {
+    if (!imageSize || !ExtentInsideImage(extent, size, *imageSize, LastSector::FileBytes)) {
         prompts.Message(readError + "\n" + FormatString(StringId::FileRunsPastImageEnd, {key}));
         return std::nullopt;
     }
@@ -317,7 +322,7 @@ bool DiscCatalogue::FitsItsRoom(const DiscFileEntry& entry, std::string_view key
         return false;
     }
     const auto imageSize = image.Size();
-    if (!imageSize || !ExtentInsideImage(entry.record.extentLocationLE, sourceSize, *imageSize, true)) {
+    if (!imageSize || !ExtentInsideImage(entry.record.extentLocationLE, sourceSize, *imageSize, LastSector::Whole)) {
         prompts.Message(FormatString(StringId::WriteError, {imagePath}) + "\n" +
                         Refusal(FormatString(StringId::FileRunsPastImageEnd, {key})));
         return false;
