@@ -50,39 +50,33 @@ std::array<std::size_t, Tex::BlockCount> BlockLengths(std::size_t fileSize) {
     return lengths;
 }
 
-// Every pointer entry carries the mark and its block's end; entry 6 is free, so it gets
-// something that varies. Each block keeps its own start, as a file offset, 20 bytes
-// before its end.
-void WriteHeader(std::vector<std::uint8_t>& file, unsigned seed) {
-    for (std::size_t entry = 0; entry < Tex::EntryCount; ++entry) {
-        const std::size_t at = entry * Tex::EntrySize;
-        if (entry == Tex::UnmarkedEntry) {
-            WriteLe16(file, at + EntryLow, static_cast<std::uint16_t>(seed));
-            WriteLe16(file, at + EntryHigh, static_cast<std::uint16_t>(0x1234 + seed));
-        } else {
-            WriteLe16(file, at + EntryHigh, Tex::Mark);
-        }
-    }
-    const auto lengths = BlockLengths(file.size());
+} // namespace
+
+void WriteTexLayout(std::span<std::uint8_t> file, const std::array<std::size_t, Tex::BlockCount>& blockLengths) {
+    for (std::size_t entry = 0; entry < Tex::EntryCount; ++entry)
+        if (entry != Tex::UnmarkedEntry) WriteLe16(file, entry * Tex::EntrySize + EntryHigh, Tex::Mark);
     std::size_t start = Tex::BodyStart;
     for (std::size_t b = 0; b < Tex::BlockCount; ++b) {
-        const std::size_t end = start + lengths[b];
+        const std::size_t end = start + blockLengths[b];
         WriteLe16(file, composer::TexBlocks[b].endEntry * Tex::EntrySize + EntryLow, static_cast<std::uint16_t>(end));
-        WriteLe16(file, end + Tex::TexOffsetBase - Tex::PositionFromEnd,
-                  static_cast<std::uint16_t>(start + Tex::TexOffsetBase));
+        if (blockLengths[b] >= Tex::PositionFromEnd)
+            WriteLe16(file, end + Tex::TexOffsetBase - Tex::PositionFromEnd,
+                      static_cast<std::uint16_t>(start + Tex::TexOffsetBase));
         start = end;
     }
 }
-
-} // namespace
 
 std::vector<std::uint8_t> MakeSampleTex(unsigned seed) {
     // 4200..6099 bytes: three blocks on the disc whatever the seed, so any sample team
     // fits over any other, yet no two of the first 1900 seeds give the same size.
     std::vector<std::uint8_t> file(4200 + (std::size_t{seed} * 97) % 1900);
     ByteStream stream(seed);
-    for (std::size_t i = composer::Tex::HeaderSize; i < file.size(); ++i) file[i] = stream.Next();
-    WriteHeader(file, seed);
+    for (std::size_t i = Tex::HeaderSize; i < file.size(); ++i) file[i] = stream.Next();
+    WriteTexLayout(file, BlockLengths(file.size()));
+    // Entry 6 is free; it gets something that varies.
+    const std::size_t free = Tex::UnmarkedEntry * Tex::EntrySize;
+    WriteLe16(file, free + EntryLow, static_cast<std::uint16_t>(seed));
+    WriteLe16(file, free + EntryHigh, static_cast<std::uint16_t>(0x1234 + seed));
     return file;
 }
 

@@ -29,6 +29,7 @@ public:
     bool RemoveJournal() override { return Step() && inner.RemoveJournal(); }
     bool FlushJournalFolder() override { return Step() && inner.FlushJournalFolder(); }
 
+    // One more step; false when it is to fail.
     bool Step() { return atStep(++steps); }
 
 private:
