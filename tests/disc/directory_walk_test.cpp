@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "disc/disc_catalogue.h"
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
@@ -273,6 +276,82 @@ TEST_F(DirectoryWalk, AnImageThatEndsAfterADirectoryJustEndsIt) {
     ASSERT_TRUE(OpenImage(image));
     EXPECT_TRUE(catalogue.Problems().empty());
     EXPECT_NE(catalogue.FindEntry("\\BIN"), nullptr);
+}
+
+// An image of any length that holds a few sectors and zeros everywhere else, so that a
+// walk can be sent past 4 GB without that much memory. It is only ever read.
+class SparseImageStore : public ImageStore {
+public:
+    SparseImageStore(std::uint64_t size, std::map<std::uint64_t, Bytes> sectors) : size(size), sectors(std::move(sectors)) {}
+
+    const std::string& ImagePath() const override { return name; }
+    const std::string& JournalPath() const override { return name; }
+    std::unique_ptr<SectorSource> OpenImage(ImageAccess access) override {
+        if (access != ImageAccess::Read) return nullptr;
+        return std::make_unique<Source>(*this);
+    }
+    bool JournalExists() override { return false; }
+    std::optional<std::vector<std::uint8_t>> ReadJournal(std::uint64_t) override { return std::nullopt; }
+    bool CreateJournal() override { return false; }
+    bool AppendToJournal(ByteSpan) override { return false; }
+    bool FlushJournal() override { return false; }
+    bool CloseJournal() override { return true; }
+    bool RemoveJournal() override { return false; }
+    bool FlushJournalFolder() override { return false; }
+
+private:
+    class Source : public SectorSource {
+    public:
+        explicit Source(const SparseImageStore& store) : store(store) {}
+        bool TryLock(ImageLock) override { return true; }
+        std::optional<std::uint64_t> Size() const override { return store.size; }
+        std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+            if (offset >= store.size) return 0;
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), store.size - offset));
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto found = store.sectors.find(SectorOf(offset + i));
+                out[i] = found == store.sectors.end() ? 0 : found->second[(offset + i) % Sector::RawSize];
+            }
+            return count;
+        }
+        bool WriteAt(std::uint64_t, ByteSpan) override { return false; }
+        bool Flush() override { return false; }
+        bool Close() override { return true; }
+
+    private:
+        const SparseImageStore& store;
+    };
+
+    std::uint64_t size;
+    std::map<std::uint64_t, Bytes> sectors;
+    std::string name = "far.bin";
+};
+
+TEST_F(DirectoryWalk, ADirectoryBeyondTheFirst4GBIsCataloguedButNotEntered) {
+    RawImageBuilder builder;
+    builder.AddFile("\\FAR\\INSIDE.BIN", testing::Pattern(10, 1));
+    const Bytes image = builder.Build();
+    const auto far = *builder.Find("\\FAR");
+    // \FAR's records move to a block whose offset needs more than 32 bits.
+    constexpr std::uint32_t FarBlock = 1900000;
+    std::map<std::uint64_t, Bytes> sectors;
+    for (std::uint64_t sector = 0; sector < builder.UsedSectors(); ++sector)
+        sectors[sector] = Bytes(image.begin() + static_cast<std::ptrdiff_t>(SectorOffset(sector)),
+                                image.begin() + static_cast<std::ptrdiff_t>(SectorOffset(sector + 1)));
+    sectors[FarBlock] = sectors[far.extent];
+    Bytes& root = sectors[RootDirectorySector];
+    const std::size_t inner = far.recordOffset % Sector::RawSize;
+    WriteLe32(root, inner + BodyOffset::ExtentLocationLE, FarBlock);
+    WriteBe32(root, inner + BodyOffset::ExtentLocationBE, FarBlock);
+    SparseImageStore store(SectorOffset(FarBlock + 1), std::move(sectors));
+    ASSERT_GT(BlockOffset(FarBlock), UINT32_MAX);
+
+    ASSERT_TRUE(catalogue.Open(store));
+    EXPECT_TRUE(prompts.shown.empty());
+    ASSERT_NE(catalogue.FindEntry("\\FAR"), nullptr);
+    EXPECT_EQ(catalogue.FindEntry("\\FAR")->record.extentLocationLE, FarBlock);
+    EXPECT_EQ(catalogue.FindEntry("\\FAR\\INSIDE.BIN"), nullptr);
+    EXPECT_EQ(catalogue.Problems(), std::vector<std::string>{"the directory \\FAR lies beyond the first 4 GB of the image"});
 }
 
 TEST_F(DirectoryWalk, AbsurdDepthIsCutOff) {
