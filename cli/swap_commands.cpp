@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "catalogue/file_check.h"
-#include "catalogue/sample_image.h"
 #include "catalogue/team_table.h"
 #include "cli/commands.h"
 #include "platform/cli_prompts.h"
+#include "sample/sample_image.h"
 #include "swap/swap_command.h"
 
 namespace kitloom::cli {
@@ -206,7 +206,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     sample->add_option("OUT", args->sampleOut, "Image file to write")->required();
     sample->callback([&context, args] {
         platform::CliPrompts prompts;
-        context.exitCode = catalogue::WriteSampleImage(ResolveGame(args->sampleGame), args->sampleOut, prompts) ? 0 : 1;
+        context.exitCode = sample::WriteSampleImage(ResolveGame(args->sampleGame), args->sampleOut, prompts) ? 0 : 1;
     });
 }
 

@@ -1,20 +1,14 @@
 #include "disc/edc_ecc.h"
 
 #include <algorithm>
+#include <array>
+
+#include "disc/crc_table.h"
 
 namespace kitloom::disc {
 namespace {
 
-constexpr std::array<std::uint32_t, 256> MakeEdcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t edc = i;
-        for (int bit = 0; bit < 8; ++bit) edc = (edc >> 1) ^ ((edc & 1) ? 0xD8018001u : 0u);
-        table[i] = edc;
-    }
-    return table;
-}
-constexpr std::array<std::uint32_t, 256> EdcLookup = MakeEdcTable();
+constexpr CrcTable EdcTable = ReflectedCrcTable(0xD8018001u);
 
 // GF(2^8) with the polynomial x^8 + x^4 + x^3 + x^2 + 1: forward[i] is i times alpha,
 // backward undoes the multiplication by (alpha + 1).
@@ -35,16 +29,25 @@ constexpr EccTables Ecc = MakeEccTables();
 
 // One parity set: the 2340 bytes from the header on are read as 1170 words of two bytes,
 // arranged in vectors of minorCount words; each vector gets two parity bytes.
-void ComputeParity(const std::uint8_t* src, std::size_t majorCount, std::size_t minorCount, std::size_t majorMult,
-                   std::size_t minorInc, std::uint8_t* dest) {
-    const std::size_t size = majorCount * minorCount;
-    for (std::size_t major = 0; major < majorCount; ++major) {
-        std::size_t index = (major >> 1) * majorMult + (major & 1);
+struct ParityCode {
+    std::size_t majorCount;  // vectors: one per column or diagonal and byte plane
+    std::size_t minorCount;  // words per vector
+    std::size_t majorMult;   // bytes from one pair of vectors to the next
+    std::size_t minorInc;    // bytes from one word of a vector to the next
+};
+// P runs down 43 columns of 24 words, Q along 26 diagonals of 43 words.
+constexpr ParityCode PCode{86, 24, 2, 86};
+constexpr ParityCode QCode{52, 43, 86, 88};
+
+void ComputeParity(const std::uint8_t* src, const ParityCode& code, std::uint8_t* dest) {
+    const std::size_t size = code.majorCount * code.minorCount;
+    for (std::size_t major = 0; major < code.majorCount; ++major) {
+        std::size_t index = (major >> 1) * code.majorMult + (major & 1);
         std::uint8_t eccA = 0;
         std::uint8_t eccB = 0;
-        for (std::size_t minor = 0; minor < minorCount; ++minor) {
+        for (std::size_t minor = 0; minor < code.minorCount; ++minor) {
             const std::uint8_t value = src[index];
-            index += minorInc;
+            index += code.minorInc;
             if (index >= size) index -= size;
             eccA ^= value;
             eccB ^= value;
@@ -52,7 +55,7 @@ void ComputeParity(const std::uint8_t* src, std::size_t majorCount, std::size_t 
         }
         eccA = Ecc.backward[Ecc.forward[eccA] ^ eccB];
         dest[major] = eccA;
-        dest[major + majorCount] = static_cast<std::uint8_t>(eccA ^ eccB);
+        dest[major + code.majorCount] = static_cast<std::uint8_t>(eccA ^ eccB);
     }
 }
 
@@ -61,9 +64,9 @@ void ComputeParity(const std::uint8_t* src, std::size_t majorCount, std::size_t 
 void ComputeForm1Parity(ConstRawSector sector, std::array<std::uint8_t, CodeOffset::PSize + CodeOffset::QSize>& out) {
     std::array<std::uint8_t, Sector::RawSize> work;
     std::copy(sector.begin(), sector.end(), work.begin());
-    std::fill_n(work.begin() + Sector::HeaderOffset, 4, std::uint8_t{0});
-    ComputeParity(work.data() + Sector::HeaderOffset, 86, 24, 2, 86, work.data() + CodeOffset::Form1P);
-    ComputeParity(work.data() + Sector::HeaderOffset, 52, 43, 86, 88, work.data() + CodeOffset::Form1Q);
+    std::fill_n(work.begin() + Sector::HeaderOffset, Sector::HeaderSize, std::uint8_t{0});
+    ComputeParity(work.data() + Sector::HeaderOffset, PCode, work.data() + CodeOffset::Form1P);
+    ComputeParity(work.data() + Sector::HeaderOffset, QCode, work.data() + CodeOffset::Form1Q);
     std::copy_n(work.begin() + CodeOffset::Form1P, out.size(), out.begin());
 }
 
@@ -76,15 +79,13 @@ std::uint32_t Form2Edc(ConstRawSector sector) {
 
 } // namespace
 
-const std::array<std::uint32_t, 256>& EdcTable() { return EdcLookup; }
-
 std::uint32_t ComputeEdc(std::span<const std::uint8_t> bytes, std::uint32_t edc) {
-    for (const std::uint8_t byte : bytes) edc = (edc >> 8) ^ EdcLookup[(edc ^ byte) & 0xFF];
+    for (const std::uint8_t byte : bytes) edc = CrcStep(EdcTable, edc, byte);
     return edc;
 }
 
 std::optional<SectorForm> Mode2FormOf(ConstRawSector sector) {
-    if (sector[Sector::ModeOffset] != 2) return std::nullopt;
+    if (sector[Sector::ModeOffset] != Sector::Mode2) return std::nullopt;
     return (sector[Sector::SubmodeOffset] & Sector::SubmodeForm2) ? SectorForm::Form2 : SectorForm::Form1;
 }
 

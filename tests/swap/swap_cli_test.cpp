@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/sample_image.h"
+#include "sample/sample_image.h"
 #include "disc/disc_catalogue.h"
 #include "support/scripted_prompts.h"
 
@@ -88,7 +88,7 @@ TEST_F(SwapCli, SwapByTeamNamesCopiesTheReadTeamsFile) {
     const std::string out = (folder / "out.bin").string();
     ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\TEX_11.BIN", out));
     std::ifstream in(out, std::ios::binary);
-    EXPECT_EQ((std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}}), catalogue::MakeSampleTex(8));
+    EXPECT_EQ((std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}}), sample::MakeSampleTex(8));
 }
 
 TEST_F(SwapCli, AnsweringNoLeavesTheImageAndFailsTheCommand) {
@@ -103,7 +103,7 @@ TEST_F(SwapCli, AnsweringNoLeavesTheImageAndFailsTheCommand) {
 TEST_F(SwapCli, CheckTexAsksOnlyForABrokenHeader) {
     const std::string good = (folder / "good.bin").string();
     const std::string broken = (folder / "broken.bin").string();
-    auto bytes = catalogue::MakeSampleTex(3);
+    auto bytes = sample::MakeSampleTex(3);
     std::ofstream(good, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     bytes[2] = 0x0E; // entry 0 loses its mark

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "catalogue/read_only_file.h"
-#include "catalogue/sample_image.h"
 #include "disc/disc_catalogue.h"
-#include "disc/image_builder.h"
+#include "sample/image_builder.h"
+#include "sample/sample_image.h"
 #include "swap/swap_command.h"
 #include "support/scripted_prompts.h"
 
@@ -52,7 +52,7 @@ protected:
         folder = ::mkdtemp(pattern.data());
         image = (folder / "GAME.BIN").string();
         workFolder = (folder / "Temp").string();
-        disc::RawImageBuilder builder;
+        sample::RawImageBuilder builder;
         builder.AddFile("\\SYSTEM.CNF", {'B', 'O', 'O', 'T'});
         for (unsigned i = 0; i < 3; ++i) builder.AddFile("\\BIN\\" + catalogue::TexFileName(i), Tex(i));
         ASSERT_TRUE(builder.WriteTo(image, 64));
@@ -65,7 +65,7 @@ protected:
         fs::remove_all(folder, error);
     }
 
-    static std::vector<std::uint8_t> Tex(unsigned team) { return catalogue::MakeSampleTex(team * 7 + 1); }
+    static std::vector<std::uint8_t> Tex(unsigned team) { return sample::MakeSampleTex(team * 7 + 1); }
 
     SwapRequest Request(int readSelection, int overwriteSelection) const {
         SwapRequest request;
