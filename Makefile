@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build test run demo bench sanitize clean windows test-windows
+.PHONY: deps configure build test run demo bench sanitize clean windows test-windows package check-package
 
 deps:
 	@scripts/install-deps.sh
@@ -26,13 +26,26 @@ demo: build
 	scripts/demo.sh $(BUILD_DIR)
 
 bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kitloom_startup_probe
 	scripts/bench.sh $(BUILD_DIR)
 
 sanitize:
 	$(MAKE) test BUILD_DIR=build-sanitize BUILD_TYPE=Debug CMAKE_FLAGS="-DKITLOOM_SANITIZE=ON -DKITLOOM_BUILD_BENCH=OFF $(CMAKE_FLAGS)"
 
 clean:
-	rm -rf build build-sanitize build-windows build-fuzz
+	rm -rf build build-sanitize build-windows build-fuzz build-package
+
+# Linux: a Debian package (build-package/kitloom_<version>_<arch>.deb) of the desktop
+# program, kitloom-cli, their manual pages, desktop entry, AppStream data and icons.
+package:
+	@scripts/install-deps.sh package
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKITLOOM_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack
+
+# Installs the package, uses it as a user would, and removes it again (as root).
+check-package: package
+	scripts/check-package.sh build-package/kitloom_*.deb
 
 # Windows: the core, kitloom-cli and the core tests cross-built with MinGW-w64 into
 # build-windows/, the tests run under Wine. The desktop program needs Qt for Windows,

@@ -11,7 +11,7 @@ packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
 for group in "$@"; do
   case "$group" in
     windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev libcli11-dev) ;;
-    package) packages+=(dpkg-dev file help2man desktop-file-utils appstream) ;;
+    package) packages+=(dpkg-dev file help2man desktop-file-utils appstream man-db xvfb x11-utils) ;;
     *) echo "install-deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

@@ -59,7 +59,7 @@ int StartProgram(int argc, char** argv, const KitloomApp::BeforeRun& beforeRun) 
     QIcon icon(QStringLiteral(":/icons/128.png"));
     icon.addFile(QStringLiteral(":/icons/128-32.png"));
     QApplication::setWindowIcon(icon);
-    QApplication::setDesktopFileName(QStringLiteral("kitloom"));
+    QApplication::setDesktopFileName(QStringLiteral("org.kitloom.Kitloom"));
 
     try {
         const int status = KitloomApp().Run(beforeRun);

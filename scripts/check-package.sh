@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Proves the Debian package as a user meets it (CI runs this as root): installs it, then
+# from the installed commands writes a sample image, swaps two teams, composes a shirt
+# file, starts the desktop program and sees its main window, checks that nothing was
+# written under /usr, and removes the package again.
+#   scripts/check-package.sh build-package/kitloom_*.deb
+set -euo pipefail
+deb=$(realpath "$1")
+work=$(mktemp -d "${TMPDIR:-/tmp}/kitloom-package.XXXXXX")
+cleanup() {
+  [ -n "${display_pid:-}" ] && kill "$display_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+step() { printf '\n== %s\n' "$*"; }
+fail() { echo "check-package: $*" >&2; exit 1; }
+
+step "Install $(basename "$deb")"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+dpkg -L kitloom
+for path in /usr/bin/kitloom /usr/bin/kitloom-cli /usr/share/man/man1/kitloom.1 /usr/share/man/man1/kitloom-cli.1 \
+            /usr/share/applications/org.kitloom.Kitloom.desktop /usr/share/metainfo/org.kitloom.Kitloom.metainfo.xml \
+            /usr/share/icons/hicolor/256x256/apps/org.kitloom.Kitloom.png; do
+  [ -e "$path" ] || fail "the package does not install $path"
+done
+desktop-file-validate /usr/share/applications/org.kitloom.Kitloom.desktop
+appstreamcli validate --no-net /usr/share/metainfo/org.kitloom.Kitloom.metainfo.xml
+man -l /usr/share/man/man1/kitloom-cli.1 2>/dev/null | grep -q "make-sample-image" || fail "kitloom-cli's manual page lacks its commands"
+
+# Everything from here on runs the installed program; it must not write under /usr.
+marker="$work/marker"
+touch "$marker"
+sleep 1
+
+step "Sample image, a swap and a new shirt file with the installed kitloom-cli"
+cd "$work"
+kitloom-cli --version
+kitloom-cli make-sample-image --game 1 sample.bin
+kitloom-cli extract sample.bin /BIN/TEX_08.BIN jubilo.tex
+kitloom-cli swap --game 1 --image sample.bin --read "Jubilo Iwata" --overwrite "Gamba Osaka" --yes
+kitloom-cli extract sample.bin /BIN/TEX_11.BIN gamba-after.tex
+cmp jubilo.tex gamba-after.tex || fail "the swap did not write Jubilo Iwata's shirts over Gamba Osaka's"
+kitloom-cli extract sample.bin /BIN/TEX_05.BIN kawasaki.tex
+kitloom-cli compose --out new.tex --from gamba-after.tex --slot mf-palette=kawasaki.tex:P1 --yes
+[ -s new.tex ] || fail "compose wrote no file"
+
+step "The desktop program starts and shows its main window"
+# On the offscreen platform it must start and stay up until it is stopped.
+status=0
+QT_QPA_PLATFORM=offscreen timeout 5 kitloom 2>offscreen.err || status=$?
+[ "$status" -eq 124 ] || { cat offscreen.err; fail "kitloom ended by itself on the offscreen platform (status $status)"; }
+# Under a virtual X display its main window is there to be seen, with its caption.
+Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+display_pid=$!
+sleep 1
+DISPLAY=:97 kitloom &
+app_pid=$!
+found=no
+for _ in $(seq 1 50); do
+  if DISPLAY=:97 xwininfo -root -tree 2>/dev/null | grep -q '"Kitloom 1\.7"'; then found=yes; break; fi
+  sleep 0.2
+done
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+[ "$found" = yes ] || fail "no window \"Kitloom 1.7\" appeared"
+echo "main window \"Kitloom 1.7\" shown"
+
+step "Nothing written under /usr"
+written=$(find /usr -newer "$marker" \( -type f -o -type d -o -type l \) -print 2>/dev/null || true)
+[ -z "$written" ] || { echo "$written"; fail "the installed program wrote under /usr"; }
+echo "nothing"
+
+step "Remove the package"
+cd /
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kitloom >/dev/null
+[ ! -e /usr/bin/kitloom ] && [ ! -e /usr/libexec/kitloom ] || fail "the package left files behind"
+echo "removed"
