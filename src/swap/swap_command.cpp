@@ -1,7 +1,6 @@
 #include "swap/swap_command.h"
 
 #include <optional>
-#include <string_view>
 
 #include "disc/disc_catalogue.h"
 #include "platform/file.h"
