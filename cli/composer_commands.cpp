@@ -41,7 +41,7 @@ std::string Upper(std::string text) {
 }
 
 std::optional<std::uint8_t> PartIndex(const std::string& name) {
-    for (unsigned part = 0; part < 7; ++part)
+    for (unsigned part = 0; part < PaletteParts.size(); ++part)
         if (Upper(name) == PartAbbreviation(part)) return static_cast<std::uint8_t>(part);
     return std::nullopt;
 }

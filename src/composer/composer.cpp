@@ -74,8 +74,8 @@ const std::array<SlotInfo, SlotCount> Slots{{
 }};
 
 std::string PartAbbreviation(unsigned part) {
-    static constexpr std::array<const char*, 7> names{"P1", "P2", "G1", "G2", "S1", "S2", "MF"};
-    return part < names.size() ? names[part] : "";
+    // The texture parts carry the names of the first two palette parts.
+    return part < PaletteParts.size() ? PaletteParts[part].abbreviation : "";
 }
 
 std::array<ComponentSlot, SlotCount> DefaultSlots() {

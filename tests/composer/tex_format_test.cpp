@@ -120,6 +120,9 @@ TEST(BlockRange, FindsEveryBlockOfABuiltFile) {
         EXPECT_EQ(part.fromPointer, TexBlocks[part.block - 1].fromPointer) << part.abbreviation;
         EXPECT_EQ(part.toPointer, TexBlocks[part.block - 1].toPointer) << part.abbreviation;
     }
+    // One list of part names serves both kinds: the textures are named like the first palettes.
+    for (std::size_t i = 0; i < TextureParts.size(); ++i)
+        EXPECT_STREQ(TextureParts[i].abbreviation, PaletteParts[i].abbreviation);
 }
 
 // --- The source file check ---
