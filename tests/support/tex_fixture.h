@@ -28,7 +28,7 @@ inline Bytes MakeTexFile(const TexBlockContents& blocks, std::uint32_t entry6 = 
         file[4 * k + 2] = 0x0F;
         file[4 * k + 3] = 0x80;
     }
-    for (std::size_t i = 0; i < 4; ++i) file[24 + i] = static_cast<std::uint8_t>(entry6 >> (8 * i));
+    WriteLe32(file, 24, entry6);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const std::size_t start = file.size();
         file.insert(file.end(), blocks[b].begin(), blocks[b].end());
