@@ -11,6 +11,7 @@
 
 #include "catalogue/file_check.h"
 #include "catalogue/team_table.h"
+#include "cli/answer_options.h"
 #include "cli/commands.h"
 #include "platform/cli_prompts.h"
 #include "sample/sample_image.h"
@@ -72,18 +73,6 @@ std::size_t Resolve(const std::string& text, std::span<const std::string_view> n
 
 GameId ResolveGame(const std::string& text) { return static_cast<GameId>(Resolve(text, catalogue::GameNames, "game")); }
 
-std::optional<platform::Answer> PresetAnswer(bool yes, bool no) {
-    if (yes) return platform::Answer::Yes;
-    if (no) return platform::Answer::No;
-    return std::nullopt;
-}
-
-void AddAnswerFlags(CLI::App* command, bool& yes, bool& no) {
-    auto* yesFlag = command->add_flag("--yes,-y", yes, "Answer Yes to every question");
-    auto* noFlag = command->add_flag("--no,-n", no, "Answer No to every question");
-    yesFlag->excludes(noFlag);
-}
-
 // The command line has no drop-down lists; the loader fills these and nobody looks.
 class UnseenList : public catalogue::TeamListControl {
 public:
@@ -94,16 +83,16 @@ public:
 
 struct SwapOptions {
     std::string game, image, read, custom, overwrite;
-    bool yes = false, no = false;
+    AnswerOptions answers;
 };
 
 // What the parser fills in; it lives as long as the callbacks that read it.
 struct Arguments {
     std::string teamsGame;
     std::string checkGame, checkImagePath;
-    bool checkImageYes = false, checkImageNo = false;
+    AnswerOptions checkImageAnswers;
     std::string checkTexPath;
-    bool checkTexYes = false, checkTexNo = false;
+    AnswerOptions checkTexAnswers;
     SwapOptions swap;
     std::string sampleGame, sampleOut;
 };
@@ -115,7 +104,7 @@ int RunSwap(const SwapOptions& options) {
     const std::size_t readTeam = custom ? 0 : Resolve(options.read, table, "team");
     const std::size_t overwriteTeam = Resolve(options.overwrite, table, "team");
 
-    platform::CliPrompts prompts(PresetAnswer(options.yes, options.no));
+    platform::CliPrompts prompts = PromptsFor(options.answers);
     // The image is taken into use as the window would take it: checked for this game first.
     std::uint32_t expectedImageSize = *catalogue::ExpectedImageSize(game);
     if (catalogue::CheckImageFile(options.image, expectedImageSize, prompts) != catalogue::CheckResult::Accepted)
@@ -166,11 +155,11 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     auto* checkImage = app.add_subcommand("check-image", "Check a disc image as the window would accept it");
     checkImage->add_option("GAME", args->checkGame, "Game index (0-4) or name")->required();
     checkImage->add_option("IMAGE", args->checkImagePath, "Raw disc image")->required();
-    AddAnswerFlags(checkImage, args->checkImageYes, args->checkImageNo);
+    AddAnswerOptions(checkImage, args->checkImageAnswers);
     checkImage->callback([&context, args] {
         const GameId game = ResolveGame(args->checkGame);
         std::uint32_t expected = *catalogue::ExpectedImageSize(game);
-        platform::CliPrompts prompts(PresetAnswer(args->checkImageYes, args->checkImageNo));
+        platform::CliPrompts prompts = PromptsFor(args->checkImageAnswers);
         const bool accepted =
             catalogue::CheckImageFile(args->checkImagePath, expected, prompts) == catalogue::CheckResult::Accepted;
         std::printf("%s\n", accepted ? "accepted" : "not accepted");
@@ -179,9 +168,9 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
 
     auto* checkTex = app.add_subcommand("check-tex", "Check a custom TEX file as the window would accept it");
     checkTex->add_option("FILE", args->checkTexPath, "TEX file")->required();
-    AddAnswerFlags(checkTex, args->checkTexYes, args->checkTexNo);
+    AddAnswerOptions(checkTex, args->checkTexAnswers);
     checkTex->callback([&context, args] {
-        platform::CliPrompts prompts(PresetAnswer(args->checkTexYes, args->checkTexNo));
+        platform::CliPrompts prompts = PromptsFor(args->checkTexAnswers);
         const bool accepted =
             catalogue::CheckCustomTexFile(args->checkTexPath, prompts) == catalogue::CheckResult::Accepted;
         std::printf("%s\n", accepted ? "accepted" : "not accepted");
@@ -195,7 +184,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     auto* custom = swapCommand->add_option("--custom", args->swap.custom, "Custom TEX file to insert instead");
     read->excludes(custom);
     swapCommand->add_option("--overwrite", args->swap.overwrite, "Team whose shirts are overwritten")->required();
-    AddAnswerFlags(swapCommand, args->swap.yes, args->swap.no);
+    AddAnswerOptions(swapCommand, args->swap.answers);
     swapCommand->callback([&context, args, read, custom] {
         if (read->count() == 0 && custom->count() == 0) throw UsageError("swap: give --read TEAM or --custom FILE");
         context.exitCode = RunSwap(args->swap);

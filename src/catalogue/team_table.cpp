@@ -102,11 +102,4 @@ std::optional<std::uint32_t> ExpectedImageSize(GameId game) {
     return ImageSizes[static_cast<std::size_t>(game)];
 }
 
-std::optional<GameId> FindGame(std::string_view name) {
-    for (GameId g = 0; g < GameCount; ++g) {
-        if (GameNames[static_cast<std::size_t>(g)] == name) return g;
-    }
-    return std::nullopt;
-}
-
 } // namespace kitloom::catalogue

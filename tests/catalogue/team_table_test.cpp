@@ -148,8 +148,6 @@ TEST(GameNames, InGameListOrder) {
     EXPECT_EQ(GameNames[2], "Winning Eleven 2000 J-League 2nd");
     EXPECT_EQ(GameNames[3], "ISSPro Evolution 2 (English)");
     EXPECT_EQ(GameNames[4], "ISSPro Evolution 2 (Italiano)");
-    EXPECT_EQ(FindGame("Winning Eleven 2000 J-League"), 1);
-    EXPECT_FALSE(FindGame("winning eleven 2000 j-league"));
 }
 
 } // namespace
