@@ -116,28 +116,32 @@ struct Syndromes {
     std::array<std::uint8_t, Area::LineBytes> weighted{};
 };
 
-// Both syndromes of `lanes` lanes from each row start on, down the rows by Horner's rule:
-// row r is weighted by alpha^(25 - r).
-template <std::size_t LaneCount, typename RowStart>
+// Both syndromes of LaneCount lanes from each row start on, down the rows by Horner's
+// rule: row r is weighted by alpha^(25 - r). A few lanes at a time, so that the sums stay
+// in registers.
+template <std::size_t LaneCount, std::size_t Width, typename RowStart>
 void SumDownTheRows(RowStart rowStart, Syndromes& out) {
-    std::array<Lanes, LaneCount> plain{}, weighted{};
-    for (std::size_t row = 0; row < Area::Rows; ++row) {
-        const std::uint8_t* bytes = rowStart(row);
-        for (std::size_t lane = 0; lane < LaneCount; ++lane) {
-            const Lanes value = LoadLanes(bytes + LaneBytes * lane);
-            plain[lane] ^= value;
-            weighted[lane] = TimesAlpha(weighted[lane]) ^ value;
+    static_assert(LaneCount % Width == 0);
+    for (std::size_t first = 0; first < LaneCount; first += Width) {
+        std::array<Lanes, Width> plain{}, weighted{};
+        for (std::size_t row = 0; row < Area::Rows; ++row) {
+            const std::uint8_t* bytes = rowStart(row) + LaneBytes * first;
+            for (std::size_t lane = 0; lane < Width; ++lane) {
+                const Lanes value = LoadLanes(bytes + LaneBytes * lane);
+                plain[lane] ^= value;
+                weighted[lane] = TimesAlpha(weighted[lane]) ^ value;
+            }
         }
-    }
-    for (std::size_t lane = 0; lane < LaneCount; ++lane) {
-        StoreLanes(out.plain.data() + LaneBytes * lane, plain[lane]);
-        StoreLanes(out.weighted.data() + LaneBytes * lane, weighted[lane]);
+        for (std::size_t lane = 0; lane < Width; ++lane) {
+            StoreLanes(out.plain.data() + LaneBytes * (first + lane), plain[lane]);
+            StoreLanes(out.weighted.data() + LaneBytes * (first + lane), weighted[lane]);
+        }
     }
 }
 
 // P's syndromes over the lines as they are, one byte column at a time down the rows.
 void PSyndromes(ParityLines& lines, Syndromes& out) {
-    SumDownTheRows<Area::RowLanes>([&](std::size_t row) { return lines.Row(row); }, out);
+    SumDownTheRows<Area::RowLanes, Area::RowLanes>([&](std::size_t row) { return lines.Row(row); }, out);
 }
 
 // Where column j of the lines goes: its diagonal, (25 - j) mod 26, and the power of alpha
@@ -160,7 +164,7 @@ constexpr auto QColumns = MakeQColumns();
 // column j is put right by alpha^(44 - j) before it is added to its diagonal.
 void QSyndromesWithoutQ(ParityLines& lines, Syndromes& out) {
     Syndromes columns;
-    SumDownTheRows<Area::LineLanes>([&](std::size_t row) { return lines.Line(row); }, columns);
+    SumDownTheRows<Area::LineLanes, Area::LineLanes / 2>([&](std::size_t row) { return lines.Line(row); }, columns);
     out.plain.fill(0);
     out.weighted.fill(0);
     for (std::size_t j = 0; j < Area::ColumnCount; ++j) {
