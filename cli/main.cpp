@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     cli::AddDiscCommands(app, context);
     cli::AddSwapCommands(app, context);
     cli::AddComposerCommands(app, context);
+    cli::AddHealthCommands(app, context);
 
     try {
         app.parse(argc, argv);
