@@ -33,7 +33,9 @@ public:
         const double mebibytesPerSecond = seconds > 0 ? static_cast<double>(progress.bytesDone) / seconds / (1024 * 1024) : 0;
         char speed[32];
         std::snprintf(speed, sizeof speed, "%.0f", mebibytesPerSecond);
-        const std::string text = platform::FormatString(StringId::HealthProgress, {std::to_string(percent), speed});
+        std::string bar(BarWidth, ' ');
+        std::fill_n(bar.begin(), percent * BarWidth / 100, '#');
+        const std::string text = platform::FormatString(StringId::HealthProgress, {bar, std::to_string(percent), speed});
         std::fprintf(stderr, "\r%s%s", text.c_str(), std::string(shownLength - std::min(shownLength, text.size()), ' ').c_str());
         std::fflush(stderr);
         shownLength = text.size();
@@ -46,6 +48,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t BarWidth = 24;
     std::size_t shownLength = 0;
 };
 

@@ -77,7 +77,8 @@ class VolumeDescriptorsEndTest : public ::testing::TestWithParam<DescriptorCase>
 
 TEST_P(VolumeDescriptorsEndTest, EndsAfterTheTerminator) {
     testing::Bytes image(GetParam().sectors * disc::Sector::RawSize, 0);
-    for (std::size_t i = 0; i < GetParam().types.size(); ++i) {
+    // Descriptors past the end of the image are not written: the image ends first.
+    for (std::size_t i = 0; i < GetParam().types.size() && 16 + i < GetParam().sectors; ++i) {
         const std::size_t at = static_cast<std::size_t>(disc::BlockOffset(16 + i));
         image[at] = GetParam().types[i];
         std::copy_n("CD001", 5, image.begin() + static_cast<std::ptrdiff_t>(at + 1));
