@@ -71,7 +71,7 @@ KindSet ClassifySector(disc::ConstRawSector sector, std::uint64_t position) {
         } else if (!disc::CheckSectorCodes(sector, disc::SectorForm::Form2).edc) {
             damage.Add(SectorKind::Form2EdcWrong);
         }
-    } else if (AllZero(sector.subspan(CodeOffset::Form1Edc))) {
+    } else if (ReadLe32(sector, CodeOffset::Form1Edc) == 0 && AllZero(sector.subspan(CodeOffset::Form1Edc))) {
         soundKind = SectorKind::NoCodes;
     } else {
         const auto codes = disc::CheckSectorCodes(sector, disc::SectorForm::Form1);
