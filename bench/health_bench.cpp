@@ -1,17 +1,10 @@
 // The cost of image health: the sector codes (EDC over a Form 1 sector's 2056 covered
 // bytes; checking and making a Form 1 sector's codes), classifying one sector, and the
 // whole scan over an image made up as it is read (no disk), by workers and by size: the
-// time per byte should not change with the size.
-//
-//   health_bench --make-image PATH MB   writes a sound image of about MB megabytes (a small
-//                                       file system, then Form 1 sectors) for
-//                                       bench/verify_vs_md5sum.sh, and exits.
+// time per byte should not change with the size. bench/verify_vs_md5sum.sh times the
+// whole command on a file.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "disc/edc_ecc.h"
@@ -88,18 +81,4 @@ BENCHMARK(BM_ScanImage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--make-image") == 0) {
-        const std::uint64_t bytes = std::strtoull(argv[3], nullptr, 10) * Megabyte;
-        if (!testing::WriteLargeImage(argv[2], bytes / disc::Sector::RawSize)) {
-            std::fprintf(stderr, "cannot write %s\n", argv[2]);
-            return 1;
-        }
-        return 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -3,8 +3,8 @@
 # page cache: each command's wall time (median of RUNS, the two run in turn) and its peak
 # resident memory, as /usr/bin/time reports them.
 #   bench/verify_vs_md5sum.sh [BUILD_DIR]     RUNS=5  IMAGE=/tmp/kitloom-verify-bench.bin  MB=700
-# The image is written once by health_bench --make-image (a sound image: a small file
-# system, then Form 1 sectors, the dearest to check) and kept for the next call.
+# The image is written once by make_verify_image (a sound image: a small file system, then
+# Form 1 sectors, the dearest to check) and kept for the next call.
 set -euo pipefail
 build_dir=${1:-build}
 runs=${RUNS:-5}
@@ -16,7 +16,7 @@ trap 'rm -f "$timing"' EXIT
 
 if [ ! -f "$image" ]; then
   echo "writing $image ($megabytes MB)"
-  "$build_dir/bench/health_bench" --make-image "$image" "$megabytes"
+  "$build_dir/bench/make_verify_image" "$image" "$megabytes"
 fi
 cat "$image" > /dev/null  # into the page cache
 
