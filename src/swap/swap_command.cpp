@@ -24,10 +24,10 @@ bool IsBareFileName(const std::string& name) {
            name.find('\\') == std::string::npos;
 }
 
-const catalogue::TeamEntry* TeamAt(const SwapRequest& request, int position) {
+const games::TeamEntry* TeamAt(const SwapRequest& request, int position) {
     if (request.teams == nullptr || position < 0 || static_cast<std::size_t>(position) >= request.teams->size())
         return nullptr;
-    const catalogue::TeamEntry& entry = (*request.teams)[static_cast<std::size_t>(position)];
+    const games::TeamEntry& entry = (*request.teams)[static_cast<std::size_t>(position)];
     return IsBareFileName(entry.texFileName) ? &entry : nullptr;
 }
 
@@ -81,8 +81,8 @@ std::string DefaultWorkFolder() { return platform::PathToUtf8(platform::ProgramF
 bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts) {
     const int readSel = request.readSelection;
     const int writeSel = request.overwriteSelection;
-    const catalogue::TeamEntry* readTeam = readSel >= 1 ? TeamAt(request, readSel - 1) : nullptr;
-    const catalogue::TeamEntry* writeTeam = TeamAt(request, writeSel);
+    const games::TeamEntry* readTeam = readSel >= 1 ? TeamAt(request, readSel - 1) : nullptr;
+    const games::TeamEntry* writeTeam = TeamAt(request, writeSel);
     // A position without a team behind it is treated like no selection at all.
     if (readSel < 0 || writeSel < 0 || (readSel >= 1 && readTeam == nullptr) || writeTeam == nullptr) {
         prompts.Message(platform::LoadString(StringId::SelectionInvalid), Icon::Error);
@@ -91,7 +91,7 @@ bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts
 
     std::string readName;
     if (readSel == 0) {
-        readName = catalogue::CustomItemText;
+        readName = games::CustomItemText;
         names.insertTexName = request.customTexPath;
         names.customChosen = true;
     } else {

@@ -41,7 +41,7 @@ protected:
         workFolder = folder.File("Temp");
         sample::RawImageBuilder builder;
         builder.AddFile("\\SYSTEM.CNF", {'B', 'O', 'O', 'T'});
-        for (unsigned i = 0; i < 3; ++i) builder.AddFile("\\BIN\\" + catalogue::TexFileName(i), Tex(i));
+        for (unsigned i = 0; i < 3; ++i) builder.AddFile("\\BIN\\" + games::TexFileName(i), Tex(i));
         ASSERT_TRUE(builder.WriteTo(image, 64));
         teams = {{"TEX_00.BIN", "Alpha"}, {"TEX_01.BIN", "Bravo"}, {"TEX_02.BIN", "Charlie"}, {"TEX_03.BIN", "Delta"}};
         original = ReadBytes(image);
@@ -90,7 +90,7 @@ protected:
     SwapNames names;
     std::string image;
     std::string workFolder;
-    catalogue::TeamList teams;
+    games::TeamList teams;
     std::vector<std::uint8_t> original;
     std::unique_ptr<testing::ReadOnlyFile> readOnly;
 };

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/file_check.h"
+#include "games/file_check.h"
 #include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
 
-namespace kitloom::catalogue {
+namespace kitloom::games {
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,4 +247,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kitloom::catalogue
+} // namespace kitloom::games

@@ -1,4 +1,4 @@
-#include "catalogue/file_check.h"
+#include "games/file_check.h"
 
 #include <array>
 
@@ -7,7 +7,7 @@
 #include "disc/raw_image.h"
 #include "platform/string_table.h"
 
-namespace kitloom::catalogue {
+namespace kitloom::games {
 namespace {
 
 using platform::Icon;
@@ -50,4 +50,4 @@ CheckResult CheckCustomTexFile(const std::string& path, platform::Prompts& promp
     return composer::CheckTexSource(path, {StringId::CustomTexNotFound, StringId::CustomTexAttributes}, prompts);
 }
 
-} // namespace kitloom::catalogue
+} // namespace kitloom::games

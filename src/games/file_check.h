@@ -8,7 +8,7 @@
 #include "platform/chosen_file.h"
 #include "platform/prompts.h"
 
-namespace kitloom::catalogue {
+namespace kitloom::games {
 
 enum class FileKind { Image, Tex };
 
@@ -26,4 +26,4 @@ CheckResult CheckImageFile(const std::string& path, std::uint32_t& expectedImage
 // whether to go on.
 CheckResult CheckCustomTexFile(const std::string& path, platform::Prompts& prompts);
 
-} // namespace kitloom::catalogue
+} // namespace kitloom::games

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/team_table.h"
+#include "games/team_table.h"
 
-namespace kitloom::catalogue {
+namespace kitloom::games {
 namespace {
 
 // A drop-down list that remembers what it holds and how it was told to select.
@@ -151,4 +151,4 @@ TEST(GameNames, InGameListOrder) {
 }
 
 } // namespace
-} // namespace kitloom::catalogue
+} // namespace kitloom::games
