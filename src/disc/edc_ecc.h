@@ -32,4 +32,12 @@ bool RegenerateSectorCodes(RawSector sector);
 // True when a Mode 2 sector's stored EDC (and P and Q for Form 1) match its contents.
 bool SectorErrorCodesValid(ConstRawSector sector);
 
+// Each of the codes of a sector of the given form, checked on its own. Form 2 has no
+// parity, so `parity` is always true there.
+struct SectorCodeCheck {
+    bool edc = false;
+    bool parity = false;
+};
+SectorCodeCheck CheckSectorCodes(ConstRawSector sector, SectorForm form);
+
 } // namespace kitloom::disc

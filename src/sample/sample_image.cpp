@@ -80,10 +80,10 @@ std::vector<std::uint8_t> MakeSampleTex(unsigned seed) {
     return file;
 }
 
-bool WriteSampleImage(catalogue::GameId game, const std::string& outPath, platform::Prompts& prompts) {
+bool WriteSampleImage(games::GameId game, const std::string& outPath, platform::Prompts& prompts) {
     using platform::FormatString;
     using platform::StringId;
-    const auto size = catalogue::ExpectedImageSize(game);
+    const auto size = games::ExpectedImageSize(game);
     if (!size) {
         prompts.Message(FormatString(StringId::NoSuchGame, {std::to_string(game)}), platform::Icon::Error);
         return false;
@@ -94,9 +94,9 @@ bool WriteSampleImage(catalogue::GameId game, const std::string& outPath, platfo
     const FileOptions options{.xaSystemUse = true};
     builder.AddFile("\\SYSTEM.CNF", std::vector<std::uint8_t>(cnf.begin(), cnf.end()), options);
     builder.AddDirectory("\\BIN", {.xaSystemUse = true});
-    const auto table = catalogue::TeamTableOf(game);
+    const auto table = games::TeamTableOf(game);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        builder.AddFile("\\BIN\\" + catalogue::TexFileName(static_cast<unsigned>(i)),
+        builder.AddFile("\\BIN\\" + games::TexFileName(static_cast<unsigned>(i)),
                         MakeSampleTex(static_cast<unsigned>(i)), options);
     }
     if (!builder.WriteTo(outPath, *size / disc::Sector::RawSize)) {

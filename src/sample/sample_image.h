@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/team_table.h"
+#include "games/team_table.h"
 #include "composer/tex_format.h"
 #include "platform/prompts.h"
 
@@ -29,6 +29,6 @@ std::vector<std::uint8_t> MakeSampleTex(unsigned seed);
 // whose root directory is at sector 22, SYSTEM.CNF and \BIN\TEX_xx.BIN for every team
 // of the game's table (team i holds MakeSampleTex(i)). Written sparse where the file
 // system allows. Reports failures through prompts and returns false.
-bool WriteSampleImage(catalogue::GameId game, const std::string& outPath, platform::Prompts& prompts);
+bool WriteSampleImage(games::GameId game, const std::string& outPath, platform::Prompts& prompts);
 
 } // namespace kitloom::sample

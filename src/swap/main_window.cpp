@@ -42,7 +42,7 @@ platform::FileDialogRequest OpenRequest(StringId title, StringId filter) {
 
 // A drop-down list as the team-table loader sees it. Filling and selecting from code
 // never runs the window's own selection handlers.
-class MainWindow::ComboList : public catalogue::TeamListControl {
+class MainWindow::ComboList : public games::TeamListControl {
 public:
     explicit ComboList(QComboBox* combo) : combo(combo) {}
     void Clear() override {
@@ -86,10 +86,10 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
 
     readList = std::make_unique<ComboList>(readCombo);
     overwriteList = std::make_unique<ComboList>(overwriteCombo);
-    readList->Append(catalogue::CustomItemText);
+    readList->Append(games::CustomItemText);
     readList->SelectQuietly(0);
     ComboList games(gameCombo);
-    for (const std::string_view name : catalogue::GameNames) games.Append(name);
+    for (const std::string_view name : games::GameNames) games.Append(name);
     games.SelectQuietly(0);
 
     for (const auto id : {ImageButton, CustomTexButton}) form.Get<widgets::HoverButton>(id)->SetIcon(FolderIcon, 0);
@@ -135,12 +135,12 @@ void MainWindow::UpdatePathLabels(bool fromScreen) {
     if (customLabel->text() == Placeholder()) customTexPath.clear();
 }
 
-bool MainWindow::ValidateFile(catalogue::FileKind kind, const std::string& path) {
-    if (kind == catalogue::FileKind::Tex)
-        return catalogue::CheckCustomTexFile(path, prompts) == catalogue::CheckResult::Accepted;
+bool MainWindow::ValidateFile(games::FileKind kind, const std::string& path) {
+    if (kind == games::FileKind::Tex)
+        return games::CheckCustomTexFile(path, prompts) == games::CheckResult::Accepted;
 
-    const catalogue::CheckResult result = catalogue::CheckImageFile(path, expectedImageSize, prompts);
-    if (result == catalogue::CheckResult::Declined) {
+    const games::CheckResult result = games::CheckImageFile(path, expectedImageSize, prompts);
+    if (result == games::CheckResult::Declined) {
         imageAccepted = false;
         imagePath.clear();
         UpdatePathLabels(false);
@@ -148,12 +148,12 @@ bool MainWindow::ValidateFile(catalogue::FileKind kind, const std::string& path)
         overwriteCombo->setEnabled(false);
         readCombo->setEnabled(false);
     }
-    return result == catalogue::CheckResult::Accepted;
+    return result == games::CheckResult::Accepted;
 }
 
 void MainWindow::ChooseImage() {
     const auto chosen = fileDialogs.OpenFile(OpenRequest(StringId::ImageDialogTitle, StringId::ImageFilter));
-    if (!chosen || !ValidateFile(catalogue::FileKind::Image, *chosen)) return;
+    if (!chosen || !ValidateFile(games::FileKind::Image, *chosen)) return;
 
     imagePath = *chosen;
     imageAccepted = true;
@@ -163,12 +163,12 @@ void MainWindow::ChooseImage() {
     overwriteCombo->setEnabled(true);
     readCombo->setEnabled(true);
     tips.AddTip(imageLabel, QString::fromStdString(imagePath));
-    catalogue::LoadTeamTable(gameCombo->currentIndex(), teams, *readList, *overwriteList);
+    games::LoadTeamTable(gameCombo->currentIndex(), teams, *readList, *overwriteList);
 }
 
 void MainWindow::ChooseCustomTex() {
     const auto chosen = fileDialogs.OpenFile(OpenRequest(StringId::CustomTexDialogTitle, StringId::TexFilter));
-    if (!chosen || !ValidateFile(catalogue::FileKind::Tex, *chosen)) return;
+    if (!chosen || !ValidateFile(games::FileKind::Tex, *chosen)) return;
 
     customTexPath = *chosen;
     customLabel->setEnabled(true);
@@ -192,14 +192,14 @@ void MainWindow::OnReadListChange() {
 
 void MainWindow::OnGameChange() {
     UpdatePathLabels(false);
-    const catalogue::GameId game = gameCombo->currentIndex();
-    if (const auto size = catalogue::ExpectedImageSize(game)) expectedImageSize = *size;
+    const games::GameId game = gameCombo->currentIndex();
+    if (const auto size = games::ExpectedImageSize(game)) expectedImageSize = *size;
     if (game != lastGameId) {
-        catalogue::LoadTeamTable(game, teams, *readList, *overwriteList);
+        games::LoadTeamTable(game, teams, *readList, *overwriteList);
         UpdatePathLabels(true);
         // The image is checked against the new game; its answer matters only when the user
         // declines it, which clears the selection.
-        if (imageAccepted) ValidateFile(catalogue::FileKind::Image, std::string(imagePath));
+        if (imageAccepted) ValidateFile(games::FileKind::Image, std::string(imagePath));
     }
     lastGameId = game;
 }

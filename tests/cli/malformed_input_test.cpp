@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/read_only_file.h"
-#include "support/child_process.h"
-#include "disc/raw_image.h"
 #include "sample/image_builder.h"
+#include "disc/raw_image.h"
+#include "support/child_process.h"
+#include "support/read_only_file.h"
 #include "support/tex_fixture.h"
 
 namespace kitloom::testing {
@@ -26,29 +26,16 @@ using disc::BlockOffset;
 // Slow enough for a sanitized build on a busy machine, short enough to call a hang a hang.
 constexpr std::chrono::seconds ChildTimeout{60};
 
-Bytes Pattern(std::size_t size, std::uint8_t seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 11);
-    return bytes;
-}
-
-void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-void PutBe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
 // Offsets from byte 2 of a directory record, where the builder's recordOffset points.
 constexpr std::size_t ExtentField = 0, SizeField = 8;
 
 void PatchExtent(Bytes& image, const sample::Placement& placement, std::uint32_t extent) {
-    PutLe32(image, placement.recordOffset + ExtentField, extent);
-    PutBe32(image, placement.recordOffset + ExtentField + 4, extent);
+    WriteLe32(image, placement.recordOffset + ExtentField, extent);
+    WriteBe32(image, placement.recordOffset + ExtentField + 4, extent);
 }
 void PatchSize(Bytes& image, const sample::Placement& placement, std::uint32_t size) {
-    PutLe32(image, placement.recordOffset + SizeField, size);
-    PutBe32(image, placement.recordOffset + SizeField + 4, size);
+    WriteLe32(image, placement.recordOffset + SizeField, size);
+    WriteBe32(image, placement.recordOffset + SizeField + 4, size);
 }
 
 // The folder of one row, with the files it needs.
@@ -56,10 +43,7 @@ class Workbench {
 public:
     std::string Path(const std::string& name) const { return folder.File(name); }
 
-    std::string Write(const std::string& name, const Bytes& bytes) {
-        WriteBytes(Path(name), bytes);
-        return Path(name);
-    }
+    std::string Write(const std::string& name, const Bytes& bytes) { return folder.Write(name, bytes); }
 
     // A small disc like the games': SYSTEM.CNF, \BIN with two TEX files (TEX_01 over three
     // blocks), and the folders the loop rows need.
@@ -232,7 +216,7 @@ std::vector<std::string> TexShorterThan48Bytes(Workbench& bench) {
 std::vector<std::string> TexHeaderWithInvertedRanges(Workbench& bench) {
     Bytes tex = Workbench::Tex();
     // Block 1 (players' texture, shirt 1) now ends at TEX offset 8, before its start at 16.
-    PutLe16(tex, 0, 8);
+    WriteLe16(tex, 0, 8);
     return {"compose", "--from", bench.Write("inverted.tex", tex), "--out", bench.Path("new.tex"), "--yes"};
 }
 
@@ -309,10 +293,10 @@ class MalformedInput : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedInput, RefusedWithAMessageAndNothingChanges) {
     Workbench bench;
-    ASSERT_FALSE(bench.folder.path.empty());
+    ASSERT_FALSE(bench.folder.Path().empty());
     const std::vector<std::string> arguments = GetParam().arrange(bench);
     if (!bench.skipReason.empty()) GTEST_SKIP() << bench.skipReason;
-    const auto before = Snapshot(bench.folder.path);
+    const auto before = Snapshot(bench.folder.Path());
 
     const ChildResult run = RunChild(KITLOOM_CLI_PATH, arguments, ChildTimeout);
     bench.readOnly.reset();
@@ -327,7 +311,7 @@ TEST_P(MalformedInput, RefusedWithAMessageAndNothingChanges) {
     EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
     for (const std::string& text : GetParam().mentions)
         EXPECT_NE(run.err.find(text), std::string::npos) << "message lacks \"" << text << "\":\n" << run.err;
-    EXPECT_TRUE(Snapshot(bench.folder.path) == before) << "a file changed, appeared or vanished";
+    EXPECT_TRUE(Snapshot(bench.folder.Path()) == before) << "a file changed, appeared or vanished";
     RecordProperty("message", run.err);
 }
 

@@ -78,8 +78,8 @@ private Q_SLOTS:
                                                {40, 24, 26, 28, 30, 32, 34, 36, 38, 22, 44}, 2)));
         badPath = folder.File("NOT_TEX.BIN");
         testing::WriteBytes(badPath, testing::Bytes(100, 0x11));
-        std::filesystem::create_directories(folder.path / "a rather long folder name");
-        longFolderPath = (folder.path / "a rather long folder name" / "Jubilo.bin").string();
+        std::filesystem::create_directories(folder.Path() / "a rather long folder name");
+        longFolderPath = (folder.Path() / "a rather long folder name" / "Jubilo.bin").string();
         testing::WriteBytes(longFolderPath, testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 3)));
     }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/file_check.h"
+#include "games/file_check.h"
 #include "composer/tex_format.h"
 #include "disc/directory_record.h"
 #include "disc/disc_catalogue.h"
@@ -77,15 +77,15 @@ TEST_F(SampleImage, IsAcceptedByTheImageCheckAndHoldsEveryTeamsFile) {
     ASSERT_TRUE(WriteSampleImage(1, image, prompts));
     EXPECT_EQ(fs::file_size(image), 460683888u);
 
-    std::uint32_t expected = *catalogue::ExpectedImageSize(1);
-    EXPECT_EQ(catalogue::CheckImageFile(image, expected, prompts), catalogue::CheckResult::Accepted);
+    std::uint32_t expected = *games::ExpectedImageSize(1);
+    EXPECT_EQ(games::CheckImageFile(image, expected, prompts), games::CheckResult::Accepted);
 
     disc::DiscCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(image));
     EXPECT_NE(catalogue.FindEntry("\\SYSTEM.CNF"), nullptr);
-    for (unsigned i = 0; i < catalogue::JLeagueTable.size(); ++i) {
+    for (unsigned i = 0; i < games::JLeagueTable.size(); ++i) {
         const std::string out = folder.File("OUT.BIN");
-        ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\" + catalogue::TexFileName(i), out)) << i;
+        ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\" + games::TexFileName(i), out)) << i;
         EXPECT_EQ(testing::ReadBytes(out), MakeSampleTex(i)) << i;
     }
     EXPECT_EQ(catalogue.FindEntry("\\BIN\\TEX_41.BIN"), nullptr);

@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "catalogue/file_check.h"
-#include "catalogue/read_only_file.h"
+#include "games/file_check.h"
+#include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
+#include "support/temp_folder.h"
 
-namespace kitloom::catalogue {
+namespace kitloom::games {
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,6 +18,7 @@ using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
 using testing::ScriptedPrompts;
+using testing::TempFolder;
 
 const std::vector<std::uint8_t> Signature = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                              0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x02, 0x00, 0x02};
@@ -28,25 +27,6 @@ constexpr const char* NotRawQuestion =
     "Error opening imagefile!\nThe file SHOULD be a valid standard BIN!\n\nDo you want to continue (at your risk)?";
 constexpr const char* TexQuestion =
     "Error opening TEX file!\nThe file SHOULD be a valid standard TEX BIN!\n\nDo you want to continue (at your risk)?";
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kitloom-check-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-        const std::string file = (path / name).string();
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
-    fs::path path;
-};
 
 std::vector<std::uint8_t> ImageBytes(std::size_t size, bool signature) {
     std::vector<std::uint8_t> bytes(size, 0x5A);
@@ -147,7 +127,7 @@ void ExpectSingleRefusal(const ScriptedPrompts& prompts, const std::string& text
 
 TEST(Refusals, MissingFile) {
     TempFolder folder;
-    const std::string missing = (folder.path / "NOPE.BIN").string();
+    const std::string missing = folder.File("NOPE.BIN");
     for (auto [kind, text] : {std::pair{FileKind::Image, "Error opening imagefile!\nFile not found!"},
                               std::pair{FileKind::Tex, "Error opening file to read!\nFile not found!"}}) {
         ScriptedPrompts prompts;
@@ -163,7 +143,7 @@ constexpr const char* TexAttributes =
 TEST(Refusals, HiddenFilesAndFoldersAreRefusedForBothKinds) {
     TempFolder folder;
     const std::string hidden = folder.Write(".HIDDEN.BIN", ImageBytes(4704, true));
-    const std::string directory = (folder.path / "DIR.BIN").string();
+    const std::string directory = folder.File("DIR.BIN");
     fs::create_directory(directory);
     for (const std::string& path : {hidden, directory}) {
         ScriptedPrompts image, tex;
@@ -267,4 +247,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kitloom::catalogue
+} // namespace kitloom::games

@@ -1,6 +1,6 @@
-#include "catalogue/team_table.h"
+#include "games/team_table.h"
 
-namespace kitloom::catalogue {
+namespace kitloom::games {
 
 const std::array<std::string_view, GameCount> GameNames = {
     "Winning Eleven 2000 u-23 Olympic", "Winning Eleven 2000 J-League", "Winning Eleven 2000 J-League 2nd",
@@ -102,11 +102,4 @@ std::optional<std::uint32_t> ExpectedImageSize(GameId game) {
     return ImageSizes[static_cast<std::size_t>(game)];
 }
 
-std::optional<GameId> FindGame(std::string_view name) {
-    for (GameId g = 0; g < GameCount; ++g) {
-        if (GameNames[static_cast<std::size_t>(g)] == name) return g;
-    }
-    return std::nullopt;
-}
-
-} // namespace kitloom::catalogue
+} // namespace kitloom::games

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kitloom::catalogue {
+namespace kitloom::games {
 
 // Position of a game in the game list, 0 to 4.
 using GameId = std::int32_t;
@@ -64,7 +64,4 @@ void ClearTeamList(TeamList& teams);
 // The exact byte size of game g's raw disc image; nothing for a GameId outside 0..4.
 std::optional<std::uint32_t> ExpectedImageSize(GameId game);
 
-// GameId whose name is `name` exactly, if any.
-std::optional<GameId> FindGame(std::string_view name);
-
-} // namespace kitloom::catalogue
+} // namespace kitloom::games
