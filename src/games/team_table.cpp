@@ -70,9 +70,14 @@ std::span<const std::string_view> TeamTableOf(GameId game) {
 }
 
 std::string FormatTexNumber(unsigned index) {
-    if (index >= 100) return "A" + std::to_string(index - 100);
-    if (index >= 10) return std::to_string(index);
-    return "0" + std::to_string(index);
+    std::string text;
+    if (index >= 100) {
+        text = 'A';
+        index -= 100;
+    } else if (index < 10) {
+        text = '0';
+    }
+    return text.append(std::to_string(index));
 }
 
 std::string TexFileName(unsigned index) { return "TEX_" + FormatTexNumber(index) + ".BIN"; }
