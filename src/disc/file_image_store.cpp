@@ -25,14 +25,31 @@ private:
     platform::File file;
 };
 
+// An image the system would not open because another process holds it: on Windows a
+// writer's sharing mode turns a second writer away at the open itself. That is the other
+// process's lock in another form, so locking fails, and the engine says the image is in
+// use as it does when a lock is refused.
+class HeldElsewhere : public SectorSource {
+public:
+    bool TryLock(ImageLock) override { return false; }
+    std::optional<std::uint64_t> Size() const override { return std::nullopt; }
+    std::size_t ReadAt(std::uint64_t, std::span<std::uint8_t>) override { return 0; }
+    bool WriteAt(std::uint64_t, ByteSpan) override { return false; }
+    bool Flush() override { return false; }
+    bool Close() override { return true; }
+};
+
 } // namespace
 
 FileImageStore::FileImageStore(std::string imagePath)
     : imagePath(std::move(imagePath)), journalPath(disc::JournalPath(this->imagePath)) {}
 
 std::unique_ptr<SectorSource> FileImageStore::OpenImage(ImageAccess access) {
+    std::error_code error;
     auto file = platform::File::Open(
-        PathOf(imagePath), access == ImageAccess::ReadWrite ? platform::OpenMode::ReadWrite : platform::OpenMode::Read);
+        PathOf(imagePath), access == ImageAccess::ReadWrite ? platform::OpenMode::ReadWrite : platform::OpenMode::Read,
+        error);
+    if (!file && error == std::errc::device_or_resource_busy) return std::make_unique<HeldElsewhere>();
     if (!file) return nullptr;
     return std::make_unique<FileSectorSource>(std::move(*file));
 }

@@ -65,6 +65,10 @@ public:
     }
     bool ReadExactly(std::uint64_t offset, std::span<std::uint8_t> out) { return ReadAt(offset, out) == out.size(); }
     bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Lets ranges never written stay holes that take no room on the disk. POSIX file
+    // systems do so of their own accord; NTFS only for a file that asks. False where the
+    // file system has no holes (the file then works as before, only larger on the disk).
+    bool AllowHoles();
     bool Flush();
     bool Close(); // false when closing reported an error
 

@@ -127,6 +127,8 @@ bool File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     return WriteAll(Descriptor(handle), bytes, offset);
 }
 
+bool File::AllowHoles() { return true; }
+
 bool File::Flush() { return ::fsync(Descriptor(handle)) == 0; }
 
 bool File::Close() {

@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 #include <shellapi.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <climits>
@@ -141,6 +142,10 @@ std::optional<File> File::Open(const fs::path& path, OpenMode mode, std::error_c
         // Windows answers "access denied" for a folder; say what it is, as POSIX does.
         if (error.value() == ERROR_ACCESS_DENIED && IsFolderPath(path))
             error = std::make_error_code(std::errc::is_a_directory);
+        // Another handle's sharing mode refused this one: a writer holds the file (or a
+        // program that shares it with nobody). Callers tell that apart from a file they
+        // may never open.
+        if (error.value() == ERROR_SHARING_VIOLATION) error = std::make_error_code(std::errc::device_or_resource_busy);
         return std::nullopt;
     }
     error.clear();
@@ -180,6 +185,11 @@ std::optional<std::size_t> File::ReadUpTo(std::uint64_t offset, std::span<std::u
 
 bool File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     return WriteAll(Native(handle), bytes, offset);
+}
+
+bool File::AllowHoles() {
+    DWORD returned = 0;
+    return ::DeviceIoControl(Native(handle), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr) != 0;
 }
 
 bool File::Flush() { return ::FlushFileBuffers(Native(handle)) != 0; }
@@ -316,7 +326,14 @@ std::optional<fs::path> MakePrivateFolder(std::string_view prefix) {
     return std::nullopt;
 }
 
-bool IsTerminal(std::FILE* stream) { return stream != nullptr && ::_isatty(::_fileno(stream)) != 0; }
+// _isatty says yes for every character device, the NUL device among them; only a console
+// has a console mode.
+bool IsTerminal(std::FILE* stream) {
+    if (stream == nullptr) return false;
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
 
 namespace os {
 

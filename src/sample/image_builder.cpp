@@ -366,7 +366,9 @@ bool RawImageBuilder::WriteTo(const std::string& path, std::uint64_t totalSector
     const std::vector<std::uint8_t> image = BuildUsed(totalSectors);
     auto file = platform::File::Open(platform::PathFromUtf8(path), platform::OpenMode::CreateOrTruncate);
     if (!file || !file->WriteAt(0, image)) return false;
-    // The tail is made by writing its last byte only, so the bytes before it stay a hole.
+    // The tail is made by writing its last byte only, so the bytes before it stay a hole
+    // (where the file system keeps holes; without them the file is merely larger).
+    file->AllowHoles();
     const std::uint8_t lastByte = 0;
     if (totalSectors > usedSectors && !file->WriteAt(totalSectors * Sector::RawSize - 1, {&lastByte, 1})) return false;
     return file->Close();
