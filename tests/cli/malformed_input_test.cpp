@@ -15,6 +15,7 @@
 #include "disc/raw_image.h"
 #include "support/child_process.h"
 #include "support/read_only_file.h"
+#include "support/system_quirks.h"
 #include "support/tex_fixture.h"
 
 namespace kitloom::testing {
@@ -161,6 +162,10 @@ std::vector<std::string> RecordCrossesTheEndOfABlock(Workbench& bench) {
 // No loop, but each of 40 levels holds 50 records that all lead to the next level: a tree
 // of 50^40 paths in 41 sectors. The walk must stop at its limits and say so.
 std::vector<std::string> DirectoryTreeThatFansOutWithoutEnd(Workbench& bench) {
+    // The walk stops after 400,000 sector reads. Wine sends each positioned read through
+    // wineserver (some 100 microseconds, where Windows takes one or two), so there the row
+    // alone would take minutes.
+    if (RunningUnderWine()) bench.skipReason = "Wine's positioned reads are too slow for 400,000 of them";
     constexpr std::uint32_t Depth = 40, Fan = 50;
     Bytes image(BlockOffset(disc::RootDirectorySector + Depth + 1), 0);
     std::copy(disc::ImageSignature.begin(), disc::ImageSignature.end(), image.begin());
@@ -174,7 +179,7 @@ std::vector<std::string> DirectoryTreeThatFansOutWithoutEnd(Workbench& bench) {
         append(Record(std::string(1, '\0'), sector, 2048, 2));
         append(Record(std::string(1, '\1'), sector, 2048, 2));
         for (std::uint32_t n = 0; level < Depth && n < Fan; ++n)
-            append(Record("D" + std::to_string(10 + n), sector + 1, 2048, 2));
+            append(Record(std::string("D").append(std::to_string(10 + n)), sector + 1, 2048, 2));
         std::copy(block.begin(), block.end(), image.begin() + static_cast<std::ptrdiff_t>(BlockOffset(sector)));
     }
     return {"ls", bench.Write("image.bin", image)};

@@ -1,81 +1,9 @@
-#include <gtest/gtest.h>
+#include "composer_fixture.h"
 
-#include <csignal>
-#include <sys/resource.h>
-
-#include "composer/composer.h"
-#include "support/scripted_prompts.h"
-#include "support/tex_fixture.h"
+#include "support/write_failure.h"
 
 namespace kitloom::composer {
 namespace {
-
-using platform::Answer;
-using platform::Buttons;
-using platform::Icon;
-using testing::Bytes;
-
-// Byte offset of block b (file order, 0-based) in a file built from `lengths`.
-std::size_t BlockOffset(const std::array<std::size_t, 11>& lengths, std::size_t b) {
-    std::size_t at = 48;
-    for (std::size_t i = 0; i < b; ++i) at += lengths[i];
-    return at;
-}
-
-ComposerInputs AllFrom(const std::string& source, const std::string& newFile) {
-    ComposerInputs inputs;
-    inputs.newFilePath = newFile;
-    inputs.newFileChosen = true;
-    for (auto& slot : inputs.components) {
-        slot.sourcePath = source;
-        slot.valid = true;
-    }
-    return inputs;
-}
-
-void SetPart(ComposerInputs& inputs, std::size_t slot, std::uint8_t part) {
-    inputs.components[slot].part = part;
-    inputs.components[slot].partName = PartAbbreviation(part);
-}
-
-class Composer : public ::testing::Test {
-protected:
-    testing::TempFolder folder;
-    testing::ScriptedPrompts prompts;
-    std::array<std::size_t, 11> lengths = testing::SmallTexBlockLengths;
-    testing::TexBlockContents blocks = testing::PatternBlocks(lengths, 1);
-    Bytes source = testing::MakeTexFile(blocks);
-    std::string sourcePath = folder.File("TEX_08.BIN");
-    std::string newPath = folder.File("Custom.bin");
-
-    void SetUp() override { testing::WriteBytes(sourcePath, source); }
-
-    // The source again, after a test changed the block lengths.
-    void RemakeSource() {
-        blocks = testing::PatternBlocks(lengths, 1);
-        source = testing::MakeTexFile(blocks);
-        testing::WriteBytes(sourcePath, source);
-    }
-
-    // Make File with every slot taken from the source, default parts, answering Yes.
-    bool ComposeAllFromSource() {
-        prompts.Answering(Answer::Yes);
-        return ComposeTexFile(AllFrom(sourcePath, newPath), prompts);
-    }
-
-    // Runs Make File answering Yes, expecting one error message that mentions `needle`.
-    void ExpectRefused(const ComposerInputs& inputs, const std::string& needle) {
-        const auto filesBefore = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
-        prompts.Answering(Answer::Yes);
-        EXPECT_FALSE(ComposeTexFile(inputs, prompts));
-        ASSERT_EQ(prompts.shown.size(), 2u); // the confirmation, then the refusal
-        EXPECT_EQ(prompts.shown[1].icon, Icon::Error);
-        EXPECT_NE(prompts.shown[1].text.find(needle), std::string::npos) << prompts.shown[1].text;
-        EXPECT_NE(prompts.shown[1].text.find("No file was written."), std::string::npos);
-        EXPECT_FALSE(std::filesystem::exists(newPath));
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), filesBefore) << "stray files";
-    }
-};
 
 // --- Inputs and messages ---
 
@@ -114,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ComposeSummary, ListsTheTwentyOneValuesInOrder) {
     ComposerInputs inputs;
     inputs.newFilePath = "C:\\new 100%s.bin";
-    for (std::size_t i = 0; i < SlotCount; ++i) inputs.components[i].sourcePath = "S" + std::to_string(i);
+    for (std::size_t i = 0; i < SlotCount; ++i) inputs.components[i].sourcePath = std::string("S").append(std::to_string(i));
     SetPart(inputs, 9, 0);
     EXPECT_EQ(ComposeSummary(inputs),
               "File to make : C:\\new 100%s.bin\n\nThis file will be created with those components:\n\n"
@@ -274,31 +202,20 @@ TEST_F(Composer, VanishedSourceIsReportedAndExistingFileSurvives) {
 TEST_F(Composer, FailedWriteLeavesTheOldFileWhole) {
     const Bytes old(10, 7);
     testing::WriteBytes(newPath, old);
-    // Cap the size of files this process may write, below the new file's size.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit capped = saved;
-    capped.rlim_cur = 100;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
-    const bool made = ComposeAllFromSource();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool made = false;
+    {
+        // Files may not grow past 100 bytes, below the new file's size (or, on Windows, the
+        // old file is held open so that nothing can take its place).
+        const testing::BlockedReplacement blocked(platform::PathFromUtf8(newPath), 100);
+        ASSERT_TRUE(blocked.Active());
+        made = ComposeAllFromSource();
+    }
 
     EXPECT_FALSE(made);
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_NE(prompts.shown[1].text.find(newPath), std::string::npos);
     EXPECT_EQ(testing::ReadBytes(newPath), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2) << "temporary file left";
-}
-
-TEST_F(Composer, ReplacedFileKeepsItsPermissions) {
-    testing::WriteBytes(newPath, Bytes{1});
-    namespace fs = std::filesystem;
-    fs::permissions(newPath, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(ComposeAllFromSource());
-    EXPECT_EQ(fs::status(newPath).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(testing::ReadBytes(newPath), source);
 }
 
 } // namespace

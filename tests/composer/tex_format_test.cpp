@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "composer/tex_format.h"
-#include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
+#include "support/system_quirks.h"
 #include "support/tex_fixture.h"
 
 namespace kitloom::composer {
@@ -154,8 +154,7 @@ TEST_P(CheckTexFileVerdict, AcceptsRefusesOrAsks) {
     case CheckCase::Missing: break;
     case CheckCase::Folder: std::filesystem::create_directory(path); break;
     case CheckCase::Hidden:
-        path = folder.File(".TEX_01.BIN");
-        testing::WriteBytes(path, good);
+        path = testing::WriteHiddenFile(folder, "TEX_01.BIN", good);
         break;
     }
     const bool isFile = std::filesystem::is_regular_file(path);
@@ -196,30 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"folder", CheckCase::Folder, {}, false, "Invalid File!\n"},
                       CheckCase{"hidden", CheckCase::Hidden, {}, false, "Invalid File!\n"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(CheckTexFile, ReadOnlyFileIsAccepted) {
-    testing::TempFolder folder;
-    const std::string path = folder.File("TEX_02.BIN");
-    testing::WriteBytes(path, testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 3)));
-    const testing::ReadOnlyFile readOnly(path);
-    if (!readOnly.Active()) GTEST_SKIP() << "cannot make a file read-only here";
-    testing::ScriptedPrompts prompts;
-    EXPECT_TRUE(CheckTexFile(path, prompts));
-    EXPECT_TRUE(prompts.shown.empty());
-}
-
-TEST(CheckTexFile, FoundButUnreadableFileIsRefusedByName) {
-    if (testing::IgnoresFilePermissions()) GTEST_SKIP() << "root reads any file";
-    testing::TempFolder folder;
-    const std::string path = folder.File("TEX_03.BIN");
-    testing::WriteBytes(path, testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 3)));
-    std::filesystem::permissions(path, std::filesystem::perms::none);
-    testing::ScriptedPrompts prompts;
-    EXPECT_FALSE(CheckTexFile(path, prompts));
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_NE(prompts.shown[0].text.find(path), std::string::npos);
-    EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
-}
 
 } // namespace
 } // namespace kitloom::composer

@@ -1,73 +1,15 @@
 // Crash safety on real files: a kill or an input/output error at any step of an insertion,
-// a full disk, a journal left behind, and another Kitloom process holding the image.
-#include <gtest/gtest.h>
-#include <signal.h>
+// a journal left behind, and another Kitloom process holding the image. A full disk is
+// tested where a process can make one (crash_safety_posix_test.cpp).
+#include "crash_safety_fixture.h"
 
-#include <chrono>
-#include <filesystem>
-#include <future>
-
-#include "disc/disc_catalogue.h"
 #include "disc/file_image_store.h"
 #include "disc/image_journal.h"
-#include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
-#include "disc_fixtures.h"
 #include "step_fault_store.h"
-#include "support/child_process.h"
-#include "support/scripted_prompts.h"
 
 namespace kitloom::disc {
 namespace {
-
-using testing::Bytes;
-using testing::ChildResult;
-using testing::ReadBytes;
-using testing::ScriptedPrompts;
-using testing::TempFolder;
-using testing::WriteBytes;
-namespace fs = std::filesystem;
-
-const std::string UndoneText = "An interrupted change to this image was undone: the image is as it was before that change.\n";
-const std::string InUseText = "The image is in use by another Kitloom process; nothing was changed.\n";
-// The step just after the journal is complete and flushed: header, 2 ranges, checksum, flush, folder.
-const std::string FirstImageWriteStep = "7";
-constexpr std::chrono::seconds ChildTimeout{120};
-
-ChildResult RunInsertChild(const std::vector<std::string>& arguments) {
-    return testing::RunChild(KITLOOM_INSERT_CHILD, arguments, ChildTimeout);
-}
-
-// The messages the child showed, in order.
-std::vector<std::string> Messages(const std::string& err) {
-    std::vector<std::string> messages;
-    for (std::size_t at = 0, end; (end = err.find('\x1E', at)) != std::string::npos; at = end + 1)
-        messages.push_back(err.substr(at, end - at));
-    return messages;
-}
-
-class CrashSafety : public ::testing::Test {
-protected:
-    void SetUp() override {
-        before = testing::SmallDisc().Build();
-        WriteBytes(path, before);
-        replacement = testing::Pattern(100, 31);  // smaller: the record changes too
-        WriteBytes(source, replacement);
-        // The expected new image, made once by a plain insertion.
-        MemoryImageStore reference(before);
-        ScriptedPrompts quiet;
-        DiscCatalogue catalogue(quiet);
-        EXPECT_TRUE(catalogue.Open(reference) && catalogue.InsertFile(key, source));
-        expected = reference.Image();
-        ASSERT_NE(expected, before);
-    }
-
-    TempFolder folder;
-    std::string path = folder.File("disc.bin");
-    std::string source = folder.File("new.tex");
-    std::string key = "\\BIN\\TEX_00.BIN";
-    Bytes before, expected, replacement;
-};
 
 TEST_F(CrashSafety, AKillAtAnyStepLeavesTheOldImageOrTheNewOne) {
     int step = 1;
@@ -81,7 +23,7 @@ TEST_F(CrashSafety, AKillAtAnyStepLeavesTheOldImageOrTheNewOne) {
             EXPECT_EQ(run.exitCode, 0) << run.err;
             break;  // the insertion has fewer steps than this
         }
-        ASSERT_EQ(run.signal, SIGKILL) << "step " << step;
+        ASSERT_TRUE(testing::WasKilled(run)) << "step " << step << ", signal " << run.signal;
 
         ScriptedPrompts prompts;
         DiscCatalogue catalogue(prompts);
@@ -132,18 +74,6 @@ TEST_F(CrashSafety, AnIoErrorAtAnyStepLeavesTheImageAsItWas) {
     EXPECT_LT(failAt, 100);
 }
 
-TEST_F(CrashSafety, AFullDiskWhileWritingTheJournalLeavesTheImageUntouched) {
-    // Files may grow to 4 KB only: the journal (three sectors and more) cannot be written.
-    const ChildResult run = RunInsertChild({"insert-limited", path, key, source, "4096"});
-    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.err;
-    EXPECT_EQ(run.exitCode, 1) << "opened, and the insertion refused:\n" << run.err;
-    const std::vector<std::string> shown = Messages(run.err);
-    ASSERT_EQ(shown.size(), 1u) << run.err;
-    EXPECT_NE(shown[0].find("could not be written (is the disk full?)"), std::string::npos) << shown[0];
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_FALSE(fs::exists(JournalPath(path)));
-}
-
 TEST_F(CrashSafety, AnUnfinishedJournalIsRemovedSilently) {
     Bytes garbage(3000, 0xAB);
     std::copy_n("KITLOOM-JOURNAL1", 16, garbage.begin());
@@ -157,7 +87,7 @@ TEST_F(CrashSafety, AnUnfinishedJournalIsRemovedSilently) {
 
 TEST_F(CrashSafety, AJournalOfAnotherImageSizeIsLeftAloneAndBlocksWriting) {
     const ChildResult run = RunInsertChild({"insert", path, key, source, FirstImageWriteStep});
-    ASSERT_EQ(run.signal, SIGKILL) << run.err;
+    ASSERT_TRUE(testing::WasKilled(run)) << "signal " << run.signal << "\n" << run.err;
     ASSERT_TRUE(fs::exists(JournalPath(path)));
     const Bytes journal = ReadBytes(JournalPath(path));
     Bytes grown = before;
@@ -176,33 +106,6 @@ TEST_F(CrashSafety, AJournalOfAnotherImageSizeIsLeftAloneAndBlocksWriting) {
     EXPECT_EQ(ReadBytes(path), grown);
     EXPECT_EQ(ReadBytes(JournalPath(path)), journal);
 }
-
-// Another Kitloom process in the middle of an insertion: a child that holds the image's
-// write lock until Release() or the end of this object.
-class LockHoldingProcess {
-public:
-    LockHoldingProcess(const std::string& image, std::string readyFile) : ready(std::move(readyFile)) {
-        child = std::async(std::launch::async, [image, ready = ready] {
-            return RunInsertChild({"hold-lock", image, ready});
-        });
-        while (!fs::exists(ready) && child.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-        }
-        holding = fs::exists(ready);
-    }
-    ~LockHoldingProcess() { Release(); }
-    bool Holding() const { return holding; }
-    void Release() {
-        if (!child.valid()) return;
-        std::error_code ignored;
-        fs::remove(ready, ignored);
-        child.get();
-    }
-
-private:
-    std::string ready;
-    std::future<ChildResult> child;
-    bool holding = false;
-};
 
 TEST_F(CrashSafety, OpeningWhileAnotherProcessWritesIsRefused) {
     LockHoldingProcess other(path, folder.File("locked"));
@@ -237,7 +140,7 @@ TEST_F(CrashSafety, AnInsertionIsRefusedWhileAnotherProcessWrites) {
 TEST_F(CrashSafety, AJournalIsNotRolledBackUnderAWriterThatIsStillAlive) {
     // A complete journal, as a running insertion has it between its journal and its image steps.
     const ChildResult run = RunInsertChild({"insert", path, key, source, FirstImageWriteStep});
-    ASSERT_EQ(run.signal, SIGKILL) << run.err;
+    ASSERT_TRUE(testing::WasKilled(run)) << "signal " << run.signal << "\n" << run.err;
     const Bytes journal = ReadBytes(JournalPath(path));
     LockHoldingProcess writer(path, folder.File("locked"));
     ASSERT_TRUE(writer.Holding());

@@ -1,17 +1,14 @@
 // The other process of the crash-safety tests. Usage:
 //   disc_insert_child insert IMAGE KEY SOURCE STEP
-//       one insertion that dies by SIGKILL just before write or flush step STEP, as a crash
-//       or a power cut would end it (0: never)
+//       one insertion killed just before write or flush step STEP, as a crash or a power
+//       cut would end it (0: never)
 //   disc_insert_child insert-limited IMAGE KEY SOURCE BYTES
-//       one insertion while no file may grow past BYTES, as on a full disk
+//       one insertion while no file may grow past BYTES, as on a full disk (POSIX only)
 //   disc_insert_child hold-lock IMAGE READY
 //       takes the image's write lock, creates the file READY, and holds the lock until
 //       READY is removed, as another Kitloom in the middle of an insertion
 // Each message an insertion shows goes to stderr followed by the byte 0x1E. Exit status:
 // 0 done, 1 refused, 2 usage error, 3 the image could not be opened.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +20,8 @@
 #include "disc/file_image_store.h"
 #include "platform/file.h"
 #include "step_fault_store.h"
+#include "support/child_process.h"
+#include "support/write_failure.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ public:
 int Insert(const std::vector<std::string>& args, int killAt) {
     disc::FileImageStore files(args[0]);
     testing::StepFaultStore store(files, [killAt](int step) {
-        if (step == killAt) ::raise(SIGKILL);
+        if (step == killAt) testing::KillThisProcess();
         return true;
     });
     StderrPrompts prompts;
@@ -53,11 +52,7 @@ int Insert(const std::vector<std::string>& args, int killAt) {
 }
 
 int InsertLimited(const std::vector<std::string>& args) {
-    // A file that would grow too far fails its write instead of ending the process.
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlim_t limit = std::stoull(args[3]);
-    const rlimit fileSize{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return Usage;
+    if (!testing::CapFileSizes(std::stoull(args[3]))) return Usage;
     return Insert(args, 0);
 }
 

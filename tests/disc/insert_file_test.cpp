@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -10,6 +8,7 @@
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
 #include "memory_image_test.h"
+#include "support/read_only_file.h"
 
 namespace kitloom::disc {
 namespace {
@@ -229,8 +228,8 @@ protected:
 };
 
 TEST_F(InsertIntoFile, ReportsAReadOnlyImageAndChangesNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
-    ::chmod(file.c_str(), 0444);
+    const testing::ReadOnlyFile readOnly(file);
+    if (!readOnly.Active()) GTEST_SKIP() << "cannot make a file read-only here";
     EXPECT_FALSE(InsertBytes("\\BIN\\TEX_00.BIN", testing::Pattern(5000, 9)));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error reading " + file});
     EXPECT_EQ(ReadBytes(file), before);

@@ -1,38 +1,14 @@
-#include <gtest/gtest.h>
+// The checks of a chosen image or TEX file where every system behaves alike. Attributes
+// that each system tells its own way are tested in file_check_posix_test.cpp and
+// file_check_windows_test.cpp.
+#include "file_check_fixtures.h"
 
 #include <array>
-#include <filesystem>
-#include <string>
-#include <vector>
 
-#include "games/file_check.h"
-#include "support/read_only_file.h"
-#include "support/scripted_prompts.h"
-#include "support/temp_folder.h"
+#include "support/system_quirks.h"
 
 namespace kitloom::games {
 namespace {
-
-namespace fs = std::filesystem;
-using platform::Answer;
-using platform::Buttons;
-using platform::Icon;
-using testing::ScriptedPrompts;
-using testing::TempFolder;
-
-const std::vector<std::uint8_t> Signature = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                             0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x02, 0x00, 0x02};
-
-constexpr const char* NotRawQuestion =
-    "Error opening imagefile!\nThe file SHOULD be a valid standard BIN!\n\nDo you want to continue (at your risk)?";
-constexpr const char* TexQuestion =
-    "Error opening TEX file!\nThe file SHOULD be a valid standard TEX BIN!\n\nDo you want to continue (at your risk)?";
-
-std::vector<std::uint8_t> ImageBytes(std::size_t size, bool signature) {
-    std::vector<std::uint8_t> bytes(size, 0x5A);
-    if (signature) std::copy_n(Signature.begin(), std::min(size, Signature.size()), bytes.begin());
-    return bytes;
-}
 
 // Image verdicts are tested with a small expected size: the rules are the same for the
 // real sizes, which only a sparse file could reach cheaply.
@@ -105,44 +81,9 @@ TEST(CheckImageFile, AfterAcceptingAnotherSizeTheSecondImageOfThatSizeIsNotQuest
     EXPECT_EQ(expected, 7056u);
 }
 
-struct RefusalCase {
-    const char* name;
-    FileKind kind;
-    const char* text;
-};
-class Refusal : public ::testing::TestWithParam<RefusalCase> {};
-
-std::optional<CheckResult> Check(FileKind kind, const std::string& path, ScriptedPrompts& prompts) {
-    std::uint32_t expected = 4704;
-    return kind == FileKind::Image ? CheckImageFile(path, expected, prompts) : CheckCustomTexFile(path, prompts);
-}
-
-void ExpectSingleRefusal(const ScriptedPrompts& prompts, const std::string& text) {
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text, text);
-    EXPECT_EQ(prompts.shown[0].caption, "");
-    EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
-    EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
-}
-
-TEST(Refusals, MissingFile) {
-    TempFolder folder;
-    const std::string missing = folder.File("NOPE.BIN");
-    for (auto [kind, text] : {std::pair{FileKind::Image, "Error opening imagefile!\nFile not found!"},
-                              std::pair{FileKind::Tex, "Error opening file to read!\nFile not found!"}}) {
-        ScriptedPrompts prompts;
-        EXPECT_EQ(Check(kind, missing, prompts), CheckResult::Refused);
-        ExpectSingleRefusal(prompts, text);
-    }
-}
-
-constexpr const char* ImageAttributes = "Error opening imagefile!\nThe file SHOULD have Normal or Archive attributes.";
-constexpr const char* TexAttributes =
-    "Error opening file to read!\nThe file SHOULD have Normal or Archive or ReadOnly attributes.";
-
 TEST(Refusals, HiddenFilesAndFoldersAreRefusedForBothKinds) {
     TempFolder folder;
-    const std::string hidden = folder.Write(".HIDDEN.BIN", ImageBytes(4704, true));
+    const std::string hidden = testing::WriteHiddenFile(folder, "HIDDEN.BIN", ImageBytes(4704, true));
     const std::string directory = folder.File("DIR.BIN");
     fs::create_directory(directory);
     for (const std::string& path : {hidden, directory}) {
@@ -154,37 +95,14 @@ TEST(Refusals, HiddenFilesAndFoldersAreRefusedForBothKinds) {
     }
 }
 
-TEST(Refusals, ReadOnlyImageIsRefusedButAReadOnlyTexFileIsTaken) {
+TEST(Refusals, MissingFile) {
     TempFolder folder;
-    std::vector<std::uint8_t> tex(48, 0);
-    for (std::size_t k = 0; k < 12; ++k) tex[4 * k + 2] = 0x0F, tex[4 * k + 3] = 0x80;
-    const std::string image = folder.Write("RO.BIN", ImageBytes(4704, true));
-    const std::string texPath = folder.Write("RO_TEX.BIN", tex);
-    testing::ReadOnlyFile readOnlyImage(image), readOnlyTex(texPath);
-    if (!readOnlyImage.Active() || !readOnlyTex.Active()) GTEST_SKIP() << "cannot make a file read-only here";
-    ScriptedPrompts imagePrompts, texPrompts;
-    EXPECT_EQ(Check(FileKind::Image, image, imagePrompts), CheckResult::Refused);
-    ExpectSingleRefusal(imagePrompts, ImageAttributes);
-    EXPECT_EQ(Check(FileKind::Tex, texPath, texPrompts), CheckResult::Accepted);
-    EXPECT_TRUE(texPrompts.shown.empty());
-}
-
-// /proc/self/mem is a plain file that any process may open, but reading it from offset 0
-// fails: a found file that cannot be read, whoever runs the test.
-TEST(FileError, FoundButUnreadableEndsWithAnErrorNamingTheFile) {
-    const std::string path = "/proc/self/mem";
-    if (!fs::exists(path)) GTEST_SKIP() << "no /proc here";
-    for (FileKind kind : {FileKind::Image, FileKind::Tex}) {
+    const std::string missing = folder.File("NOPE.BIN");
+    for (auto [kind, text] : {std::pair{FileKind::Image, "Error opening imagefile!\nFile not found!"},
+                              std::pair{FileKind::Tex, "Error opening file to read!\nFile not found!"}}) {
         ScriptedPrompts prompts;
-        std::uint32_t expected = 4704;
-        const CheckResult result =
-            kind == FileKind::Image ? CheckImageFile(path, expected, prompts) : CheckCustomTexFile(path, prompts);
-        EXPECT_EQ(result, CheckResult::FileError);
-        ASSERT_EQ(prompts.shown.size(), 1u);
-        EXPECT_NE(prompts.shown[0].text.find(path), std::string::npos);
-        EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
-        EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
-        EXPECT_EQ(expected, 4704u);
+        EXPECT_EQ(Check(kind, missing, prompts), CheckResult::Refused);
+        ExpectSingleRefusal(prompts, text);
     }
 }
 

@@ -1,62 +1,18 @@
-#include "platform/file.h"
+// The file layer where every system behaves alike. What differs (attributes, permission
+// bits, special files) is tested in file_posix_test.cpp and file_windows_test.cpp.
+#include "file_fixtures.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <filesystem>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "support/read_only_file.h"
-#include "support/temp_folder.h"
 
 namespace kitloom::platform {
 namespace {
 
-using testing::Bytes;
-using testing::ReadBytes;
-using testing::WriteBytes;
-
-class FileStatusTest : public ::testing::Test {
-protected:
-    fs::path Write(const std::string& name, std::size_t size) {
-        const fs::path path = folder.Path() / name;
-        WriteBytes(path, Bytes(size, 'x'));
-        return path;
-    }
-    testing::TempFolder folder;
-};
-
-TEST_F(FileStatusTest, PlainWritableFileIsNormalWithItsSize) {
-    const auto status = GetFileStatus(Write("plain.bin", 1234));
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->size, 1234u);
-    EXPECT_EQ(status->attributes, Attribute::Normal);
-}
-
 TEST_F(FileStatusTest, MissingFileHasNoStatus) { EXPECT_FALSE(GetFileStatus(folder.Path() / "nothing.bin")); }
-
-TEST_F(FileStatusTest, DotNameIsHidden) {
-    EXPECT_EQ(GetFileStatus(Write(".hidden.bin", 1))->attributes, Attribute::Hidden);
-}
 
 TEST_F(FileStatusTest, FolderIsDirectory) {
     EXPECT_EQ(GetFileStatus(folder.Path())->attributes & Attribute::Directory, Attribute::Directory);
-}
-
-TEST_F(FileStatusTest, FifoIsSystem) {
-    const fs::path fifo = folder.Path() / "pipe";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(GetFileStatus(fifo)->attributes, Attribute::System);
-}
-
-TEST_F(FileStatusTest, UnwritableFileIsReadOnly) {
-    if (testing::IgnoresFilePermissions()) GTEST_SKIP() << "root may write any file";
-    const fs::path path = Write("locked.bin", 3);
-    fs::permissions(path, fs::perms::owner_read);
-    EXPECT_EQ(GetFileStatus(path)->attributes, Attribute::ReadOnly);
 }
 
 // --- Names ---
@@ -88,14 +44,6 @@ TEST(FileOpen, CreateNewRefusesAnExistingFileAndAFolderNeverOpens) {
     EXPECT_EQ(error, std::errc::is_a_directory);
 }
 
-TEST(FileOpen, PrivateFileIsForThisUserOnly) {
-    testing::TempFolder folder;
-    const fs::path path = folder.Path() / "work.bin";
-    ASSERT_TRUE(File::Open(path, OpenMode::CreateNewPrivate));
-    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_FALSE(File::Open(path, OpenMode::CreateNewPrivate));
-}
-
 TEST(FileRead, EndOfFileIsAShortCountAndNoError) {
     testing::TempFolder folder;
     const fs::path path = folder.Path() / "ten.bin";
@@ -112,50 +60,12 @@ TEST(FileRead, EndOfFileIsAShortCountAndNoError) {
     EXPECT_FALSE(file->ReadExactly(6, out));
 }
 
-// Files under /proc report a size of 0; what they hold, or that they cannot be read, only
-// reading tells.
-TEST(ReadFileStart, CountsWhatReadingGivesNotTheReportedSize) {
-    if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "no /proc here";
-    std::vector<std::uint8_t> out(5);
-    EXPECT_EQ(ReadFileStart("/proc/self/status", out), std::optional<std::size_t>(5));
-    EXPECT_EQ(std::string(out.begin(), out.end()), "Name:");
-    // Reading this process's memory at address 0 fails: a read error, not an empty file.
-    EXPECT_EQ(ReadFileStart("/proc/self/mem", out), std::nullopt);
-    EXPECT_EQ(ReadFileStart("/proc/self/no such file", out), std::nullopt);
-}
-
 // --- Replacing a file whole ---
-
-class ReplaceFile : public ::testing::Test {
-protected:
-    // Every name in the folder, so a temporary file left behind shows.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            names.push_back(PathToUtf8(entry.path().filename()));
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    testing::TempFolder folder;
-    fs::path target = folder.Path() / "Custom.bin";
-    Bytes replacement = testing::Pattern(5000, 7);
-};
 
 TEST_F(ReplaceFile, MakesANewFileWhereThereWasNone) {
     std::error_code error;
     ASSERT_TRUE(ReplaceFileAtomically(target, replacement, error)) << error.message();
     EXPECT_EQ(ReadBytes(target), replacement);
-    EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
-}
-
-TEST_F(ReplaceFile, ReplacedFileKeepsItsPermissions) {
-    WriteBytes(target, Bytes{1, 2, 3});
-    const fs::perms kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
-    fs::permissions(target, kept);
-    std::error_code error;
-    ASSERT_TRUE(ReplaceFileAtomically(target, replacement, error)) << error.message();
-    EXPECT_EQ(ReadBytes(target), replacement);
-    EXPECT_EQ(fs::status(target).permissions(), kept);
     EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
 }
 
@@ -242,14 +152,14 @@ TEST(RemoveEmptyFolder, NeverTouchesAFileOrALinkOfThatName) {
     EXPECT_TRUE(IsFolder(target));
 }
 
-TEST(MakePrivateFolder, GivesAFreshFolderOnlyThisUserMayEnter) {
+TEST(MakePrivateFolder, GivesAFreshEmptyFolderInTheUsersTemporaryFolder) {
     const auto first = MakePrivateFolder("kitloom-private");
     const auto second = MakePrivateFolder("kitloom-private");
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
     EXPECT_TRUE(PathToUtf8(first->filename()).starts_with("kitloom-private-"));
-    EXPECT_EQ(first->parent_path(), fs::temp_directory_path());
-    EXPECT_EQ(fs::status(*first).permissions(), fs::perms::owner_all);
+    // Either side may end in a separator (GetTempPathW's answer does).
+    EXPECT_EQ(first->parent_path() / "", fs::temp_directory_path() / "");
     EXPECT_TRUE(fs::is_empty(*first));
     fs::remove(*first);
     fs::remove(*second);

@@ -1,11 +1,14 @@
 #include "sample/image_builder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "disc/directory_record.h"
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
+#include "platform/file.h"
+#include "support/system_quirks.h"
 
 namespace kitloom::sample {
 namespace {
@@ -58,10 +61,12 @@ TEST(RawImageBuilder, WriteToLeavesTheUnusedTailSparse) {
     const std::string path = folder.File("big.bin");
     const std::uint64_t sectors = 200000;  // about 470 MB
     ASSERT_TRUE(builder.WriteTo(path, sectors));
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), sectors * Sector::RawSize);
-    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, 16u * 1024 * 1024);
+    const auto status = platform::GetFileStatus(platform::PathFromUtf8(path));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size, sectors * Sector::RawSize);
+    const auto allocated = testing::AllocatedBytes(platform::PathFromUtf8(path));
+    ASSERT_TRUE(allocated);
+    EXPECT_LT(*allocated, 16u * 1024 * 1024);
     // Apart from the hole, the file holds what Build gives.
     const std::string small = folder.File("small.bin");
     ASSERT_TRUE(builder.WriteTo(small, 300));

@@ -1,7 +1,6 @@
 #include "sample/sample_image.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -17,6 +16,7 @@
 #include "platform/file.h"
 #include "sample/image_builder.h"
 #include "support/scripted_prompts.h"
+#include "support/system_quirks.h"
 #include "support/temp_folder.h"
 
 namespace kitloom::sample {
@@ -46,12 +46,13 @@ TEST(MakeSampleTex, BlocksLieBackToBackWithTheirPositionsSet) {
 
 TEST(MakeSampleTex, EveryTeamGetsItsOwnSizeAndContent) {
     std::set<std::size_t> sizes;
-    std::set<std::vector<std::uint8_t>> contents;
+    // Held as text: GCC 12 misreads the byte-vector comparison at -O3 (-Wstringop-overread).
+    std::set<std::string> contents;
     bool someUnaligned = false;
     for (unsigned seed = 0; seed < 105; ++seed) {
         const auto tex = MakeSampleTex(seed);
         sizes.insert(tex.size());
-        contents.insert(tex);
+        contents.emplace(tex.begin(), tex.end());
         someUnaligned = someUnaligned || (tex.size() > Sector::UserDataSize && tex.size() % Sector::UserDataSize != 0);
         EXPECT_EQ(tex, MakeSampleTex(seed)) << "the same seed gives the same file";
     }
@@ -118,9 +119,9 @@ TEST_F(SampleImage, VolumeDescriptorTellsTheTruthAndWrittenSectorsCarryValidCode
     EXPECT_EQ(checked, 64u);
 
     // The unused tail is a hole, not written zeros.
-    struct stat info {};
-    ASSERT_EQ(::stat(image.c_str(), &info), 0);
-    RecordProperty("allocated_bytes", std::to_string(std::uint64_t(info.st_blocks) * 512));
+    const auto allocated = testing::AllocatedBytes(platform::PathFromUtf8(image));
+    ASSERT_TRUE(allocated);
+    RecordProperty("allocated_bytes", std::to_string(*allocated));
 }
 
 TEST(WriteSampleImage, UnknownGameIsReportedAndWritesNothing) {

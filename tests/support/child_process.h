@@ -23,4 +23,11 @@ struct ChildResult {
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
                      std::chrono::milliseconds timeout);
 
+// Ends this process at once, as a crash or a power cut would: nothing is flushed or
+// cleaned up (SIGKILL on POSIX, TerminateProcess on Windows).
+[[noreturn]] void KillThisProcess();
+
+// Whether a child ended through KillThisProcess.
+bool WasKilled(const ChildResult& result);
+
 } // namespace kitloom::testing

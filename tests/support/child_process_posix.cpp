@@ -97,4 +97,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     return result;
 }
 
+void KillThisProcess() {
+    ::raise(SIGKILL);
+    ::_exit(127); // not reached: SIGKILL cannot be caught
+}
+
+bool WasKilled(const ChildResult& result) { return !result.exited && result.signal == SIGKILL; }
+
 } // namespace kitloom::testing

@@ -66,9 +66,18 @@ void Drain(HANDLE pipe, std::string& into) {
         into.append(buffer.data(), got);
 }
 
-// An exception that nothing caught ends a process with its NTSTATUS code (0xC0000005 for an
-// access violation, say); that is no exit through exit().
-bool IsCrashCode(DWORD code) { return (code & 0xF0000000u) == 0xC0000000u; }
+void RemoveCarriageReturns(std::string& text) {
+    std::string::size_type at = 0;
+    while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+}
+
+// An exception that nothing caught ends a process with its status code, of error severity
+// (0xC0000005 for an access violation, say); that is no exit through exit().
+bool IsCrashCode(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u; }
+
+// The exit code KillThisProcess ends with: an error status of our own (the customer bit
+// set), so no real crash can pass for it.
+constexpr DWORD KilledCode = 0xE0DE0009u;
 
 } // namespace
 
@@ -118,6 +127,10 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     }
     outReader.join();
     errReader.join();
+    // Standard output and error are text streams, whose lines end with CR LF here; the
+    // tests compare the text the program meant, as on POSIX.
+    RemoveCarriageReturns(result.out);
+    RemoveCarriageReturns(result.err);
 
     DWORD code = 0;
     if (result.timedOut || !::GetExitCodeProcess(processHandle.Get(), &code)) return result;
@@ -128,6 +141,15 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
         result.exitCode = static_cast<int>(code);
     }
     return result;
+}
+
+void KillThisProcess() {
+    ::TerminateProcess(::GetCurrentProcess(), KilledCode);
+    ::ExitProcess(KilledCode); // not reached
+}
+
+bool WasKilled(const ChildResult& result) {
+    return !result.exited && static_cast<DWORD>(result.signal) == KilledCode;
 }
 
 } // namespace kitloom::testing

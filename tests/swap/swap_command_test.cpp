@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "swap/swap_command.h"
 #include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
+#include "support/system_quirks.h"
 #include "support/temp_folder.h"
 
 namespace kitloom::swap {
@@ -262,15 +262,13 @@ TEST_P(UnusableWorkFolder, SwapRunsInAPrivateFolderThatIsRemovedAfterwards) {
     WriteBytes(folder.File("Temp"), {'m', 'i', 'n', 'e'});
     const fs::path privateTemp = folder.Path() / "tmp";
     fs::create_directory(privateTemp);
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string savedTmp = oldTmp ? oldTmp : "";
-    ::setenv("TMPDIR", privateTemp.c_str(), 1);
-
     SwapRequest request = Request(1, 2);
     request.workFolder = folder.File(GetParam().workFolder);
-    const bool swapped = Run(request);
-    if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    bool swapped = false;
+    {
+        const testing::UserTempFolderOverride temp(privateTemp);
+        swapped = Run(request);
+    }
 
     EXPECT_TRUE(swapped);
     EXPECT_EQ(FileOnDisc("TEX_02.BIN"), Tex(0));
