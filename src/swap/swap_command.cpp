@@ -155,8 +155,9 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
     platform::RemoveEmptyFolder(PathFromUtf8(request.workFolder));
 
     if (inserted) {
-        prompts.Message("\n" + LoadStdString(StringId::SwapSucceeded) + "\n\n", Icon::Information,
-                        platform::LoadString(StringId::SuccessCaption));
+        // Built by appending: GCC 12 misreads "\n" + std::string at -O3 (-Wrestrict).
+        const std::string succeeded = std::string("\n").append(LoadStdString(StringId::SwapSucceeded)).append("\n\n");
+        prompts.Message(succeeded, Icon::Information, platform::LoadString(StringId::SuccessCaption));
     }
     return inserted;
 }
