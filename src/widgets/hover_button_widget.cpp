@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -88,6 +89,16 @@ void HoverButton::mouseMoveEvent(QMouseEvent* event) {
 void HoverButton::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second click of a double-click is a click too.
     mousePressEvent(event);
+}
+
+void HoverButton::keyPressEvent(QKeyEvent* event) {
+    // Enter belongs to the focused button, not to the dialog's default one.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void HoverButton::focusOutEvent(QFocusEvent* event) {

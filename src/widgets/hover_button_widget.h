@@ -2,7 +2,7 @@
 // A flat icon button: at rest only its icon on the button face, a raised one-pixel frame
 // while the mouse is over it, a sunken frame with the icon one pixel right and down while
 // pressed, and the disabled look when disabled. It never draws a focus rectangle, and a
-// double-click counts as two clicks. Layouts create it for the kind "hover"; give it its
+// double-click counts as two clicks. Enter and Space click it, as they click a push button. Layouts create it for the kind "hover"; give it its
 // icon right after:
 //
 //     auto* button = form.Get<HoverButton>(layouts::MainWindowControl::ImageButton);
@@ -34,6 +34,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <QJsonParseError>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <optional>
 
@@ -85,6 +87,43 @@ void ApplyFrame(QFrame& frame, const ControlLayout& control) {
         frame.setFrameStyle(QFrame::Box | QFrame::Plain);
     }
 }
+
+// Enter as in Windows dialogs: a focused button takes Enter and shows as the default while
+// it has the focus; elsewhere Enter goes to the layout's default button, if it has one.
+// Qt's autoDefault would do the first half, but in a layout without a default it also
+// makes the first push button the default when the dialog shows. So every push button
+// keeps autoDefault off and the default follows the focus here instead.
+class DefaultFollowsFocus : public QObject {
+public:
+    DefaultFollowsFocus(QPushButton* layoutDefault, QObject* parent)
+        : QObject(parent), layoutDefault(layoutDefault) {}
+
+    void Watch(QAbstractButton& button) { button.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool in = event->type() == QEvent::FocusIn;
+        if (!in && event->type() != QEvent::FocusOut) return false;
+        // A drop-down or menu taking the focus for a moment changes nothing.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+        auto* push = qobject_cast<QPushButton*>(watched);
+        if (in) {
+            // Making one push button the default takes it from every other one.
+            if (push != nullptr)
+                push->setDefault(true);
+            else if (layoutDefault)
+                layoutDefault->setDefault(false);
+        } else if (layoutDefault) {
+            layoutDefault->setDefault(true);
+        } else if (push != nullptr) {
+            push->setDefault(false);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QPushButton> layoutDefault;
+};
 
 // A picture larger than its frame is scaled down to fit, keeping its proportions.
 void FitPicture(QLabel& picture) {
@@ -197,8 +236,14 @@ void DialogForm::Build(QDialog& dialog, const DialogLayout& layout) {
     dialog.setFixedSize(units.X(layout.units.width()), units.Y(layout.units.height()));
 
     QWidget* previous = nullptr;
+    std::vector<QAbstractButton*> buttons;
+    QPushButton* layoutDefault = nullptr;
     for (const ControlLayout& control : layout.controls) {
         QWidget* widget = Make(control, &dialog);
+        if (control.kind == ControlKind::PushButton || control.kind == ControlKind::HoverButton) {
+            if (auto* button = qobject_cast<QAbstractButton*>(widget)) buttons.push_back(button);
+            if (auto* push = qobject_cast<QPushButton*>(widget); push && push->isDefault()) layoutDefault = push;
+        }
         widget->setGeometry(units.ToPixels(control.units));
         if (control.kind == ControlKind::DropDownList) {
             // The template's height is that of the dropped list; the closed box is one line.
@@ -228,6 +273,8 @@ void DialogForm::Build(QDialog& dialog, const DialogLayout& layout) {
             previous = widget;
         }
     }
+    auto* enterKey = new DefaultFollowsFocus(layoutDefault, &dialog);
+    for (QAbstractButton* button : buttons) enterKey->Watch(*button);
 }
 
 QWidget* DialogForm::Find(int id, const char* name, const QMetaObject& type) const {

@@ -17,6 +17,7 @@
 #include "widgets/info_dialog.h"
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
+#include "window_keys.h"
 
 using namespace kitloom;
 using composer::ComponentRows;
@@ -160,6 +161,41 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), window->Control(id));
         }
+    }
+
+    void EnterRunsTheFocusedButtonElseMainMenu_data() {
+        QTest::addColumn<QList<Id>>("focusPath"); // focused in turn; Enter goes to the last
+        QTest::addColumn<Id>("runs");
+        QTest::newRow("Make File") << QList<Id>{Id::MakeFileButton} << Id::MakeFileButton;
+        QTest::newRow("Informations") << QList<Id>{Id::InformationsButton} << Id::InformationsButton;
+        QTest::newRow("Main Menu") << QList<Id>{Id::MainMenuButton} << Id::MainMenuButton;
+        QTest::newRow("new file button") << QList<Id>{Id::NewFileButton} << Id::NewFileButton;
+        QTest::newRow("a file button") << QList<Id>{ComponentRows[4].fileButton} << ComponentRows[4].fileButton;
+        QTest::newRow("check box: the default button")
+            << QList<Id>{Id::SameFileCheck} << Id::MainMenuButton;
+        QTest::newRow("check box after Make File: the default again")
+            << QList<Id>{Id::MakeFileButton, Id::SameFileCheck} << Id::MainMenuButton;
+    }
+
+    void EnterRunsTheFocusedButtonElseMainMenu() {
+        QFETCH(QList<Id>, focusPath);
+        QFETCH(Id, runs);
+        ChooseNewFile(folder.File("new.bin")); // enables the file buttons
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const testing::ModalCloser closer(window.get());
+        auto* mainMenu = qobject_cast<QPushButton*>(window->Control(Id::MainMenuButton));
+        for (const Id id : focusPath) {
+            QVERIFY(testing::FocusByKeyboard(window->Control(id)));
+            // A focused button is the one Enter runs, and looks it.
+            if (id != Id::MainMenuButton) QCOMPARE(mainMenu->isDefault(), id == Id::SameFileCheck);
+        }
+        const testing::ClickLog log(*window);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(log.Clicked(), QList<QWidget*>{window->Control(runs)});
+        QCOMPARE(window->isVisible(), runs != Id::MainMenuButton);
+        QVERIFY(!Box(*window)->isChecked());
+        prompts.shown.clear();
     }
 
     void FileButtonsWaitForTheNewFile() {

@@ -24,6 +24,7 @@
 #include "support/scripted_prompts.h"
 #include "swap/main_window.h"
 #include "widgets/info_dialog.h"
+#include "window_keys.h"
 
 using namespace kitloom;
 using platform::Answer;
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void MakeShirtOpensTheComposerWindow();
     void ExitAndEscapeEndTheRun_data();
     void ExitAndEscapeEndTheRun();
+    void EnterRunsTheFocusedButton_data();
+    void EnterRunsTheFocusedButton();
     void MinimisedWindowShowsTheIcon();
     void RenderToPng();
 
@@ -548,6 +551,44 @@ void MainWindowTest::ExitAndEscapeEndTheRun() {
     });
     QVERIFY(ran);
     QCOMPARE(status, 0);
+}
+
+void MainWindowTest::EnterRunsTheFocusedButton_data() {
+    QTest::addColumn<Id>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("withImage"); // the custom TEX button is enabled by an accepted image
+    QTest::addColumn<QList<Id>>("runs");
+    const int enter = Qt::Key_Return;
+    QTest::newRow("Proceed") << Id::ProceedButton << enter << false << QList<Id>{Id::ProceedButton};
+    QTest::newRow("Informations") << Id::InformationsButton << enter << false << QList<Id>{Id::InformationsButton};
+    QTest::newRow("Make Shirt") << Id::MakeShirtButton << enter << false << QList<Id>{Id::MakeShirtButton};
+    QTest::newRow("Exit") << Id::ExitButton << enter << false << QList<Id>{Id::ExitButton};
+    QTest::newRow("keypad Enter on Proceed") << Id::ProceedButton << int(Qt::Key_Enter) << false
+                                             << QList<Id>{Id::ProceedButton};
+    QTest::newRow("image button") << Id::ImageButton << enter << false << QList<Id>{Id::ImageButton};
+    QTest::newRow("custom TEX button") << Id::CustomTexButton << enter << true << QList<Id>{Id::CustomTexButton};
+    // The layout names no default button, so Enter elsewhere runs nothing.
+    QTest::newRow("game list") << Id::GameList << enter << false << QList<Id>{};
+    QTest::newRow("overwrite list") << Id::OverwriteList << enter << true << QList<Id>{};
+}
+
+void MainWindowTest::EnterRunsTheFocusedButton() {
+    QFETCH(Id, focus);
+    QFETCH(int, key);
+    QFETCH(bool, withImage);
+    QFETCH(QList<Id>, runs);
+    if (withImage) AcceptImage(game0Image);
+    prompts.Answering(Answer::No); // Proceed without an image complains; nothing is asked
+    const testing::ModalCloser closer(window.get());
+    const testing::ClickLog log(*window);
+    QVERIFY(testing::FocusByKeyboard(window->Control(focus)));
+    const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    QList<QWidget*> expected;
+    for (const Id id : runs) expected << window->Control(id);
+    QCOMPARE(log.Clicked(), expected);
+    QCOMPARE(window->isVisible(), focus != Id::ExitButton);
+    prompts.answers.clear();
 }
 
 void MainWindowTest::MinimisedWindowShowsTheIcon() {

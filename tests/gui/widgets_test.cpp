@@ -582,6 +582,17 @@ void WidgetsTest::InfoDialogClosesWithOk() {
     mainHelp.grab().save(QStringLiteral("info_dialog.png"));
     QTest::mouseClick(mainHelp.Control(layouts::InfoDialogControl::OkButton), Qt::LeftButton);
     QCOMPARE(mainHelp.result(), int(QDialog::Accepted));
+
+    // Enter in the list goes to the default button, OK.
+    widgets::InfoDialog again(0);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QApplication::setActiveWindow(&again);
+    QVERIFY(QTest::qWaitForWindowActive(&again));
+    again.Lines()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(again.Lines(), Qt::Key_Return);
+    QVERIFY(!again.isVisible());
+    QCOMPARE(again.result(), int(QDialog::Accepted));
 }
 
 void WidgetsTest::InfoDialogRefillsRatherThanAppends() {
