@@ -13,6 +13,7 @@
 #include <QJsonParseError>
 #include <QLabel>
 #include <QListWidget>
+#include <QAbstractItemView>
 #include <QPointer>
 #include <QPushButton>
 #include <optional>
@@ -123,6 +124,32 @@ protected:
 
 private:
     QPointer<QPushButton> layoutDefault;
+};
+
+// A drop-down list that drops as far as its layout says: the layout's height covers the
+// closed box and the list under it. Most styles drop a menu as tall as the screen instead,
+// whatever maxVisibleItems says; "combobox-popup: 0" asks them for a plain list with a
+// scroll bar, in which typing still jumps to an entry.
+class DropDownList : public QComboBox {
+public:
+    DropDownList(int layoutHeight, QWidget* parent) : QComboBox(parent), layoutHeight(layoutHeight) {
+        setEditable(false);
+        setStyleSheet(QStringLiteral("combobox-popup: 0"));
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+
+    void showPopup() override {
+        // Rows are measured as the list will draw them, in case the font changed since.
+        const int row = std::max(1, count() > 0 ? view()->sizeHintForRow(0) : fontMetrics().height());
+        int frames = 2 * view()->frameWidth();
+        if (const auto* container = qobject_cast<const QFrame*>(view()->parentWidget()))
+            frames += 2 * container->frameWidth();
+        setMaxVisibleItems(std::max(1, (layoutHeight - height() - frames) / row));
+        QComboBox::showPopup();
+    }
+
+private:
+    int layoutHeight; // pixels
 };
 
 // A picture larger than its frame is scaled down to fit, keeping its proportions.
@@ -247,12 +274,9 @@ void DialogForm::Build(QDialog& dialog, const DialogLayout& layout) {
         widget->setGeometry(units.ToPixels(control.units));
         if (control.kind == ControlKind::DropDownList) {
             // The template's height is that of the dropped list; the closed box is one line.
-            auto* combo = static_cast<QComboBox*>(widget);
-            const int closed = combo->sizeHint().height();
+            const int closed = widget->sizeHint().height();
             widget->setGeometry(units.X(control.units.x()), units.Y(control.units.y()), units.X(control.units.width()),
                                 closed);
-            const int itemHeight = std::max(1, QFontMetrics(dialog.font()).height() + 2);
-            combo->setMaxVisibleItems(std::max(1, (units.Y(control.units.height()) - closed) / itemHeight));
         }
         if (control.kind == ControlKind::CheckBox) {
             // The indicator and a substitute font can be wider than the template allowed for;
@@ -315,11 +339,8 @@ QWidget* DialogForm::Make(const ControlLayout& control, QWidget* parent) const {
         button->setText(control.text);
         return button;
     }
-    case ControlKind::DropDownList: {
-        auto* combo = new QComboBox(parent);
-        combo->setEditable(false);
-        return combo;
-    }
+    case ControlKind::DropDownList:
+        return new DropDownList(units.Y(control.units.height()), parent);
     case ControlKind::CheckBox:
         return new QCheckBox(control.text, parent);
     case ControlKind::ListBox: {

@@ -28,7 +28,7 @@
 // default while it has the focus; on any other control Enter runs the "default" button,
 // and does nothing in a layout without one.
 // Kinds: "label", "group", "button", "hover" (HoverButton), "combo" (drop-down list, no
-// typing), "check", "list", "picture" (QLabel with the "image" resource), "updown"
+// typing; its height is that of the box and its dropped list together), "check", "list", "picture" (QLabel with the "image" resource), "updown"
 // (UpDownWidget, or your own widget through SetFactory before Build).
 // Styles: "disabled", "default" (default push button), "center", "right", "nowrap",
 // "noprefix", "notify", "sunken", "border", "noselect", "vscroll"; on the dialog itself

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QContextMenuEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void GameChange_data();
     void GameChange();
     void SameGameAgainOnlyResetsTheExpectedSize();
+    void DropDownListsOpenAtTheLayoutsHeight_data();
+    void DropDownListsOpenAtTheLayoutsHeight();
     void ReadListChangeSetsCustomControls_data();
     void ReadListChangeSetsCustomControls();
     void CustomTexChoice();
@@ -328,6 +331,53 @@ void MainWindowTest::SameGameAgainOnlyResetsTheExpectedSize() {
     QCOMPARE(window->ExpectedImageSizeNow(), 471698304u);
     QCOMPARE(Combo(Id::ReadList)->currentIndex(), 5); // not reloaded
     QCOMPARE(prompts.shown.size(), std::size_t{1});   // not checked again
+}
+
+void MainWindowTest::DropDownListsOpenAtTheLayoutsHeight_data() {
+    QTest::addColumn<Id>("list");
+    QTest::addColumn<int>("layoutHeight"); // in dialog units: the closed box and its dropped list
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("game list") << Id::GameList << 67 << "is" << "ISSPro Evolution 2 (English)";
+    QTest::newRow("read list") << Id::ReadList << 102 << "swe" << "Sweden";
+    QTest::newRow("overwrite list") << Id::OverwriteList << 101 << "swe" << "Sweden";
+}
+
+void MainWindowTest::DropDownListsOpenAtTheLayoutsHeight() {
+    QFETCH(Id, list);
+    QFETCH(int, layoutHeight);
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    AcceptImage(game0Image); // 106 entries in the read list
+    QComboBox* combo = Combo(list);
+    const int drop = widgets::DialogUnits::ForFont(window->font()).Y(layoutHeight) - combo->height();
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    const int row = combo->view()->sizeHintForRow(0);
+    QVERIFY(row > 0);
+    QVERIFY2(popup->height() <= drop, qPrintable(QStringLiteral("%1 > %2").arg(popup->height()).arg(drop)));
+    if (combo->count() * row > drop) {
+        // As many rows as the drop height holds, and the scroll bar for the rest.
+        QVERIFY2(popup->height() > drop - row, qPrintable(QStringLiteral("%1 <= %2").arg(popup->height()).arg(drop - row)));
+        QVERIFY(combo->view()->verticalScrollBar()->isVisible());
+    } else {
+        QVERIFY(popup->height() >= combo->count() * row);
+    }
+    QCOMPARE(combo->view()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    if (list == Id::ReadList) QVERIFY(popup->grab().save(QStringLiteral("main_window_read_list.png")));
+
+    // Typing in the open list jumps to the first entry that starts so.
+    QTest::keyClicks(combo->view(), typed);
+    QCOMPARE(combo->view()->currentIndex().data().toString(), found);
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!popup->isVisible());
+    // And so does typing in the closed one; another game checks the image again.
+    if (list == Id::GameList) prompts.Answering(Answer::Yes);
+    combo->setCurrentIndex(0);
+    QTest::qWait(QApplication::keyboardInputInterval() + 10);
+    QTest::keyClicks(combo, typed);
+    QCOMPARE(combo->currentText(), found);
 }
 
 void MainWindowTest::ReadListChangeSetsCustomControls_data() {
