@@ -88,6 +88,19 @@ void WidgetsTest::CompactPathKeepsTheFileName_data() {
     QTest::newRow("limit of zero leaves nothing") << QStringLiteral("/x/A") << 0 << QString();
     QTest::newRow("composer file label, 17 characters") << QStringLiteral("/home/me/tex/TEX_05.BIN") << 18
                                                          << QStringLiteral("/ho.../TEX_05.BIN");
+    // Characters, not bytes, count, and none is ever cut in two.
+    const QString senor = QStringLiteral("/home/player/games/señor/olympic/IMAGE.BIN"); // 42, 43 bytes
+    QTest::newRow("ñ is one character") << senor << 43 << senor;
+    QTest::newRow("cut right after a two-byte character") << QStringLiteral("/ññññññññ/IMAGE.BIN") << 16
+                                                          << QStringLiteral("/ñ.../IMAGE.BIN");
+    QTest::newRow("three-byte characters") << QStringLiteral("/ゲーム/ウイニングイレブン/画像.BIN") << 18
+                                           << QStringLiteral("/ゲーム/ウイ.../画像.BIN");
+    QTest::newRow("three-byte characters that fit") << QStringLiteral("/ゲーム/ウイニングイレブン/画像.BIN") << 22
+                                                    << QStringLiteral("/ゲーム/ウイニングイレブン/画像.BIN");
+    QTest::newRow("four-byte characters") << QStringLiteral("/👕👕👕👕👕/TEAM.BIN") << 15
+                                          << QStringLiteral("/👕.../TEAM.BIN");
+    QTest::newRow("name of two-byte characters cut") << QStringLiteral("/x/ÄÖÜÄÖÜÄÖÜ.BIN") << 11
+                                                     << QStringLiteral("ÄÖÜÄÖÜÄ...");
 }
 
 void WidgetsTest::CompactPathKeepsTheFileName() {
@@ -96,7 +109,9 @@ void WidgetsTest::CompactPathKeepsTheFileName() {
     QFETCH(QString, expected);
     const std::string result = platform::CompactPath(path.toStdString(), static_cast<std::size_t>(limit));
     QCOMPARE(QString::fromStdString(result), expected);
-    QVERIFY(limit == 0 || result.size() <= static_cast<std::size_t>(limit - 1));
+    // Whole UTF-8 characters, at most limit - 1 of them.
+    QCOMPARE(QString::fromStdString(result).toStdString(), result);
+    QVERIFY(limit == 0 || QString::fromStdString(result).toUcs4().size() <= limit - 1);
 }
 
 void WidgetsTest::SplitHelpTextLikeStrtok_data() {
