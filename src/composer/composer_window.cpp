@@ -4,9 +4,9 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "platform/compact_path.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
+#include "widgets/qt_path_label.h"
 #include "widgets/qt_string_table.h"
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
@@ -108,15 +108,17 @@ void ComposerWindow::EnableRow(const RowControls& row) {
 }
 
 void ComposerWindow::RefreshLabels() {
-    newFileLabel->setText(inputs.newFilePath.empty()
-                              ? widgets::LoadString(StringId::NoNewFile)
-                              : Qs(platform::CompactPath(inputs.newFilePath, NewFileLabelLimit)));
+    const auto show = [](QLabel& label, const std::string& path, std::size_t limit, StringId placeholder) {
+        if (path.empty())
+            label.setText(widgets::LoadString(placeholder));
+        else
+            widgets::ShowPath(label, path, limit);
+    };
+    show(*newFileLabel, inputs.newFilePath, NewFileLabelLimit, StringId::NoNewFile);
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
         const ComponentSlot& state = inputs.components[slot];
         const RowControls& row = rows[slot];
-        row.fileLabel->setText(state.sourcePath.empty()
-                                   ? widgets::LoadString(StringId::NoSourceFile)
-                                   : Qs(platform::CompactPath(state.sourcePath, SourceLabelLimit)));
+        show(*row.fileLabel, state.sourcePath, SourceLabelLimit, StringId::NoSourceFile);
         if (row.part) row.part->label->setText(Qs(state.partName));
     }
     // The box is only a one-shot request; every refresh shows it unticked again.

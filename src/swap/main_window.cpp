@@ -11,9 +11,9 @@
 #include <QSignalBlocker>
 
 #include "composer/composer_window.h"
-#include "platform/compact_path.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
+#include "widgets/qt_path_label.h"
 #include "widgets/qt_string_table.h"
 
 namespace kitloom::swap {
@@ -26,10 +26,6 @@ constexpr std::size_t PathLabelLimit = 44;
 constexpr int FolderIcon = 151;
 
 QString Placeholder() { return widgets::LoadString(StringId::NoSelectedFiles); }
-
-QString CompactForLabel(const std::string& path) {
-    return QString::fromStdString(platform::CompactPath(path, PathLabelLimit));
-}
 
 platform::FileDialogRequest OpenRequest(StringId title, StringId filter) {
     platform::FileDialogRequest request;
@@ -127,8 +123,14 @@ QString MainWindow::InformationsMenuText() {
 void MainWindow::UpdatePathLabels(bool fromScreen) {
     if (!imageLabel->isEnabled()) return;
     if (!fromScreen) {
-        imageLabel->setText(imagePath.empty() ? Placeholder() : CompactForLabel(imagePath));
-        customLabel->setText(customTexPath.empty() ? Placeholder() : CompactForLabel(customTexPath));
+        const auto show = [](QLabel& label, const std::string& path) {
+            if (path.empty())
+                label.setText(Placeholder());
+            else
+                widgets::ShowPath(label, path, PathLabelLimit);
+        };
+        show(*imageLabel, imagePath);
+        show(*customLabel, customTexPath);
         return;
     }
     if (imageLabel->text() == Placeholder()) imagePath.clear();

@@ -247,6 +247,22 @@ private Q_SLOTS:
                  QStringLiteral("Read from file Goalkeeper Palette Shirt 1."));
     }
 
+    void PathLabelsKeepTheExtensionInView() {
+        // Upper-case names are wide: the characters CompactPath keeps do not fit the labels.
+        const std::string wide = folder.File("WE2000_JLEAGUE_SHIRT_COLLECTION_2000.BIN");
+        testing::WriteBytes(wide, testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 4)));
+        ChooseNewFile(folder.File("A_NEW_SHIRT_FILE_WITH_A_VERY_LONG_UPPER_CASE_NAME.BIN"));
+        dialogs.Choosing(wide);
+        Click(*window, ComponentRows[6].fileButton);
+        for (const Id id : {Id::NewFileLabel, ComponentRows[6].fileLabel}) {
+            const auto* label = qobject_cast<const QLabel*>(window->Control(id));
+            const QString shown = label->text();
+            QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
+            QVERIFY2(shown.endsWith(QStringLiteral(".BIN")) && shown.contains(QStringLiteral("...")), qPrintable(shown));
+        }
+        QCOMPARE(window->Tips().TipFor(window->Control(ComponentRows[6].fileLabel)), QString::fromStdString(wide));
+    }
+
     void SameFileForAllFillsEveryRowKeepingParts() {
         ChooseNewFile(folder.File("new.bin"));
         window->StepPart(1, 6, +1); // players' palette 1 now takes P2

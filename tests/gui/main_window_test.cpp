@@ -78,6 +78,7 @@ private Q_SLOTS:
     void ReadListChangeSetsCustomControls_data();
     void ReadListChangeSetsCustomControls();
     void CustomTexChoice();
+    void LongPathsAreCompactedInTheLabels_data();
     void LongPathsAreCompactedInTheLabels();
     void ProceedWithoutImageComplains();
     void ProceedSwapsTheShirtsInTheImage();
@@ -441,19 +442,39 @@ void MainWindowTest::CustomTexChoice() {
     QVERIFY(Enabled(Id::CustomLabel));
 }
 
+void MainWindowTest::LongPathsAreCompactedInTheLabels_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("wholeName");
+    QTest::newRow("long folders") << "a_rather_long_folder_name/and_another_one" << "MY_SHIRT.BIN" << true;
+    QTest::newRow("two-byte characters") << "señor_ñandú_camisetas/más_camisetas_de_fútbol" << "CAMISETA_ÑANDÚ.BIN"
+                                         << true;
+    // Upper-case letters are wide: CompactPath's 43 characters are wider than the label.
+    QTest::newRow("a wide upper-case name") << "images" << "WE2000_JLEAGUE_MASTER_DISC_COPY_OF_2000.BIN" << false;
+}
+
 void MainWindowTest::LongPathsAreCompactedInTheLabels() {
-    const QString deep = QDir(folder.path()).filePath(QStringLiteral("a_rather_long_folder_name/and_another_one"));
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(bool, wholeName);
+    const QString deep = QDir(this->folder.path()).filePath(folder);
     QVERIFY(QDir().mkpath(deep));
-    const std::string longTex = QDir(deep).filePath(QStringLiteral("MY_SHIRT.BIN")).toStdString();
+    const std::string longTex = QDir(deep).filePath(name).toStdString();
     WriteBytes(longTex, catalogue::MakeSampleTex(3));
     AcceptImage(game0Image);
     dialogs.Choosing(longTex);
     Click(Id::CustomTexButton);
-    const QString shown = Label(Id::CustomLabel)->text();
-    QVERIFY(shown.size() <= 43);
+    QLabel* label = Label(Id::CustomLabel);
+    const QString shown = label->text();
+    QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
+    QVERIFY(shown.toUcs4().size() <= 43);
+    QVERIFY(!shown.contains(QChar::ReplacementCharacter));
     QVERIFY(shown.contains(QStringLiteral("...")));
-    QVERIFY(shown.endsWith(QStringLiteral("/MY_SHIRT.BIN")));
-    QCOMPARE(window->Tips().TipFor(Label(Id::CustomLabel)), QString::fromStdString(longTex));
+    if (wholeName)
+        QVERIFY2(shown.endsWith(QLatin1Char('/') + name), qPrintable(shown));
+    else
+        QVERIFY2(shown.endsWith(QStringLiteral(".BIN")) && !shown.contains(QLatin1Char('/')), qPrintable(shown));
+    QCOMPARE(window->Tips().TipFor(label), QString::fromStdString(longTex));
 }
 
 void MainWindowTest::ProceedWithoutImageComplains() {

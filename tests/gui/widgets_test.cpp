@@ -27,6 +27,7 @@
 #include "widgets/info_dialog.h"
 #include "widgets/qt_dialog_layout.h"
 #include "widgets/qt_file_dialogs.h"
+#include "widgets/qt_path_label.h"
 #include "widgets/qt_prompts.h"
 #include "widgets/qt_string_table.h"
 #include "widgets/tip_control_widget.h"
@@ -39,6 +40,9 @@ class WidgetsTest : public QObject {
 private Q_SLOTS:
     void CompactPathKeepsTheFileName_data();
     void CompactPathKeepsTheFileName();
+    void FitPathToWidthShortensByMeasure_data();
+    void FitPathToWidthShortensByMeasure();
+    void FitPathToWidthNeverSplitsACharacter();
     void SplitHelpTextLikeStrtok_data();
     void SplitHelpTextLikeStrtok();
     void SplitHelpTextStopsAtTheBufferSize();
@@ -112,6 +116,50 @@ void WidgetsTest::CompactPathKeepsTheFileName() {
     // Whole UTF-8 characters, at most limit - 1 of them.
     QCOMPARE(QString::fromStdString(result).toStdString(), result);
     QVERIFY(limit == 0 || QString::fromStdString(result).toUcs4().size() <= limit - 1);
+}
+
+namespace {
+QFontMetrics PathFont() {
+    return QFontMetrics(QFont(QStringLiteral("DejaVu Sans"), 9));
+}
+} // namespace
+
+void WidgetsTest::FitPathToWidthShortensByMeasure_data() {
+    QTest::addColumn<QString>("text");     // as CompactPath gave it
+    QTest::addColumn<QString>("expected"); // the label is exactly as wide as this
+    QTest::addColumn<int>("maxCharacters");
+    const QString name = QStringLiteral("WE2000_JLEAGUE_MASTER_DISC_COPY.BIN");
+    const int any = 1000;
+    QTest::newRow("fits") << "/home/a/IMAGE.BIN" << "/home/a/IMAGE.BIN" << any;
+    QTest::newRow("the folder gives way") << "/home/player/games/we2000/oly.../IMAGE.BIN" << "/home/pl.../IMAGE.BIN"
+                                          << any;
+    QTest::newRow("nothing left of the folder") << "/home/p.../" + name << ".../" + name << any;
+    QTest::newRow("then the file name alone") << ".../" + name << name << any;
+    QTest::newRow("a name too wide loses its middle") << "/x/" + name << "WE2000_J...COPY.BIN" << any;
+    QTest::newRow("no separator") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ.BIN" << "ABCDEFG...YZ.BIN" << any;
+    QTest::newRow("windows separators") << "C:\\Games\\W...\\WE2000.BIN" << "C:\\G...\\WE2000.BIN" << any;
+    QTest::newRow("characters count too") << name << "WE2000_JL...COPY.BIN" << 20;
+}
+
+void WidgetsTest::FitPathToWidthShortensByMeasure() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(int, maxCharacters);
+    const QFontMetrics metrics = PathFont();
+    // Where the characters decide, the width leaves room to spare.
+    const int width = metrics.horizontalAdvance(maxCharacters < 1000 ? text : expected);
+    QCOMPARE(widgets::FitPathToWidth(text, metrics, width, maxCharacters), expected);
+}
+
+void WidgetsTest::FitPathToWidthNeverSplitsACharacter() {
+    const QFontMetrics metrics = PathFont();
+    const QString text = QStringLiteral("/home/👕👕👕/señor/👕ÑANDÚ👕👕.BIN");
+    for (int width = 0; width <= metrics.horizontalAdvance(text); ++width) {
+        const QString fitted = widgets::FitPathToWidth(text, metrics, width, 30);
+        QVERIFY2(fitted.isValidUtf16(), qPrintable(fitted));
+        QVERIFY2(metrics.horizontalAdvance(fitted) <= width, qPrintable(QStringLiteral("%1 at %2").arg(fitted).arg(width)));
+        QVERIFY(fitted.toUcs4().size() <= 30);
+    }
 }
 
 void WidgetsTest::SplitHelpTextLikeStrtok_data() {
