@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -70,6 +72,9 @@ private Q_SLOTS:
     void InfoDialogRefillsRatherThanAppends();
     void QtPromptsShowCaptionIconAndButtons_data();
     void QtPromptsShowCaptionIconAndButtons();
+    void QtPromptsKeepLinesAndColumns_data();
+    void QtPromptsKeepLinesAndColumns();
+    void QtPromptsWrapOnlyLinesWiderThanTheScreen();
     void QtFileDialogsAskAsRequested();
 };
 
@@ -704,6 +709,109 @@ void WidgetsTest::QtPromptsShowCaptionIconAndButtons() {
     QCOMPARE(shownIcon, expectedIcon[icon]);
     QCOMPARE(buttons, yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(answer, yesNo ? (pressYes ? platform::Answer::Yes : platform::Answer::No) : platform::Answer::Ok);
+}
+
+namespace {
+
+// What is wrong with how `box` shows `text`, line by line; empty when nothing is. Every
+// line has its own labels (the part after a line's tabs one of its own), none wraps,
+// each is wide enough for its text and inside the box, the box fits the screen, and the
+// parts after the tabs all start at one x.
+QString LayoutProblem(const QMessageBox& box, const QString& text) {
+    QList<const QLabel*> unused;
+    for (const QLabel* label : box.findChildren<const QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty()) unused << label;
+    const auto take = [&unused](const QString& wanted) -> const QLabel* {
+        for (const QLabel* label : unused)
+            if (label->text() == wanted) {
+                unused.removeOne(label);
+                return label;
+            }
+        return nullptr;
+    };
+    if (box.frameGeometry().width() > box.screen()->availableGeometry().width())
+        return QStringLiteral("the box is wider than the screen");
+    QList<int> columns;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty()) continue;
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        QStringList parts{line.left(tab)};
+        if (tab >= 0) parts << line.mid(tab).remove(QRegularExpression(QStringLiteral("^\t+")));
+        for (const QString& part : parts) {
+            const QLabel* label = take(part);
+            if (label == nullptr) return QStringLiteral("no label of its own shows \"%1\"").arg(part);
+            if (label->wordWrap()) return QStringLiteral("\"%1\" wraps").arg(part);
+            if (label->fontMetrics().horizontalAdvance(part) > label->contentsRect().width())
+                return QStringLiteral("\"%1\" is wider than its label").arg(part);
+            if (label->mapTo(&box, QPoint(label->width(), 0)).x() > box.width())
+                return QStringLiteral("\"%1\" ends outside the box").arg(part);
+            if (&part != &parts.front()) columns << label->mapTo(&box, QPoint(0, 0)).x();
+        }
+    }
+    if (!columns.isEmpty() && columns.count(columns.front()) != columns.size())
+        return QStringLiteral("the tabbed columns start at several x positions");
+    return {};
+}
+
+} // namespace
+
+void WidgetsTest::QtPromptsKeepLinesAndColumns_data() {
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("text");
+    const std::string home = "/home/giulia.rossi/Documenti/PlayStation/Winning Eleven 2000 J-League/";
+    const std::string image = home + "Immagini disco/WE2000_JLEAGUE_MASTER_DISC_COPY.BIN";
+    const std::string shirts = home + "Maglie personalizzate/";
+    QTest::newRow("swap summary") << "message_swap_summary.png"
+                                  << QString::fromStdString(platform::FormatString(
+                                         platform::StringId::SwapSummary,
+                                         {"Winning Eleven 2000 J-League", image, "Custom",
+                                          shirts + "Jubilo Iwata 2000 (casa).BIN", "Gamba Osaka", "TEX_11.BIN"}));
+    const std::string a = shirts + "Kashima Antlers.BIN", b = shirts + "Yokohama F. Marinos (trasferta).BIN";
+    const std::string c = shirts + "TEX_08.BIN";
+    QTest::newRow("composer summary") << "message_compose_summary.png"
+                                      << QString::fromStdString(platform::FormatString(
+                                             platform::StringId::ComposeSummary,
+                                             {shirts + "Nuova maglia.BIN", a, "P1", b, "P1", a, "P2", c, "P2", b, "G1",
+                                              c, "G2", a, "S1", b, "S2", c, a, "MF", b}));
+}
+
+void WidgetsTest::QtPromptsKeepLinesAndColumns() {
+    QFETCH(QString, picture);
+    QFETCH(QString, text);
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().width() >= 1280);
+    QString problem = QStringLiteral("no message box showed");
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        problem = LayoutProblem(*box, text);
+        box->grab().save(picture);
+        box->button(QMessageBox::Yes)->click();
+    });
+    widgets::QtPrompts prompts;
+    prompts.Show(text.toStdString(), {}, platform::Icon::Information, platform::Buttons::YesNo);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void WidgetsTest::QtPromptsWrapOnlyLinesWiderThanTheScreen() {
+    QString deep;
+    for (int i = 0; i < 30; ++i) deep += QStringLiteral("/folder_%1").arg(i);
+    const QString text = QStringLiteral("Error opening imagefile!\nFile not found!\n") + deep + QStringLiteral("/IMAGE.BIN");
+    QString problem = QStringLiteral("no message box showed");
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        problem.clear();
+        if (box->frameGeometry().width() > box->screen()->availableGeometry().width())
+            problem = QStringLiteral("the box is wider than the screen");
+        // Every label keeps the height its wrapped text needs.
+        for (const QLabel* label : box->findChildren<const QLabel*>())
+            if (label->isVisible() && label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+                problem = QStringLiteral("\"%1\" is cut").arg(label->text());
+        box->grab().save(QStringLiteral("message_wider_than_the_screen.png"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    widgets::QtPrompts().Message(text.toStdString(), platform::Icon::Error);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void WidgetsTest::QtFileDialogsAskAsRequested() {
