@@ -79,8 +79,6 @@ ComposerWindow::ComposerWindow(platform::Prompts& prompts, platform::FileDialogs
         connect(row.fileButton, &QAbstractButton::clicked, this,
                 [this, slot] { ChooseComponent(slot, Slots[slot].dialogTitle); });
         if (row.part) {
-            // The arrows are worked with the mouse; they take no place in the tab order.
-            row.part->spinner->setFocusPolicy(Qt::NoFocus);
             connect(row.part->spinner, &widgets::UpDownWidget::StepRequested, this,
                     [this, slot](int step) { StepPart(slot, Slots[slot].highestPart, step); });
         }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -101,9 +102,16 @@ void HoverButton::keyPressEvent(QKeyEvent* event) {
     QAbstractButton::keyPressEvent(event);
 }
 
+void HoverButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    focusCue.FocusIn(event->reason());
+    update();
+}
+
 void HoverButton::focusOutEvent(QFocusEvent* event) {
     QAbstractButton::focusOutEvent(event);
     StopHover();
+    update();
 }
 
 void HoverButton::paintEvent(QPaintEvent*) {
@@ -152,6 +160,9 @@ void HoverButton::paintEvent(QPaintEvent*) {
         painter.setPen(isEnabled() ? captionColour : palette().color(QPalette::Disabled, QPalette::ButtonText));
         painter.drawText(captionBox, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, caption);
     }
+
+    // Inside the hover and press frames, over the icon's edge if the button is that small.
+    if (focusCue.Shown(*this)) DrawFocusFrame(painter, whole.adjusted(1, 1, -1, -1), captionColour);
 }
 
 } // namespace kitloom::widgets

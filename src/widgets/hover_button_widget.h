@@ -1,7 +1,8 @@
 #pragma once
 // A flat icon button: at rest only its icon on the button face, a raised one-pixel frame
 // while the mouse is over it, a sunken frame with the icon one pixel right and down while
-// pressed, and the disabled look when disabled. It never draws a focus rectangle, and a
+// pressed, and the disabled look when disabled. While it has the focus from the keyboard
+// it shows a dotted focus frame (not after a mouse click; see qt_focus_frame.h). A
 // double-click counts as two clicks. Enter and Space click it, as they click a push button. Layouts create it for the kind "hover"; give it its
 // icon right after:
 //
@@ -11,6 +12,8 @@
 #include <QColor>
 #include <QPixmap>
 #include <cstdint>
+
+#include "widgets/qt_focus_frame.h"
 
 namespace kitloom::widgets {
 
@@ -35,6 +38,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -42,6 +46,7 @@ private:
     void StopHover();
 
     bool hovering = false;
+    FocusCue focusCue;
     QPixmap activeIcon;
     QPixmap restingIcon;
     std::uint8_t iconWidth = 0;

@@ -198,6 +198,29 @@ private Q_SLOTS:
         prompts.shown.clear();
     }
 
+    void SpinnersFollowTheCheckBoxInTheTabOrder() {
+        window->UseSameFileForAll(goodPath); // enables the spinners
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(testing::FocusByKeyboard(window->Control(Id::SameFileCheck)));
+        // Where the layout lists them: after the check box, before the tab order starts again.
+        QList<Id> expected;
+        for (const auto& row : ComponentRows)
+            if (row.part) expected << row.part->spinner;
+        expected << Id::NewFileButton;
+        for (const Id id : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), window->Control(id));
+        }
+        // A focused spinner steps its part with the arrow keys.
+        QVERIFY(testing::FocusByKeyboard(window->Control(ComponentRows[1].part->spinner)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(Text(*window, ComponentRows[1].part->label), QStringLiteral("G1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(window->Inputs().components[1].partName, std::string("P2"));
+    }
+
     void FileButtonsWaitForTheNewFile() {
 
         dialogs.Choosing(std::nullopt); // cancelled

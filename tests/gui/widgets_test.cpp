@@ -63,9 +63,12 @@ private Q_SLOTS:
     void HoverButtonIconPlacement_data();
     void HoverButtonIconPlacement();
     void HoverButtonIgnoresDragsAndCountsDoubleClicksTwice();
+    void HoverButtonFramesKeyboardFocusOnly_data();
+    void HoverButtonFramesKeyboardFocusOnly();
     void TipControlKeepsOneRegistrationPerControl();
     void TipControlShowsNoTipOnDisabledControls();
     void UpDownReportsUpAsMinusOne();
+    void UpDownStepsFromTheKeyboardAndRepeats();
     void InfoDialogListsTheHelpText_data();
     void InfoDialogListsTheHelpText();
     void InfoDialogClosesWithOk();
@@ -453,6 +456,8 @@ struct ButtonInWindow {
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The window's first focus goes to the button, which would show its focus frame.
+        window.setFocus();
     }
     void Enter() {
         QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), QPointF(15, 15));
@@ -566,6 +571,66 @@ void WidgetsTest::HoverButtonIgnoresDragsAndCountsDoubleClicksTwice() {
     QCOMPARE(clicks.count(), 2);
 }
 
+namespace {
+
+// Pixels of the one-pixel ring just inside a control's edge that differ from `face`.
+int InkOnInnerRing(const QImage& image, const QColor& face) {
+    int ink = 0;
+    const int right = image.width() - 2, bottom = image.height() - 2;
+    for (int x = 1; x <= right; ++x) ink += (At(image, x, 1) != Rgb(face)) + (At(image, x, bottom) != Rgb(face));
+    for (int y = 2; y < bottom; ++y) ink += (At(image, 1, y) != Rgb(face)) + (At(image, right, y) != Rgb(face));
+    return ink;
+}
+
+enum class FocusBy { Tab, Backtab, Shortcut, MouseClick, TabThenMouseClick, MouseClickThenOtherWindow };
+
+} // namespace
+
+void WidgetsTest::HoverButtonFramesKeyboardFocusOnly_data() {
+    QTest::addColumn<FocusBy>("by");
+    QTest::addColumn<bool>("framed");
+    QTest::newRow("Tab") << FocusBy::Tab << true;
+    QTest::newRow("Shift+Tab") << FocusBy::Backtab << true;
+    QTest::newRow("mnemonic") << FocusBy::Shortcut << true;
+    QTest::newRow("mouse click") << FocusBy::MouseClick << false;
+    // The click finds the focus there already; the frame stays, as on push buttons.
+    QTest::newRow("Tab, then a click") << FocusBy::TabThenMouseClick << true;
+    QTest::newRow("a click, then back from another window") << FocusBy::MouseClickThenOtherWindow << false;
+}
+
+void WidgetsTest::HoverButtonFramesKeyboardFocusOnly() {
+    QFETCH(FocusBy, by);
+    QFETCH(bool, framed);
+    // Wide enough that the icon keeps clear of the ring.
+    ButtonInWindow fixture(30, 24);
+    widgets::HoverButton& button = *fixture.button;
+    const QColor face = button.palette().color(QPalette::Button);
+    QVERIFY(!button.hasFocus());
+    QCOMPARE(InkOnInnerRing(Render(button), face), 0);
+    const auto sendFocus = [&button](QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent event(type, reason);
+        QApplication::sendEvent(&button, &event);
+    };
+    switch (by) {
+    case FocusBy::Tab: button.setFocus(Qt::TabFocusReason); break;
+    case FocusBy::Backtab: button.setFocus(Qt::BacktabFocusReason); break;
+    case FocusBy::Shortcut: button.setFocus(Qt::ShortcutFocusReason); break;
+    case FocusBy::TabThenMouseClick: button.setFocus(Qt::TabFocusReason); [[fallthrough]];
+    case FocusBy::MouseClick: QTest::mouseClick(&button, Qt::LeftButton); break;
+    case FocusBy::MouseClickThenOtherWindow:
+        QTest::mouseClick(&button, Qt::LeftButton);
+        sendFocus(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        sendFocus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        break;
+    }
+    QVERIFY(button.hasFocus());
+    const int ink = InkOnInnerRing(Render(button), face);
+    QVERIFY2(framed ? ink > 10 : ink == 0, qPrintable(QString::number(ink)));
+    // Leaving takes the frame away.
+    fixture.window.setFocus();
+    QCOMPARE(InkOnInnerRing(Render(button), face), 0);
+}
+
 void WidgetsTest::TipControlKeepsOneRegistrationPerControl() {
     QWidget window;
     auto* label = new QLabel(QStringLiteral("path"), &window);
@@ -616,6 +681,47 @@ void WidgetsTest::UpDownReportsUpAsMinusOne() {
     spinner.setEnabled(false);
     spinner.RequestStep(1);
     QCOMPARE(steps.count(), 2);
+}
+
+void WidgetsTest::UpDownStepsFromTheKeyboardAndRepeats() {
+    QWidget window;
+    auto* spinner = new widgets::UpDownWidget(&window);
+    spinner->setGeometry(10, 10, 18, 16);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.setFocus(); // the window's first focus went to the spinner
+    QSignalSpy steps(spinner, &widgets::UpDownWidget::StepRequested);
+    const QColor face = spinner->palette().color(QPalette::Button);
+    const auto ringInk = [&] { return InkOnInnerRing(Render(*spinner), face); };
+    const int unfocusedInk = ringInk(); // the arrows' bevels
+    QVERIFY(spinner->focusPolicy() & Qt::TabFocus);
+    spinner->setFocus(Qt::TabFocusReason);
+    QVERIFY(ringInk() > unfocusedInk);
+
+    // Arrow keys step, and so does each repeat of a held key.
+    QTest::keyClick(spinner, Qt::Key_Down);
+    QTest::keyClick(spinner, Qt::Key_Up);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(spinner, &repeat);
+    QApplication::sendEvent(spinner, &repeat);
+    QList<int> got;
+    for (const auto& step : steps) got << step.at(0).toInt();
+    QCOMPARE(got, (QList<int>{1, -1, 1, 1}));
+
+    // A held mouse button repeats after a pause, and stops when it is let go.
+    steps.clear();
+    QTest::mousePress(spinner, Qt::LeftButton, {}, QPoint(9, 14));
+    QCOMPARE(steps.count(), 1);
+    const int threshold = spinner->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold);
+    const int rate = spinner->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate);
+    QTRY_VERIFY_WITH_TIMEOUT(steps.count() >= 3, threshold + 10 * rate);
+    QTest::mouseRelease(spinner, Qt::LeftButton, {}, QPoint(9, 14));
+    const qsizetype held = steps.count();
+    QTest::qWait(threshold + 3 * rate);
+    QCOMPARE(steps.count(), held);
+    for (const auto& step : steps) QCOMPARE(step.at(0).toInt(), 1);
 }
 
 void WidgetsTest::InfoDialogListsTheHelpText_data() {
