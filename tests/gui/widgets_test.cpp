@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void QtPromptsKeepLinesAndColumns();
     void QtPromptsWrapOnlyLinesWiderThanTheScreen();
     void QtFileDialogsAskAsRequested();
+    void QtFileDialogsShowEachPatternOnce_data();
+    void QtFileDialogsShowEachPatternOnce();
 };
 
 void WidgetsTest::CompactPathKeepsTheFileName_data() {
@@ -962,6 +965,40 @@ void WidgetsTest::QtFileDialogsAskAsRequested() {
     QCOMPARE(suffix, QStringLiteral("bin"));
     QVERIFY(saved.has_value());
     QCOMPARE(QString::fromStdString(*saved), QDir(folder.path()).filePath(QStringLiteral("NewShirt.bin")));
+}
+
+void WidgetsTest::QtFileDialogsShowEachPatternOnce_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");        // the names in the dialog's list of file types
+    QTest::addColumn<QStringList>("firstPatterns"); // what the first of them lets through
+    QTest::newRow("TEX files") << QString::fromLatin1(platform::LoadString(platform::StringId::TexFilter))
+                               << QStringList{"Tex BIN File (*.bin)", "All files (*.*)"} << QStringList{"*.bin"};
+    // The description is all the platform shows; the pattern may even differ from it.
+    QTest::newRow("images") << QString::fromLatin1(platform::LoadString(platform::StringId::ImageFilter))
+                            << QStringList{"All binary files", "File BIN CDRWin (*.bin)", "File ISO BlindRead (*.iso)",
+                                           "All files (*.*)"}
+                            << QStringList{"*.BIN", "*.ISO"};
+}
+
+void WidgetsTest::QtFileDialogsShowEachPatternOnce() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, firstPatterns);
+    QStringList names, patterns;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        if (const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i) names << types->itemText(i);
+        if (const auto* files = dialog->findChild<QFileSystemModel*>()) patterns = files->nameFilters();
+        dialog->reject();
+    });
+    platform::FileDialogRequest request;
+    request.title = "Open";
+    request.filter = filter.toStdString();
+    widgets::QtFileDialogs().OpenFile(request);
+    QCOMPARE(names, shown);
+    QCOMPARE(patterns, firstPatterns);
 }
 
 QTEST_MAIN(WidgetsTest)
