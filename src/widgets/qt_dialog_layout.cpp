@@ -348,7 +348,9 @@ QWidget* DialogForm::Make(const ControlLayout& control, QWidget* parent) const {
         list->setSortingEnabled(false);
         if (control.Has("noselect")) list->setSelectionMode(QAbstractItemView::NoSelection);
         list->setVerticalScrollBarPolicy(control.Has("vscroll") ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy(control.Has("hscroll") ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        // A line too wide is clipped at the edge or scrolled to, never shortened to "...".
+        list->setTextElideMode(Qt::ElideNone);
         if (!control.Has("sunken") && !control.Has("border")) list->setFrameStyle(QFrame::NoFrame);
         return list;
     }

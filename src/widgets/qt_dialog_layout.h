@@ -31,7 +31,8 @@
 // typing; its height is that of the box and its dropped list together), "check", "list", "picture" (QLabel with the "image" resource), "updown"
 // (UpDownWidget, or your own widget through SetFactory before Build).
 // Styles: "disabled", "default" (default push button), "center", "right", "nowrap",
-// "noprefix", "notify", "sunken", "border", "noselect", "vscroll"; on the dialog itself
+// "noprefix", "notify", "sunken", "border", "noselect", "vscroll", "hscroll" (a list
+// scrolls sideways to its widest line); on the dialog itself
 // "minimize" adds a minimise box.
 #include <QDialog>
 #include <QFont>

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void InfoDialogListsTheHelpText_data();
     void InfoDialogListsTheHelpText();
     void InfoDialogClosesWithOk();
+    void InfoDialogShowsEveryLineWhole_data();
+    void InfoDialogShowsEveryLineWhole();
     void InfoDialogRefillsRatherThanAppends();
     void QtPromptsShowCaptionIconAndButtons_data();
     void QtPromptsShowCaptionIconAndButtons();
@@ -770,6 +773,34 @@ void WidgetsTest::InfoDialogClosesWithOk() {
     QTest::keyClick(again.Lines(), Qt::Key_Return);
     QVERIFY(!again.isVisible());
     QCOMPARE(again.result(), int(QDialog::Accepted));
+}
+
+void WidgetsTest::InfoDialogShowsEveryLineWhole_data() {
+    QTest::addColumn<int>("composerText");
+    QTest::newRow("main window") << 0;
+    QTest::newRow("composer") << 1;
+}
+
+void WidgetsTest::InfoDialogShowsEveryLineWhole() {
+    QFETCH(int, composerText);
+    widgets::InfoDialog help(composerText);
+    help.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QListWidget* list = help.Lines();
+    // The list keeps the layout's place and size.
+    const auto units = widgets::DialogUnits::ForFont(help.font());
+    QCOMPARE(list->geometry(), units.ToPixels(QRect(19, 65, 151, 73)));
+    // No line is cut short: the list scrolls sideways as far as the widest line needs
+    // (the rule of 62 hyphens), margins included, and each line has room for its text.
+    const int reach = list->horizontalScrollBar()->maximum() + list->viewport()->width();
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem* item = list->item(i);
+        QVERIFY2(list->visualItemRect(item).width() <= reach, qPrintable(item->text()));
+        QVERIFY2(list->visualItemRect(item).width() > list->fontMetrics().horizontalAdvance(item->text()),
+                 qPrintable(item->text()));
+    }
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    if (composerText == 0) QVERIFY(help.grab().save(QStringLiteral("info_dialog_scrolled.png")));
 }
 
 void WidgetsTest::InfoDialogRefillsRatherThanAppends() {
