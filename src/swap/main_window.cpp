@@ -242,8 +242,9 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     // Where the platform paints a minimised window's client area, it shows the icon centred.
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    const QPixmap icon = windowIcon().pixmap(32, 32);
-    painter.drawPixmap((width() - icon.width() + 1) / 2, (height() - icon.height() + 1) / 2, icon);
+    const QPixmap icon = windowIcon().pixmap(QSize(32, 32), devicePixelRatioF());
+    const QSize size = icon.deviceIndependentSize().toSize(); // in the window's pixels, as is its size
+    painter.drawPixmap((width() - size.width() + 1) / 2, (height() - size.height() + 1) / 2, icon);
 }
 
 } // namespace kitloom::swap

@@ -10,6 +10,7 @@
 //     button->SetIcon(151, 0);   // icon resource 151 in every state
 #include <QAbstractButton>
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <cstdint>
 
@@ -24,6 +25,7 @@ public:
 
     // Icons by resource number (":/icons/<n>.png"); restingIconId 0 means the first icon
     // serves in every state. An icon that cannot be loaded leaves the button without it.
+    // On a scaled screen the icon is drawn from its "@2x" picture where there is one.
     void SetIcon(int activeIconId, int restingIconId);
     void SetIcon(const QPixmap& active, const QPixmap& resting = {});
 
@@ -47,8 +49,10 @@ private:
 
     bool hovering = false;
     FocusCue focusCue;
-    QPixmap activeIcon;
-    QPixmap restingIcon;
+    void SetIcons(const QIcon& active, const QIcon& resting, QSize size);
+
+    QIcon activeIcon;
+    QIcon restingIcon;
     std::uint8_t iconWidth = 0;
     std::uint8_t iconHeight = 0;
     // Read once: a later change of the palette keeps the button's face and caption colours.

@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -152,13 +153,17 @@ private:
     int layoutHeight; // pixels
 };
 
-// A picture larger than its frame is scaled down to fit, keeping its proportions.
-void FitPicture(QLabel& picture) {
-    const QPixmap pixmap = picture.pixmap();
+// A picture at the size it was drawn, or scaled down to fit its frame keeping its
+// proportions if it is larger, in as many pixels as the screen has for that size: on a
+// screen scaled by 2, QIcon takes the "@2x" picture beside the file.
+void ShowPicture(QLabel& picture, const QString& path) {
+    const QSize drawn = QPixmap(path).size();
+    if (drawn.isEmpty()) return;
+    QSize size = drawn;
     const QSize room = picture.contentsRect().size();
-    if (pixmap.isNull() || room.isEmpty()) return;
-    if (pixmap.width() > room.width() || pixmap.height() > room.height())
-        picture.setPixmap(pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!room.isEmpty() && (drawn.width() > room.width() || drawn.height() > room.height()))
+        size = drawn.scaled(room, Qt::KeepAspectRatio);
+    picture.setPixmap(QIcon(path).pixmap(size, picture.devicePixelRatioF()));
 }
 
 } // namespace
@@ -284,7 +289,7 @@ void DialogForm::Build(QDialog& dialog, const DialogLayout& layout) {
             widget->resize(std::max(widget->width(), widget->sizeHint().width()), widget->height());
         }
         if (control.kind == ControlKind::GroupBox) widget->lower(); // frames lie behind what they frame
-        if (control.kind == ControlKind::Picture) FitPicture(*static_cast<QLabel*>(widget));
+        if (control.kind == ControlKind::Picture) ShowPicture(*static_cast<QLabel*>(widget), control.image);
         // The platform's default handling of the OK and Cancel commands.
         if (auto* button = qobject_cast<QAbstractButton*>(widget); button && (control.id == 1 || control.id == 2)) {
             QObject::connect(button, &QAbstractButton::clicked, &dialog,
@@ -357,7 +362,6 @@ QWidget* DialogForm::Make(const ControlLayout& control, QWidget* parent) const {
     case ControlKind::Picture: {
         auto* picture = new QLabel(parent);
         picture->setAlignment(control.Has("center") ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
-        picture->setPixmap(QPixmap(control.image));
         ApplyFrame(*picture, control);
         return picture;
     }

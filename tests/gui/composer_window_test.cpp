@@ -18,6 +18,7 @@
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
 #include "window_keys.h"
+#include "window_pictures.h"
 
 using namespace kitloom;
 using composer::ComponentRows;
@@ -440,7 +441,7 @@ private Q_SLOTS:
         Click(*window, ComponentRows[2].fileButton);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(window->grab().save(QStringLiteral("composer_window.png")));
+        QVERIFY(testing::SavePicture(*window, QStringLiteral("composer_window")));
     }
 };
 

@@ -26,6 +26,7 @@
 #include "swap/main_window.h"
 #include "widgets/info_dialog.h"
 #include "window_keys.h"
+#include "window_pictures.h"
 
 using namespace kitloom;
 using platform::Answer;
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void EnterRunsTheFocusedButton();
     void MinimisedWindowShowsTheIcon();
     void RenderToPng();
+    void PicturesAreDrawnForTheScreensScale();
 
 private:
     QComboBox* Combo(Id id) const { return qobject_cast<QComboBox*>(window->Control(id)); }
@@ -677,11 +679,48 @@ void MainWindowTest::MinimisedWindowShowsTheIcon() {
 }
 
 void MainWindowTest::RenderToPng() {
-    QVERIFY(window->grab().save(QStringLiteral("main_window_start.png")));
+    QVERIFY(testing::SavePicture(*window, QStringLiteral("main_window_start")));
     AcceptImage(game0Image);
     dialogs.Choosing(goodTex);
     Click(Id::CustomTexButton);
-    QVERIFY(window->grab().save(QStringLiteral("main_window.png")));
+    QVERIFY(testing::SavePicture(*window, QStringLiteral("main_window")));
+}
+
+void MainWindowTest::PicturesAreDrawnForTheScreensScale() {
+    const qreal scale = window->devicePixelRatioF();
+    const QImage shot = window->grab().toImage();
+    QCOMPARE(shot.devicePixelRatio(), scale);
+    auto* button = window->Control(Id::ImageButton);
+    // Where the button draws its 16-pixel icon, in the screen's own pixels.
+    const QPoint corner = button->mapTo(window.get(), QPoint((button->width() - 16) / 2, (button->height() - 16) / 2));
+    const QRect icon(corner * scale, QSize(16, 16) * scale);
+    // The colours the icon is drawn in, and the button's face around it.
+    QList<QRgb> pure{button->palette().color(QPalette::Button).rgb()};
+    const QImage drawn(QStringLiteral(":/icons/151.png"));
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(drawn.pixel(x, y)) == 255 && !pure.contains(drawn.pixel(x, y))) pure << drawn.pixel(x, y);
+    // Sharp: no edge is blended over more than one pixel of the screen...
+    for (int y = icon.top(); y <= icon.bottom(); ++y) {
+        int blended = 0;
+        for (int x = icon.left(); x <= icon.right(); ++x) {
+            blended = pure.contains(shot.pixel(x, y) | 0xFF000000u) ? 0 : blended + 1;
+            QVERIFY2(blended <= 1, qPrintable(QStringLiteral("blended at %1, %2").arg(x).arg(y)));
+        }
+    }
+    // ...and, on a scaled screen, drawn at its resolution rather than enlarged: somewhere
+    // a pixel of the icon's own size is not one colour.
+    if (scale > 1.0) {
+        bool finer = false;
+        for (int y = icon.top(); y < icon.bottom() && !finer; y += 2)
+            for (int x = icon.left(); x < icon.right() && !finer; x += 2)
+                finer = shot.pixel(x, y) != shot.pixel(x + 1, y) || shot.pixel(x, y) != shot.pixel(x, y + 1) ||
+                        shot.pixel(x, y) != shot.pixel(x + 1, y + 1);
+        QVERIFY2(finer, "the icon is the small one enlarged");
+    }
+    // The logo is a picture of the screen's resolution too.
+    const auto* logo = qobject_cast<QLabel*>(window->Control(Id::Logo));
+    QCOMPARE(logo->pixmap().devicePixelRatio(), scale);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -36,6 +36,7 @@
 #include "widgets/qt_string_table.h"
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
+#include "window_pictures.h"
 
 using namespace kitloom;
 
@@ -759,7 +760,7 @@ void WidgetsTest::InfoDialogClosesWithOk() {
     mainHelp.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainHelp));
     QVERIFY(mainHelp.Control(layouts::InfoDialogControl::OkButton)->hasFocus());
-    mainHelp.grab().save(QStringLiteral("info_dialog.png"));
+    QVERIFY(testing::SavePicture(mainHelp, QStringLiteral("info_dialog")));
     QTest::mouseClick(mainHelp.Control(layouts::InfoDialogControl::OkButton), Qt::LeftButton);
     QCOMPARE(mainHelp.result(), int(QDialog::Accepted));
 
@@ -800,7 +801,7 @@ void WidgetsTest::InfoDialogShowsEveryLineWhole() {
                  qPrintable(item->text()));
     }
     list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
-    if (composerText == 0) QVERIFY(help.grab().save(QStringLiteral("info_dialog_scrolled.png")));
+    if (composerText == 0) QVERIFY(testing::SavePicture(help, QStringLiteral("info_dialog_scrolled")));
 }
 
 void WidgetsTest::InfoDialogRefillsRatherThanAppends() {
@@ -901,14 +902,14 @@ void WidgetsTest::QtPromptsKeepLinesAndColumns_data() {
     const std::string home = "/home/giulia.rossi/Documenti/PlayStation/Winning Eleven 2000 J-League/";
     const std::string image = home + "Immagini disco/WE2000_JLEAGUE_MASTER_DISC_COPY.BIN";
     const std::string shirts = home + "Maglie personalizzate/";
-    QTest::newRow("swap summary") << "message_swap_summary.png"
+    QTest::newRow("swap summary") << "message_swap_summary"
                                   << QString::fromStdString(platform::FormatString(
                                          platform::StringId::SwapSummary,
                                          {"Winning Eleven 2000 J-League", image, "Custom",
                                           shirts + "Jubilo Iwata 2000 (casa).BIN", "Gamba Osaka", "TEX_11.BIN"}));
     const std::string a = shirts + "Kashima Antlers.BIN", b = shirts + "Yokohama F. Marinos (trasferta).BIN";
     const std::string c = shirts + "TEX_08.BIN";
-    QTest::newRow("composer summary") << "message_compose_summary.png"
+    QTest::newRow("composer summary") << "message_compose_summary"
                                       << QString::fromStdString(platform::FormatString(
                                              platform::StringId::ComposeSummary,
                                              {shirts + "Nuova maglia.BIN", a, "P1", b, "P1", a, "P2", c, "P2", b, "G1",
@@ -924,7 +925,7 @@ void WidgetsTest::QtPromptsKeepLinesAndColumns() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) return;
         problem = LayoutProblem(*box, text);
-        box->grab().save(picture);
+        testing::SavePicture(*box, picture);
         box->button(QMessageBox::Yes)->click();
     });
     widgets::QtPrompts prompts;
@@ -947,7 +948,7 @@ void WidgetsTest::QtPromptsWrapOnlyLinesWiderThanTheScreen() {
         for (const QLabel* label : box->findChildren<const QLabel*>())
             if (label->isVisible() && label->wordWrap() && label->height() < label->heightForWidth(label->width()))
                 problem = QStringLiteral("\"%1\" is cut").arg(label->text());
-        box->grab().save(QStringLiteral("message_wider_than_the_screen.png"));
+        testing::SavePicture(*box, QStringLiteral("message_wider_than_the_screen"));
         box->button(QMessageBox::Ok)->click();
     });
     widgets::QtPrompts().Message(text.toStdString(), platform::Icon::Error);
