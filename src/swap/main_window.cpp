@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "composer/composer_window.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
+#include "widgets/qt_dropped_file.h"
 #include "widgets/qt_path_label.h"
 #include "widgets/qt_string_table.h"
 
@@ -111,6 +113,8 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
     connect(readCombo, &QComboBox::activated, this, &MainWindow::OnReadListChange);
     connect(gameCombo, &QComboBox::activated, this, &MainWindow::OnGameChange);
 
+    // An image file dropped anywhere on the window is chosen as the image.
+    setAcceptDrops(true);
     gameCombo->setFocus();
 }
 
@@ -154,10 +158,14 @@ bool MainWindow::ValidateFile(catalogue::FileKind kind, const std::string& path)
 }
 
 void MainWindow::ChooseImage() {
-    const auto chosen = fileDialogs.OpenFile(OpenRequest(StringId::ImageDialogTitle, StringId::ImageFilter));
-    if (!chosen || !ValidateFile(catalogue::FileKind::Image, *chosen)) return;
+    if (const auto chosen = fileDialogs.OpenFile(OpenRequest(StringId::ImageDialogTitle, StringId::ImageFilter)))
+        UseImage(*chosen);
+}
 
-    imagePath = *chosen;
+void MainWindow::UseImage(const std::string& path) {
+    if (!ValidateFile(catalogue::FileKind::Image, path)) return;
+
+    imagePath = path;
     imageAccepted = true;
     imageLabel->setEnabled(true);
     UpdatePathLabels(false);
@@ -232,6 +240,17 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(text, this, &MainWindow::ShowInformations);
     menu.exec(event->globalPos());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (widgets::DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const auto dropped = widgets::DroppedFile(event->mimeData());
+    if (!dropped) return;
+    event->acceptProposedAction();
+    UseImage(*dropped);
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "widgets/info_dialog.h"
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
+#include "window_drops.h"
 #include "window_keys.h"
 #include "window_pictures.h"
 
@@ -285,6 +287,57 @@ private Q_SLOTS:
             QVERIFY2(shown.endsWith(QStringLiteral(".BIN")) && shown.contains(QStringLiteral("...")), qPrintable(shown));
         }
         QCOMPARE(window->Tips().TipFor(window->Control(ComponentRows[6].fileLabel)), QString::fromStdString(wide));
+    }
+
+    void DroppedTexFileIsChosenForItsRow_data() {
+        QTest::addColumn<bool>("named"); // a new file is named first, which enables the rows
+        QTest::addColumn<Id>("target");
+        QTest::addColumn<int>("files");  // dragged together
+        QTest::addColumn<bool>("sameForAll");
+        QTest::addColumn<int>("slot");   // that takes the file; -1 for none
+        QTest::newRow("on a row's file label") << true << ComponentRows[3].fileLabel << 1 << false << 3;
+        QTest::newRow("on a row's file button") << true << ComponentRows[7].fileButton << 1 << false << 7;
+        QTest::newRow("with the box ticked: every row") << true << ComponentRows[9].fileLabel << 1 << true << 9;
+        QTest::newRow("before a new file is named") << false << ComponentRows[3].fileLabel << 1 << false << -1;
+        QTest::newRow("outside the rows") << true << Id::NewFileLabel << 1 << false << -1;
+        QTest::newRow("two files") << true << ComponentRows[3].fileLabel << 2 << false << -1;
+    }
+
+    void DroppedTexFileIsChosenForItsRow() {
+        QFETCH(bool, named);
+        QFETCH(Id, target);
+        QFETCH(int, files);
+        QFETCH(bool, sameForAll);
+        QFETCH(int, slot);
+        if (named) ChooseNewFile(folder.File("new.bin"));
+        Box(*window)->setChecked(sameForAll);
+        QStringList paths{QString::fromStdString(goodPath)};
+        if (files == 2) paths << QString::fromStdString(otherGoodPath);
+        const std::unique_ptr<QMimeData> data(testing::FilesDrag(paths));
+        const QPoint point = window->Control(target)->geometry().center();
+        QCOMPARE(testing::DropOn(*window, point, *data), slot >= 0);
+        QVERIFY(dialogs.Opens().empty());
+        for (std::size_t row = 0; row < composer::SlotCount; ++row) {
+            const bool takes = slot >= 0 && (sameForAll || row == static_cast<std::size_t>(slot));
+            QCOMPARE(window->Inputs().components[row].sourcePath, takes ? goodPath : std::string());
+            QCOMPARE(window->Inputs().components[row].valid, takes);
+            QCOMPARE(Enabled(*window, ComponentRows[row].fileLabel), takes);
+        }
+        if (slot >= 0)
+            QCOMPARE(window->Tips().TipFor(window->Control(ComponentRows[slot].fileLabel)),
+                     QString::fromStdString(goodPath));
+    }
+
+    void DroppedFolderOrOtherThingIsIgnored() {
+        ChooseNewFile(folder.File("new.bin"));
+        const QPoint point = window->Control(ComponentRows[0].fileLabel)->geometry().center();
+        const std::unique_ptr<QMimeData> folderDrag(testing::FilesDrag({QString::fromStdString(folder.path.string())}));
+        QVERIFY(!testing::DropOn(*window, point, *folderDrag));
+        QMimeData web;
+        web.setUrls({QUrl(QStringLiteral("https://example.org/TEX_08.BIN"))});
+        QVERIFY(!testing::DropOn(*window, point, web));
+        QVERIFY(window->Inputs().components[0].sourcePath.empty());
+        QVERIFY(prompts.shown.empty());
     }
 
     void SameFileForAllFillsEveryRowKeepingParts() {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QContextMenuEvent>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "support/scripted_prompts.h"
 #include "swap/main_window.h"
 #include "widgets/info_dialog.h"
+#include "window_drops.h"
 #include "window_keys.h"
 #include "window_pictures.h"
 
@@ -79,6 +81,8 @@ private Q_SLOTS:
     void ReadListChangeSetsCustomControls_data();
     void ReadListChangeSetsCustomControls();
     void CustomTexChoice();
+    void DroppedFileIsChosenAsTheImage_data();
+    void DroppedFileIsChosenAsTheImage();
     void LongPathsAreCompactedInTheLabels_data();
     void LongPathsAreCompactedInTheLabels();
     void ProceedWithoutImageComplains();
@@ -442,6 +446,60 @@ void MainWindowTest::CustomTexChoice() {
     QCOMPARE(Combo(Id::ReadList)->currentIndex(), 0);
     QVERIFY(!Enabled(Id::CustomTexButton));
     QVERIFY(Enabled(Id::CustomLabel));
+}
+
+namespace {
+enum class Drag { OneFile, TwoFiles, Folder, WebAddress, Text };
+} // namespace
+
+void MainWindowTest::DroppedFileIsChosenAsTheImage_data() {
+    QTest::addColumn<Drag>("drag");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("answer"); // to the size question; -1 when none is asked
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("an image") << Drag::OneFile << "olympic.bin" << -1 << true;
+    // The same checks and questions as a file from the dialog.
+    QTest::newRow("an image of another size, kept") << Drag::OneFile << "small.bin" << int(Answer::Yes) << true;
+    QTest::newRow("an image of another size, declined") << Drag::OneFile << "small.bin" << int(Answer::No) << false;
+    QTest::newRow("two files") << Drag::TwoFiles << "olympic.bin" << -1 << false;
+    QTest::newRow("a folder") << Drag::Folder << "" << -1 << false;
+    QTest::newRow("a web address") << Drag::WebAddress << "" << -1 << false;
+    QTest::newRow("text") << Drag::Text << "" << -1 << false;
+}
+
+void MainWindowTest::DroppedFileIsChosenAsTheImage() {
+    QFETCH(Drag, drag);
+    QFETCH(QString, file);
+    QFETCH(int, answer);
+    QFETCH(bool, taken);
+    const QString path = QDir(folder.path()).filePath(file);
+    std::unique_ptr<QMimeData> data;
+    switch (drag) {
+    case Drag::OneFile: data.reset(testing::FilesDrag({path})); break;
+    case Drag::TwoFiles: data.reset(testing::FilesDrag({path, QString::fromStdString(game1Image)})); break;
+    case Drag::Folder: data.reset(testing::FilesDrag({folder.path()})); break;
+    case Drag::WebAddress:
+        data = std::make_unique<QMimeData>();
+        data->setUrls({QUrl(QStringLiteral("https://example.org/olympic.bin"))});
+        break;
+    case Drag::Text:
+        data = std::make_unique<QMimeData>();
+        data->setText(QString::fromStdString(game0Image));
+        break;
+    }
+    if (answer >= 0) prompts.Answering(static_cast<Answer>(answer));
+    // Anywhere on the window: here on the logo.
+    const QPoint point = window->Control(Id::Logo)->geometry().center();
+    const bool accepted = testing::DropOn(*window, point, *data);
+    QCOMPARE(accepted, drag == Drag::OneFile);
+    QVERIFY(dialogs.calls.empty());
+    QCOMPARE(window->ImageAccepted(), taken);
+    QCOMPARE(window->ImagePath(), taken ? path.toStdString() : std::string());
+    QCOMPARE(prompts.shown.size(), std::size_t{answer >= 0 ? 1u : 0u});
+    if (taken) {
+        QCOMPARE(Combo(Id::ReadList)->count(), 106);
+        QCOMPARE(window->Tips().TipFor(Label(Id::ImageLabel)), path);
+    }
 }
 
 void MainWindowTest::LongPathsAreCompactedInTheLabels_data() {
