@@ -36,7 +36,8 @@ void HoverButton::SetIcon(int activeIconId, int restingIconId) {
     const auto path = [](int id) { return QStringLiteral(":/icons/%1.png").arg(id & 0xFFFF); };
     // The file gives the size; QIcon takes the "@2x" picture beside it too.
     const auto load = [&path](int id) { return QPixmap(path(id)).isNull() ? QIcon() : QIcon(path(id)); };
-    SetIcons(load(activeIconId), restingIconId != 0 ? load(restingIconId) : QIcon(), QPixmap(path(activeIconId)).size());
+    const QIcon resting = restingIconId != 0 ? load(restingIconId) : QIcon();
+    SetIcons(load(activeIconId), resting, QPixmap(path(activeIconId)).size());
 }
 
 void HoverButton::SetIcon(const QPixmap& active, const QPixmap& resting) {

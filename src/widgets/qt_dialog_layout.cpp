@@ -1,6 +1,7 @@
 #include "widgets/qt_dialog_layout.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QJsonParseError>
 #include <QLabel>
 #include <QListWidget>
-#include <QAbstractItemView>
 #include <QPointer>
 #include <QPushButton>
 #include <optional>

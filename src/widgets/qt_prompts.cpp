@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 #include <vector>
 
 #include "platform/program_folder.h"
@@ -120,7 +121,8 @@ private:
         for (QLabel* label : labels) {
             // A zero-width space after each separator lets a path break there.
             QString text = label->text();
-            text.replace(QLatin1Char('/'), QStringLiteral("/\u200B")).replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
+            text.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+            text.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
             label->setText(text);
             label->setWordWrap(true);
         }

@@ -284,7 +284,8 @@ private Q_SLOTS:
             const auto* label = qobject_cast<const QLabel*>(window->Control(id));
             const QString shown = label->text();
             QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
-            QVERIFY2(shown.endsWith(QStringLiteral(".BIN")) && shown.contains(QStringLiteral("...")), qPrintable(shown));
+            QVERIFY2(shown.endsWith(QStringLiteral(".BIN")) && shown.contains(QStringLiteral("...")),
+                     qPrintable(shown));
         }
         QCOMPARE(window->Tips().TipFor(window->Control(ComponentRows[6].fileLabel)), QString::fromStdString(wide));
     }

@@ -366,7 +366,8 @@ void MainWindowTest::DropDownListsOpenAtTheLayoutsHeight() {
     QVERIFY2(popup->height() <= drop, qPrintable(QStringLiteral("%1 > %2").arg(popup->height()).arg(drop)));
     if (combo->count() * row > drop) {
         // As many rows as the drop height holds, and the scroll bar for the rest.
-        QVERIFY2(popup->height() > drop - row, qPrintable(QStringLiteral("%1 <= %2").arg(popup->height()).arg(drop - row)));
+        QVERIFY2(popup->height() > drop - row,
+                 qPrintable(QStringLiteral("%1 <= %2").arg(popup->height()).arg(drop - row)));
         QVERIFY(combo->view()->verticalScrollBar()->isVisible());
     } else {
         QVERIFY(popup->height() >= combo->count() * row);

@@ -936,7 +936,8 @@ void WidgetsTest::QtPromptsKeepLinesAndColumns() {
 void WidgetsTest::QtPromptsWrapOnlyLinesWiderThanTheScreen() {
     QString deep;
     for (int i = 0; i < 30; ++i) deep += QStringLiteral("/folder_%1").arg(i);
-    const QString text = QStringLiteral("Error opening imagefile!\nFile not found!\n") + deep + QStringLiteral("/IMAGE.BIN");
+    const QString text =
+        QStringLiteral("Error opening imagefile!\nFile not found!\n") + deep + QStringLiteral("/IMAGE.BIN");
     QString problem = QStringLiteral("no message box showed");
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
