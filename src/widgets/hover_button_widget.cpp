@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEnterEvent>
-#include <QFocusEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -108,16 +107,9 @@ void HoverButton::keyPressEvent(QKeyEvent* event) {
     QAbstractButton::keyPressEvent(event);
 }
 
-void HoverButton::focusInEvent(QFocusEvent* event) {
-    QAbstractButton::focusInEvent(event);
-    focusCue.FocusIn(event->reason());
-    update();
-}
-
 void HoverButton::focusOutEvent(QFocusEvent* event) {
     QAbstractButton::focusOutEvent(event);
     StopHover();
-    update();
 }
 
 void HoverButton::paintEvent(QPaintEvent*) {
@@ -170,7 +162,7 @@ void HoverButton::paintEvent(QPaintEvent*) {
     }
 
     // Inside the hover and press frames, over the icon's edge if the button is that small.
-    if (focusCue.Shown(*this)) DrawFocusFrame(painter, whole.adjusted(1, 1, -1, -1), captionColour);
+    if (focusCue.Shown()) DrawFocusFrame(painter, whole.adjusted(1, 1, -1, -1), captionColour);
 }
 
 } // namespace kitloom::widgets

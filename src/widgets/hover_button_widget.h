@@ -40,7 +40,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -48,7 +47,7 @@ private:
     void StopHover();
 
     bool hovering = false;
-    FocusCue focusCue;
+    FocusCue focusCue{*this};
     void SetIcons(const QIcon& active, const QIcon& resting, QSize size);
 
     QIcon activeIcon;

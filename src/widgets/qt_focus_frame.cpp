@@ -1,21 +1,31 @@
 #include "widgets/qt_focus_frame.h"
 
 #include <QColor>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QRect>
 #include <QWidget>
 
 namespace kitloom::widgets {
 
-void FocusCue::FocusIn(Qt::FocusReason reason) {
-    if (reason == Qt::MouseFocusReason)
-        fromKeyboard = false;
-    else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-        fromKeyboard = true;
+FocusCue::FocusCue(QWidget& control) : control(control) {
+    control.installEventFilter(this);
 }
 
-bool FocusCue::Shown(const QWidget& control) const {
+bool FocusCue::Shown() const {
     return fromKeyboard && control.hasFocus();
+}
+
+bool FocusCue::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason)
+            fromKeyboard = false;
+        else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            fromKeyboard = true;
+    }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) control.update();
+    return QObject::eventFilter(watched, event);
 }
 
 void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& colour) {

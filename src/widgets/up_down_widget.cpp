@@ -1,6 +1,5 @@
 #include "widgets/up_down_widget.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,17 +54,6 @@ void UpDownWidget::mouseReleaseEvent(QMouseEvent*) {
     StopRepeating();
 }
 
-void UpDownWidget::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    focusCue.FocusIn(event->reason());
-    update();
-}
-
-void UpDownWidget::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 void UpDownWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange && !isEnabled()) StopRepeating();
@@ -109,7 +97,7 @@ void UpDownWidget::paintEvent(QPaintEvent*) {
         painter.setBrush(ink);
         painter.drawPolygon(arrow);
     }
-    if (focusCue.Shown(*this))
+    if (focusCue.Shown())
         DrawFocusFrame(painter, rect().adjusted(1, 1, -1, -1), colours.color(QPalette::ButtonText));
 }
 

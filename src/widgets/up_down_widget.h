@@ -36,8 +36,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -47,7 +45,7 @@ private:
     int pressedHalf = 0; // -1 upper arrow, +1 lower arrow, 0 none
     bool pointerOnPressedHalf = false;
     QTimer repeat;
-    FocusCue focusCue;
+    FocusCue focusCue{*this};
 };
 
 } // namespace kitloom::widgets
