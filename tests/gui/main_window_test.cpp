@@ -686,26 +686,28 @@ void MainWindowTest::ExitAndEscapeEndTheRun() {
 }
 
 void MainWindowTest::EnterRunsTheFocusedButton_data() {
-    QTest::addColumn<Id>("focus");
+    QTest::addColumn<QList<Id>>("focusPath"); // focused in turn; the key goes to the last
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("withImage"); // the custom TEX button is enabled by an accepted image
     QTest::addColumn<QList<Id>>("runs");
     const int enter = Qt::Key_Return;
-    QTest::newRow("Proceed") << Id::ProceedButton << enter << false << QList<Id>{Id::ProceedButton};
-    QTest::newRow("Informations") << Id::InformationsButton << enter << false << QList<Id>{Id::InformationsButton};
-    QTest::newRow("Make Shirt") << Id::MakeShirtButton << enter << false << QList<Id>{Id::MakeShirtButton};
-    QTest::newRow("Exit") << Id::ExitButton << enter << false << QList<Id>{Id::ExitButton};
-    QTest::newRow("keypad Enter on Proceed") << Id::ProceedButton << int(Qt::Key_Enter) << false
-                                             << QList<Id>{Id::ProceedButton};
-    QTest::newRow("image button") << Id::ImageButton << enter << false << QList<Id>{Id::ImageButton};
-    QTest::newRow("custom TEX button") << Id::CustomTexButton << enter << true << QList<Id>{Id::CustomTexButton};
+    using Ids = QList<Id>;
+    QTest::newRow("Proceed") << Ids{Id::ProceedButton} << enter << false << Ids{Id::ProceedButton};
+    QTest::newRow("Informations") << Ids{Id::InformationsButton} << enter << false << Ids{Id::InformationsButton};
+    QTest::newRow("Make Shirt") << Ids{Id::MakeShirtButton} << enter << false << Ids{Id::MakeShirtButton};
+    QTest::newRow("Exit") << Ids{Id::ExitButton} << enter << false << Ids{Id::ExitButton};
+    QTest::newRow("keypad Enter on Proceed") << Ids{Id::ProceedButton} << int(Qt::Key_Enter) << false
+                                             << Ids{Id::ProceedButton};
+    QTest::newRow("image button") << Ids{Id::ImageButton} << enter << false << Ids{Id::ImageButton};
+    QTest::newRow("custom TEX button") << Ids{Id::CustomTexButton} << enter << true << Ids{Id::CustomTexButton};
     // The layout names no default button, so Enter elsewhere runs nothing.
-    QTest::newRow("game list") << Id::GameList << enter << false << QList<Id>{};
-    QTest::newRow("overwrite list") << Id::OverwriteList << enter << true << QList<Id>{};
+    QTest::newRow("game list") << Ids{Id::GameList} << enter << false << Ids{};
+    QTest::newRow("overwrite list") << Ids{Id::OverwriteList} << enter << true << Ids{};
+    QTest::newRow("game list after Proceed") << Ids{Id::ProceedButton, Id::GameList} << enter << false << Ids{};
 }
 
 void MainWindowTest::EnterRunsTheFocusedButton() {
-    QFETCH(Id, focus);
+    QFETCH(QList<Id>, focusPath);
     QFETCH(int, key);
     QFETCH(bool, withImage);
     QFETCH(QList<Id>, runs);
@@ -713,13 +715,13 @@ void MainWindowTest::EnterRunsTheFocusedButton() {
     prompts.Answering(Answer::No); // Proceed without an image complains; nothing is asked
     const testing::ModalCloser closer(window.get());
     const testing::ClickLog log(*window);
-    QVERIFY(testing::FocusByKeyboard(window->Control(focus)));
+    for (const Id id : focusPath) QVERIFY(testing::FocusByKeyboard(window->Control(id)));
     const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
     QList<QWidget*> expected;
     for (const Id id : runs) expected << window->Control(id);
     QCOMPARE(log.Clicked(), expected);
-    QCOMPARE(window->isVisible(), focus != Id::ExitButton);
+    QCOMPARE(window->isVisible(), focusPath.back() != Id::ExitButton);
     prompts.answers.clear();
 }
 
