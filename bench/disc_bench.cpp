@@ -1,21 +1,26 @@
-// Open + ExtractFile + InsertFile of a 50 KB file on a small and a 700 MB sparse image.
-// Only directory sectors and the file's own sectors are touched, so both should cost the same.
+// Open + ExtractFile + InsertFile of a 50 KB team file. In memory only the disc engine is
+// measured, on a small and a larger image: just the directory sectors and the file's own
+// sectors are touched, so both should cost the same. On a 700 MB sparse image file the
+// file layer and the flushes of the journalled write come on top.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "disc/disc_catalogue.h"
-#include "disc/image_builder.h"
+#include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
 #include "platform/prompts.h"
+#include "sample/image_builder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using namespace kitloom;
+
+constexpr std::size_t TeamFileSize = 50 * 1024;
+constexpr int Teams = 41;
 
 class SilentPrompts : public platform::Prompts {
 public:
@@ -30,46 +35,62 @@ std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t seed) {
     return bytes;
 }
 
-void OpenExtractInsert(benchmark::State& state) {
-    const std::uint64_t imageBytes = static_cast<std::uint64_t>(state.range(0)) * 1024 * 1024;
-    const auto folder = std::filesystem::temp_directory_path() / ("kitloom-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string image = (folder / "disc.bin").string();
-    const std::string extracted = (folder / "out.tex").string();
-    const std::string sources[2] = {(folder / "a.tex").string(), (folder / "b.tex").string()};
+// A disc of 41 team files, and two replacements used in turn, so that every insertion
+// really rewrites its sectors.
+struct Workbench {
+    explicit Workbench(std::uint64_t imageMegabytes) : sectors(imageMegabytes * 1024 * 1024 / disc::Sector::RawSize) {
+        for (int team = 0; team < Teams; ++team) {
+            const std::string name = "\\BIN\\TEX_" + std::string(team < 10 ? "0" : "") + std::to_string(team) + ".BIN";
+            builder.AddFile(name, Bytes(TeamFileSize, static_cast<std::uint8_t>(team)));
+        }
+        for (int i = 0; i < 2; ++i) sources.push_back(folder.Write("source" + std::to_string(i), Bytes(TeamFileSize, 0xA5 + i)));
+    }
+    // Extracts one file and inserts over another; false when either failed.
+    bool Run(disc::DiscCatalogue& catalogue) {
+        return catalogue.ExtractFile("\\BIN\\TEX_08.BIN", extracted) &&
+               catalogue.InsertFile("\\BIN\\TEX_11.BIN", sources[turn++ % sources.size()]);
+    }
 
-    disc::RawImageBuilder builder;
-    for (int team = 0; team < 41; ++team) {
-        const std::string name = "\\BIN\\TEX_" + std::string(team < 10 ? "0" : "") + std::to_string(team) + ".BIN";
-        builder.AddFile(name, Bytes(50 * 1024, static_cast<std::uint8_t>(team)));
-    }
-    if (!builder.WriteTo(image, imageBytes / disc::Sector::RawSize)) {
-        state.SkipWithError("cannot write the image");
-        return;
-    }
-    // Two sources in turn, so that every insertion really rewrites its sectors.
-    for (int i = 0; i < 2; ++i) {
-        const auto replacement = Bytes(50 * 1024, static_cast<std::uint8_t>(0xA5 + i));
-        std::ofstream(sources[i], std::ios::binary).write(reinterpret_cast<const char*>(replacement.data()),
-                                                          static_cast<std::streamsize>(replacement.size()));
-    }
+    std::uint64_t sectors;
+    sample::RawImageBuilder builder;
+    testing::TempFolder folder;
+    std::vector<std::string> sources;
+    std::string extracted = folder.File("out.tex");
     std::size_t turn = 0;
+};
 
+// A fresh catalogue per iteration, opened by `open`, then the extraction and insertion.
+template <typename Open>
+void Measure(benchmark::State& state, Workbench& bench, Open open) {
     SilentPrompts prompts;
     for (auto _ : state) {
         disc::DiscCatalogue catalogue(prompts);
-        const bool ok = catalogue.Open(image) && catalogue.ExtractFile("\\BIN\\TEX_08.BIN", extracted) &&
-                        catalogue.InsertFile("\\BIN\\TEX_11.BIN", sources[turn++ % 2]);
-        if (!ok) {
+        if (!open(catalogue) || !bench.Run(catalogue)) {
             state.SkipWithError("operation failed");
             break;
         }
     }
-    state.counters["imageMB"] = static_cast<double>(imageBytes) / (1024 * 1024);
-    std::filesystem::remove_all(folder);
+    state.counters["imageMB"] = static_cast<double>(state.range(0));
+}
+
+void InMemory(benchmark::State& state) {
+    Workbench bench(static_cast<std::uint64_t>(state.range(0)));
+    disc::MemoryImageStore image(bench.builder.Build(bench.sectors));
+    Measure(state, bench, [&](disc::DiscCatalogue& catalogue) { return catalogue.Open(image); });
+}
+
+void OnAnImageFile(benchmark::State& state) {
+    Workbench bench(static_cast<std::uint64_t>(state.range(0)));
+    const std::string image = bench.folder.File("disc.bin");
+    if (!bench.builder.WriteTo(image, bench.sectors)) {
+        state.SkipWithError("cannot write the image");
+        return;
+    }
+    Measure(state, bench, [&](disc::DiscCatalogue& catalogue) { return catalogue.Open(image); });
 }
 
 } // namespace
 
-BENCHMARK(OpenExtractInsert)->Arg(5)->Arg(700)->Unit(benchmark::kMillisecond);
+BENCHMARK(InMemory)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(OnAnImageFile)->Arg(700)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

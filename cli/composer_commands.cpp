@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/answer_options.h"
 #include "cli/commands.h"
 #include "composer/composer.h"
 #include "composer/tex_format.h"
 #include "platform/cli_prompts.h"
+#include "platform/file.h"
 
 namespace kitloom::cli {
 
@@ -39,7 +41,7 @@ std::string Upper(std::string text) {
 }
 
 std::optional<std::uint8_t> PartIndex(const std::string& name) {
-    for (unsigned part = 0; part < 7; ++part)
+    for (unsigned part = 0; part < PaletteParts.size(); ++part)
         if (Upper(name) == PartAbbreviation(part)) return static_cast<std::uint8_t>(part);
     return std::nullopt;
 }
@@ -85,23 +87,20 @@ void ApplySlotOption(const std::string& option, ComposerInputs& inputs) {
 }
 
 int TexInfo(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    auto file = platform::File::Open(platform::PathFromUtf8(path), platform::OpenMode::Read);
+    if (!file) {
         std::fprintf(stderr, "kitloom-cli: cannot open %s\n", path.c_str());
         return 1;
     }
     TexHeader header;
-    const std::size_t got = std::fread(header.bytes.data(), 1, header.bytes.size(), file);
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    const auto got = file->ReadUpTo(0, header.bytes);
+    const auto size = file->Size();
+    if (!got || !size) {
         std::fprintf(stderr, "kitloom-cli: cannot read %s\n", path.c_str());
         return 1;
     }
-    const ByteSpan bytes = ByteSpan(header.bytes).first(got);
-    std::printf("%s: %ld bytes\n", path.c_str(), size);
+    const ByteSpan bytes = ByteSpan(header.bytes).first(*got);
+    std::printf("%s: %llu bytes\n", path.c_str(), static_cast<unsigned long long>(*size));
     std::printf("header rule: %s\n", CheckTexHeader(bytes) ? "kept" : "broken");
     std::printf("pointers (TEX offsets):");
     for (unsigned n = 0; n < Tex::PointerCount; ++n) std::printf(" %u=%u", n, PointerValue(bytes, n));
@@ -133,8 +132,7 @@ void AddComposerCommands(CLI::App& app, CommandContext& context) {
         std::string out;
         std::string from;
         std::vector<std::string> slots;
-        bool yes = false;
-        bool no = false;
+        AnswerOptions answers;
     };
     auto options = std::make_shared<Options>();
     compose->add_option("--out", options->out, "The TEX file to make (replaced whole when it exists)")->required();
@@ -142,9 +140,7 @@ void AddComposerCommands(CLI::App& app, CommandContext& context) {
     compose->add_option("--slot", options->slots,
                         "NAME=FILE[:PART]: take this slot from FILE, optionally with another part")
         ->allow_extra_args(false);
-    auto* yes = compose->add_flag("--yes", options->yes, "Answer Yes to the confirmation");
-    auto* no = compose->add_flag("--no", options->no, "Answer No to the confirmation");
-    yes->excludes(no);
+    AddAnswerOptions(compose, options->answers);
 
     compose->callback([&context, options] {
         ComposerInputs inputs;
@@ -153,10 +149,7 @@ void AddComposerCommands(CLI::App& app, CommandContext& context) {
         for (auto& slot : inputs.components) slot.sourcePath = options->from;
         for (const auto& option : options->slots) ApplySlotOption(option, inputs);
 
-        std::optional<platform::Answer> preset;
-        if (options->yes) preset = platform::Answer::Yes;
-        if (options->no) preset = platform::Answer::No;
-        platform::CliPrompts prompts(preset);
+        platform::CliPrompts prompts = PromptsFor(options->answers);
 
         // Each source is checked once, as the window checks the file chosen for a row.
         std::map<std::string, bool> verdicts;

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "disc/disc_catalogue.h"
 #include "platform/cli_prompts.h"
+#include "platform/string_table.h"
 
 namespace kitloom::cli {
 namespace {
@@ -38,7 +39,7 @@ void PrintEntries(const disc::DiscCatalogue& catalogue) {
 // A damaged directory tree: the listing stands, but the user is told where it stops.
 bool ReportProblems(platform::Prompts& prompts, const disc::DiscCatalogue& catalogue) {
     if (catalogue.Problems().empty()) return false;
-    std::string text = "The directory tree of " + catalogue.ImagePath() + " is damaged; the listing is incomplete:";
+    std::string text = platform::FormatString(platform::StringId::DamagedTreeListing, {catalogue.ImagePath()});
     for (const std::string& problem : catalogue.Problems()) text += "\n- " + problem;
     prompts.Message(text);
     return true;
@@ -52,19 +53,38 @@ std::optional<std::string> OpenAndFind(disc::DiscCatalogue& catalogue, const Dis
     std::string key = disc::KeyFromTypedPath(arguments.key);
     if (catalogue.FindEntry(key) == nullptr) {
         ReportProblems(prompts, catalogue);
-        prompts.Message("No file " + key + " in " + arguments.image);
+        prompts.Message(platform::FormatString(platform::StringId::NoSuchDiscFile, {key, arguments.image}));
         return std::nullopt;
     }
     return key;
+}
+
+constexpr const char* ImageHelp = "Raw disc image (2352-byte sectors)";
+
+// extract and insert: one file of an image and one on the user's disk.
+using FileOperation = bool (disc::DiscCatalogue::*)(std::string_view key, const std::string& path);
+
+void AddFileCommand(CLI::App& app, CommandContext& context, const char* name, const char* description,
+                    const char* fileName, const char* fileHelp, FileOperation operation) {
+    auto arguments = std::make_shared<DiscArguments>();
+    auto* command = app.add_subcommand(name, description);
+    command->add_option("IMAGE", arguments->image, ImageHelp)->required();
+    command->add_option("KEY", arguments->key, "Disc path, such as /BIN/TEX_05.BIN")->required();
+    command->add_option(fileName, arguments->file, fileHelp)->required();
+    command->callback([&context, arguments, operation] {
+        platform::CliPrompts prompts;
+        disc::DiscCatalogue catalogue(prompts);
+        const auto key = OpenAndFind(catalogue, *arguments, prompts);
+        context.exitCode = key && (catalogue.*operation)(*key, arguments->file) ? 0 : 1;
+    });
 }
 
 } // namespace
 
 void AddDiscCommands(CLI::App& app, CommandContext& context) {
     auto arguments = std::make_shared<DiscArguments>();
-
     auto* ls = app.add_subcommand("ls", "List every catalogued entry of an image in lookup order: key, first block, size");
-    ls->add_option("IMAGE", arguments->image, "Raw disc image (2352-byte sectors)")->required();
+    ls->add_option("IMAGE", arguments->image, ImageHelp)->required();
     ls->callback([&context, arguments] {
         platform::CliPrompts prompts;
         disc::DiscCatalogue catalogue(prompts);
@@ -76,27 +96,10 @@ void AddDiscCommands(CLI::App& app, CommandContext& context) {
         context.exitCode = ReportProblems(prompts, catalogue) ? 1 : 0;
     });
 
-    auto* extract = app.add_subcommand("extract", "Copy one file out of an image");
-    extract->add_option("IMAGE", arguments->image, "Raw disc image (2352-byte sectors)")->required();
-    extract->add_option("KEY", arguments->key, "Disc path, such as /BIN/TEX_05.BIN")->required();
-    extract->add_option("OUT", arguments->file, "File to write")->required();
-    extract->callback([&context, arguments] {
-        platform::CliPrompts prompts;
-        disc::DiscCatalogue catalogue(prompts);
-        const auto key = OpenAndFind(catalogue, *arguments, prompts);
-        context.exitCode = key && catalogue.ExtractFile(*key, arguments->file) ? 0 : 1;
-    });
-
-    auto* insert = app.add_subcommand("insert", "Write a file over one file of an image, in place");
-    insert->add_option("IMAGE", arguments->image, "Raw disc image (2352-byte sectors)")->required();
-    insert->add_option("KEY", arguments->key, "Disc path, such as /BIN/TEX_05.BIN")->required();
-    insert->add_option("SOURCE", arguments->file, "File whose bytes are written")->required();
-    insert->callback([&context, arguments] {
-        platform::CliPrompts prompts;
-        disc::DiscCatalogue catalogue(prompts);
-        const auto key = OpenAndFind(catalogue, *arguments, prompts);
-        context.exitCode = key && catalogue.InsertFile(*key, arguments->file) ? 0 : 1;
-    });
+    AddFileCommand(app, context, "extract", "Copy one file out of an image", "OUT", "File to write",
+                   &disc::DiscCatalogue::ExtractFile);
+    AddFileCommand(app, context, "insert", "Write a file over one file of an image, in place", "SOURCE",
+                   "File whose bytes are written", &disc::DiscCatalogue::InsertFile);
 }
 
 } // namespace kitloom::cli

@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "platform/program_folder.h"
@@ -12,14 +14,23 @@ int main(int argc, char** argv) {
     CLI::App app{"kitloom-cli: change the team shirts inside PlayStation football disc images"};
     app.set_version_flag("--version", "kitloom-cli " KITLOOM_VERSION);
     app.require_subcommand(1);
+    // A disc key such as /BIN/TEX_05.BIN is an argument, never a Windows-style option;
+    // set before the commands are added, which take it over.
+    app.allow_windows_style_options(false);
 
     cli::CommandContext context;
     cli::AddDiscCommands(app, context);
     cli::AddSwapCommands(app, context);
     cli::AddComposerCommands(app, context);
+    cli::AddHealthCommands(app, context);
+
+    // Names on the command line reach the commands as UTF-8 text on every system.
+    const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
 
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? 0 : 2;

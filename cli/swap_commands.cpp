@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/file_check.h"
-#include "catalogue/sample_image.h"
-#include "catalogue/team_table.h"
+#include "games/file_check.h"
+#include "games/team_table.h"
+#include "cli/answer_options.h"
 #include "cli/commands.h"
 #include "platform/cli_prompts.h"
+#include "sample/sample_image.h"
 #include "swap/swap_command.h"
 
 namespace kitloom::cli {
 namespace {
 
-using catalogue::GameId;
+using games::GameId;
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -70,22 +71,10 @@ std::size_t Resolve(const std::string& text, std::span<const std::string_view> n
     throw UsageError(message);
 }
 
-GameId ResolveGame(const std::string& text) { return static_cast<GameId>(Resolve(text, catalogue::GameNames, "game")); }
-
-std::optional<platform::Answer> PresetAnswer(bool yes, bool no) {
-    if (yes) return platform::Answer::Yes;
-    if (no) return platform::Answer::No;
-    return std::nullopt;
-}
-
-void AddAnswerFlags(CLI::App* command, bool& yes, bool& no) {
-    auto* yesFlag = command->add_flag("--yes,-y", yes, "Answer Yes to every question");
-    auto* noFlag = command->add_flag("--no,-n", no, "Answer No to every question");
-    yesFlag->excludes(noFlag);
-}
+GameId ResolveGame(const std::string& text) { return static_cast<GameId>(Resolve(text, games::GameNames, "game")); }
 
 // The command line has no drop-down lists; the loader fills these and nobody looks.
-class UnseenList : public catalogue::TeamListControl {
+class UnseenList : public games::TeamListControl {
 public:
     void Clear() override {}
     void Append(std::string_view) override {}
@@ -94,40 +83,40 @@ public:
 
 struct SwapOptions {
     std::string game, image, read, custom, overwrite;
-    bool yes = false, no = false;
+    AnswerOptions answers;
 };
 
 // What the parser fills in; it lives as long as the callbacks that read it.
 struct Arguments {
     std::string teamsGame;
     std::string checkGame, checkImagePath;
-    bool checkImageYes = false, checkImageNo = false;
+    AnswerOptions checkImageAnswers;
     std::string checkTexPath;
-    bool checkTexYes = false, checkTexNo = false;
+    AnswerOptions checkTexAnswers;
     SwapOptions swap;
     std::string sampleGame, sampleOut;
 };
 
 int RunSwap(const SwapOptions& options) {
     const GameId game = ResolveGame(options.game);
-    const auto table = catalogue::TeamTableOf(game);
+    const auto table = games::TeamTableOf(game);
     const bool custom = !options.custom.empty();
     const std::size_t readTeam = custom ? 0 : Resolve(options.read, table, "team");
     const std::size_t overwriteTeam = Resolve(options.overwrite, table, "team");
 
-    platform::CliPrompts prompts(PresetAnswer(options.yes, options.no));
+    platform::CliPrompts prompts = PromptsFor(options.answers);
     // The image is taken into use as the window would take it: checked for this game first.
-    std::uint32_t expectedImageSize = *catalogue::ExpectedImageSize(game);
-    if (catalogue::CheckImageFile(options.image, expectedImageSize, prompts) != catalogue::CheckResult::Accepted)
+    std::uint32_t expectedImageSize = *games::ExpectedImageSize(game);
+    if (games::CheckImageFile(options.image, expectedImageSize, prompts) != games::CheckResult::Accepted)
         return 1;
-    if (custom && catalogue::CheckCustomTexFile(options.custom, prompts) != catalogue::CheckResult::Accepted) return 1;
+    if (custom && games::CheckCustomTexFile(options.custom, prompts) != games::CheckResult::Accepted) return 1;
 
-    catalogue::TeamList teams;
+    games::TeamList teams;
     UnseenList readList, overwriteList;
-    catalogue::LoadTeamTable(game, teams, readList, overwriteList);
+    games::LoadTeamTable(game, teams, readList, overwriteList);
 
     swap::SwapRequest request;
-    request.gameName = catalogue::GameNames[static_cast<std::size_t>(game)];
+    request.gameName = games::GameNames[static_cast<std::size_t>(game)];
     request.imagePath = options.image;
     request.customTexPath = options.custom;
     request.imageAccepted = true;
@@ -145,9 +134,9 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     auto args = std::make_shared<Arguments>();
     auto* games = app.add_subcommand("games", "List the supported games");
     games->callback([&context] {
-        for (std::size_t i = 0; i < catalogue::GameNames.size(); ++i) {
-            std::printf("%zu\t%.*s\n", i, static_cast<int>(catalogue::GameNames[i].size()),
-                        catalogue::GameNames[i].data());
+        for (std::size_t i = 0; i < games::GameNames.size(); ++i) {
+            std::printf("%zu\t%.*s\n", i, static_cast<int>(games::GameNames[i].size()),
+                        games::GameNames[i].data());
         }
         context.exitCode = 0;
     });
@@ -155,9 +144,9 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     auto* teams = app.add_subcommand("teams", "List a game's teams: index, TEX file, name");
     teams->add_option("GAME", args->teamsGame, "Game index (0-4) or name")->required();
     teams->callback([&context, args] {
-        const auto table = catalogue::TeamTableOf(ResolveGame(args->teamsGame));
+        const auto table = games::TeamTableOf(ResolveGame(args->teamsGame));
         for (std::size_t i = 0; i < table.size(); ++i) {
-            std::printf("%zu\t%s\t%.*s\n", i, catalogue::TexFileName(static_cast<unsigned>(i)).c_str(),
+            std::printf("%zu\t%s\t%.*s\n", i, games::TexFileName(static_cast<unsigned>(i)).c_str(),
                         static_cast<int>(table[i].size()), table[i].data());
         }
         context.exitCode = 0;
@@ -166,24 +155,24 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     auto* checkImage = app.add_subcommand("check-image", "Check a disc image as the window would accept it");
     checkImage->add_option("GAME", args->checkGame, "Game index (0-4) or name")->required();
     checkImage->add_option("IMAGE", args->checkImagePath, "Raw disc image")->required();
-    AddAnswerFlags(checkImage, args->checkImageYes, args->checkImageNo);
+    AddAnswerOptions(checkImage, args->checkImageAnswers);
     checkImage->callback([&context, args] {
         const GameId game = ResolveGame(args->checkGame);
-        std::uint32_t expected = *catalogue::ExpectedImageSize(game);
-        platform::CliPrompts prompts(PresetAnswer(args->checkImageYes, args->checkImageNo));
+        std::uint32_t expected = *games::ExpectedImageSize(game);
+        platform::CliPrompts prompts = PromptsFor(args->checkImageAnswers);
         const bool accepted =
-            catalogue::CheckImageFile(args->checkImagePath, expected, prompts) == catalogue::CheckResult::Accepted;
+            games::CheckImageFile(args->checkImagePath, expected, prompts) == games::CheckResult::Accepted;
         std::printf("%s\n", accepted ? "accepted" : "not accepted");
         context.exitCode = accepted ? 0 : 1;
     });
 
     auto* checkTex = app.add_subcommand("check-tex", "Check a custom TEX file as the window would accept it");
     checkTex->add_option("FILE", args->checkTexPath, "TEX file")->required();
-    AddAnswerFlags(checkTex, args->checkTexYes, args->checkTexNo);
+    AddAnswerOptions(checkTex, args->checkTexAnswers);
     checkTex->callback([&context, args] {
-        platform::CliPrompts prompts(PresetAnswer(args->checkTexYes, args->checkTexNo));
+        platform::CliPrompts prompts = PromptsFor(args->checkTexAnswers);
         const bool accepted =
-            catalogue::CheckCustomTexFile(args->checkTexPath, prompts) == catalogue::CheckResult::Accepted;
+            games::CheckCustomTexFile(args->checkTexPath, prompts) == games::CheckResult::Accepted;
         std::printf("%s\n", accepted ? "accepted" : "not accepted");
         context.exitCode = accepted ? 0 : 1;
     });
@@ -195,7 +184,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     auto* custom = swapCommand->add_option("--custom", args->swap.custom, "Custom TEX file to insert instead");
     read->excludes(custom);
     swapCommand->add_option("--overwrite", args->swap.overwrite, "Team whose shirts are overwritten")->required();
-    AddAnswerFlags(swapCommand, args->swap.yes, args->swap.no);
+    AddAnswerOptions(swapCommand, args->swap.answers);
     swapCommand->callback([&context, args, read, custom] {
         if (read->count() == 0 && custom->count() == 0) throw UsageError("swap: give --read TEAM or --custom FILE");
         context.exitCode = RunSwap(args->swap);
@@ -206,7 +195,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     sample->add_option("OUT", args->sampleOut, "Image file to write")->required();
     sample->callback([&context, args] {
         platform::CliPrompts prompts;
-        context.exitCode = catalogue::WriteSampleImage(ResolveGame(args->sampleGame), args->sampleOut, prompts) ? 0 : 1;
+        context.exitCode = sample::WriteSampleImage(ResolveGame(args->sampleGame), args->sampleOut, prompts) ? 0 : 1;
     });
 }
 

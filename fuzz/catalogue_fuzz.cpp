@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "disc/disc_catalogue.h"
-#include "fuzz/fuzz_scratch.h"
+#include "disc/memory_image_store.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/image_input.h"
 #include "fuzz/silent_prompts.h"
@@ -21,12 +21,12 @@ namespace {
 } // namespace
 
 int FuzzCatalogue(Bytes input) {
-    const std::vector<std::uint8_t> image = ImageFromInput(input);
-    const std::string imagePath = WriteScratchFile("catalogue.bin", image);
+    disc::MemoryImageStore store(ImageFromInput(input));
+    const std::vector<std::uint8_t>& image = store.Image();
 
     SilentPrompts prompts;
     disc::DiscCatalogue catalogue(prompts);
-    const bool opened = catalogue.Open(imagePath);
+    const bool opened = catalogue.Open(store);
     const std::vector<const disc::DiscFileEntry*> entries = catalogue.Entries();
     if (!opened && !entries.empty()) Fail("a failed Open kept entries");
     if (entries.size() > disc::WalkLimit::Entries) Fail("more entries than the walk allows");

@@ -4,8 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "composer/composer.h"
@@ -13,6 +11,7 @@
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/silent_prompts.h"
+#include "platform/byte_order.h"
 
 namespace kitloom::fuzz {
 
@@ -25,15 +24,8 @@ using namespace composer;
     std::abort();
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::uint16_t Low(const std::vector<std::uint8_t>& file, unsigned entry) {
-    return static_cast<std::uint16_t>(file[4 * entry] | (file[4 * entry + 1] << 8));
-}
+// The low halfword of a header entry.
+std::uint16_t Low(const std::vector<std::uint8_t>& file, unsigned entry) { return ReadLe16(file, Tex::EntrySize * entry); }
 
 // What any composed file must satisfy, whatever its sources held.
 void CheckComposedShape(const std::vector<std::uint8_t>& file) {
@@ -100,8 +92,8 @@ int FuzzComposer(Bytes input) {
     const std::string newName = "new.tex";
     RemoveScratchFile(newName);
     const std::string newPath =
-        composition.overwriteFirstSource ? sourcePaths.front() : (ScratchFolder() / newName).string();
-    const std::optional<std::vector<std::uint8_t>> before = ReadWhole(newPath);
+        composition.overwriteFirstSource ? sourcePaths.front() : ScratchPath(newName);
+    const std::optional<std::vector<std::uint8_t>> before = ReadScratchFile(newPath);
 
     ComposerInputs inputs;
     inputs.newFilePath = newPath;
@@ -125,7 +117,7 @@ int FuzzComposer(Bytes input) {
         composition.declineConfirmation ? platform::Answer::No : platform::Answer::Yes;
     SilentPrompts prompts(answer);
     const bool written = ComposeTexFile(inputs, prompts);
-    const std::optional<std::vector<std::uint8_t>> after = ReadWhole(newPath);
+    const std::optional<std::vector<std::uint8_t>> after = ReadScratchFile(newPath);
 
     if (written) {
         if (composition.declineConfirmation) Fail("wrote after the confirmation was declined");

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "disc/disc_catalogue.h"
+#include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_targets.h"
@@ -23,11 +22,6 @@ constexpr std::size_t MaxExtractions = 6;
 [[noreturn]] void Fail(const char* what, const std::string& key) {
     std::fprintf(stderr, "extract: %s (%s)\n", what, key.c_str());
     std::abort();
-}
-
-std::vector<std::uint8_t> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The file's bytes as the image holds them, or nothing when some lie past its end.
@@ -54,12 +48,13 @@ std::optional<std::vector<std::uint8_t>> ExpectedBytes(const std::vector<std::ui
 
 int FuzzExtract(Bytes input) {
     const std::vector<std::uint8_t> image = ImageFromInput(input);
-    const std::string imagePath = WriteScratchFile("extract.bin", image);
+    disc::MemoryImageStore store(image);
     const std::string outputName = "extracted.out";
+    const std::string outputPath = ScratchPath(outputName);
 
     SilentPrompts prompts;
     disc::DiscCatalogue catalogue(prompts);
-    if (!catalogue.Open(imagePath)) return 0;
+    if (!catalogue.Open(store)) return 0;
 
     std::size_t tried = 0;
     for (const disc::DiscFileEntry* entry : catalogue.Entries()) {
@@ -68,20 +63,19 @@ int FuzzExtract(Bytes input) {
         const std::string key = entry->path;
         const disc::DirectoryRecordBody record = catalogue.FindEntry(key)->record;
         RemoveScratchFile(outputName);
-        const std::string outputPath = (ScratchFolder() / outputName).string();
         const bool extracted = catalogue.ExtractFile(key, outputPath);
         const std::optional<std::vector<std::uint8_t>> expected = ExpectedBytes(image, record);
         if (record.dataLengthLE == 0) {
-            if (extracted && !ReadWhole(outputPath).empty()) Fail("an empty file came out with bytes", key);
+            if (extracted && ReadScratchFile(outputPath) != std::vector<std::uint8_t>{})
+                Fail("an empty file came out with bytes", key);
             continue;
         }
         if (expected && !extracted) Fail("a file lying wholly in the image was refused", key);
         if (!expected && extracted) Fail("a file running past the image's end was extracted", key);
-        if (extracted && ReadWhole(outputPath) != *expected) Fail("extracted bytes differ from the image", key);
+        if (extracted && ReadScratchFile(outputPath) != *expected) Fail("extracted bytes differ from the image", key);
     }
-    if (catalogue.ExtractFile("\\NO SUCH FILE\\AT ALL;1", (ScratchFolder() / outputName).string()))
-        Fail("a missing key was extracted", "");
-    if (ReadWhole(imagePath) != image) Fail("extraction changed the image", "");
+    if (catalogue.ExtractFile("\\NO SUCH FILE\\AT ALL;1", outputPath)) Fail("a missing key was extracted", "");
+    if (store.Image() != image) Fail("extraction changed the image", "");
     return 0;
 }
 

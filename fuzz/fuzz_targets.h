@@ -10,7 +10,7 @@ namespace kitloom::fuzz {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// Catalogue walk: the input becomes an image file, which is opened and listed.
+// Catalogue walk: the input becomes an image in memory, which is opened and listed.
 int FuzzCatalogue(Bytes input);
 // Extraction: as above, then some entries are copied out to a scratch file and compared
 // with the image's bytes.
@@ -29,11 +29,9 @@ struct FuzzTarget {
 };
 
 inline constexpr FuzzTarget FuzzTargets[] = {
-    {"catalogue", FuzzCatalogue},
-    {"extract", FuzzExtract},
-    {"insert", FuzzInsert},
-    {"tex_header", FuzzTexHeader},
-    {"composer", FuzzComposer},
+#define KITLOOM_FUZZ_TARGET(name, body, maxLength) {#name, body},
+#include "fuzz/targets.inc"
+#undef KITLOOM_FUZZ_TARGET
 };
 
 } // namespace kitloom::fuzz

@@ -5,13 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "disc/disc_catalogue.h"
-#include "disc/image_journal.h"
+#include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_targets.h"
@@ -33,54 +30,23 @@ constexpr std::size_t ChoiceBytes = 4;
     std::abort();
 }
 
-std::vector<std::uint8_t> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-} // namespace
-
-int FuzzInsert(Bytes input) {
-    if (input.size() < ChoiceBytes) return 0;
-    const std::size_t choice = input[0] | (input[1] << 8);
-    const std::size_t sourceSize = input[2] | (input[3] << 8);
-    const std::vector<std::uint8_t> image = ImageFromInput(input.subspan(ChoiceBytes));
-    const std::string imagePath = WriteScratchFile("insert.bin", image);
-
-    std::vector<std::uint8_t> source(sourceSize);
-    for (std::size_t i = 0; i < sourceSize; ++i) source[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 13));
-    const std::string sourcePath = WriteScratchFile("insert.src", source);
-
-    SilentPrompts prompts;
-    DiscCatalogue catalogue(prompts);
-    if (!catalogue.Open(imagePath)) return 0;
-    const std::vector<const DiscFileEntry*> entries = catalogue.Entries();
-    if (entries.empty()) return 0;
-    const std::string key = entries[choice % entries.size()]->path;
-    // Insertion writes over the first entry with the key.
-    const DiscFileEntry target = *catalogue.FindEntry(key);
-
-    const bool inserted = catalogue.InsertFile(key, sourcePath);
-    const std::vector<std::uint8_t> after = ReadWhole(imagePath);
-    if (std::filesystem::exists(JournalPath(imagePath))) Fail("a journal was left behind", key);
-    if (!inserted) {
-        if (after != image) Fail("a refused insertion changed the image", key);
-        return 0;
-    }
-    if (after.size() != image.size()) Fail("the insertion changed the image's length", key);
-    const std::uint64_t room = (std::uint64_t{target.record.dataLengthLE} + Sector::UserDataSize - 1) /
-                               Sector::UserDataSize * Sector::UserDataSize;
+// What an accepted insertion of `source` over `target` may have done to `before`.
+void CheckAccepted(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                   const DiscFileEntry& target, const std::vector<std::uint8_t>& source) {
+    const std::string& key = target.path;
+    const std::uint64_t sourceSize = source.size();
+    if (after.size() != before.size()) Fail("the insertion changed the image's length", key);
+    const std::uint64_t room = BlocksFor(target.record.dataLengthLE) * Sector::UserDataSize;
     if (sourceSize > room) Fail("a source larger than the room was written", key);
 
     std::set<std::uint64_t> allowed;
-    const std::uint64_t blocks = (sourceSize + Sector::UserDataSize - 1) / Sector::UserDataSize;
-    for (std::uint64_t b = 0; b < blocks; ++b) allowed.insert(target.record.extentLocationLE + b);
-    const std::uint64_t recordSector = target.recordOffset / Sector::RawSize;
+    for (std::uint64_t b = 0; b < BlocksFor(sourceSize); ++b) allowed.insert(target.record.extentLocationLE + b);
+    const std::uint64_t recordSector = SectorOf(target.recordOffset);
     const bool recordOverwritten = allowed.count(recordSector) != 0;
     if (sourceSize != target.record.dataLengthLE) allowed.insert(recordSector);
 
     for (std::size_t at = 0; at < after.size(); ++at)
-        if (after[at] != image[at] && allowed.count(at / Sector::RawSize) == 0)
+        if (after[at] != before[at] && allowed.count(SectorOf(at)) == 0)
             Fail("a byte outside the target's sectors changed", key);
     for (std::size_t i = 0; i < sourceSize; ++i) {
         const std::uint64_t at = BlockOffset(target.record.extentLocationLE + i / Sector::UserDataSize) +
@@ -91,6 +57,37 @@ int FuzzInsert(Bytes input) {
         const std::span<const std::uint8_t> body(after.data() + target.recordOffset, BodyOffset::Size);
         if (ReadLe32(body, BodyOffset::DataLengthLE) != sourceSize || ReadBe32(body, BodyOffset::DataLengthBE) != sourceSize)
             Fail("the record does not carry the new size", key);
+    }
+}
+
+} // namespace
+
+int FuzzInsert(Bytes input) {
+    if (input.size() < ChoiceBytes) return 0;
+    const std::size_t choice = input[0] | (input[1] << 8);
+    const std::size_t sourceSize = input[2] | (input[3] << 8);
+    const std::vector<std::uint8_t> image = ImageFromInput(input.subspan(ChoiceBytes));
+    MemoryImageStore store(image);
+
+    std::vector<std::uint8_t> source(sourceSize);
+    for (std::size_t i = 0; i < sourceSize; ++i) source[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 13));
+    const std::string sourcePath = WriteScratchFile("insert.src", source);
+
+    SilentPrompts prompts;
+    DiscCatalogue catalogue(prompts);
+    if (!catalogue.Open(store)) return 0;
+    const std::vector<const DiscFileEntry*> entries = catalogue.Entries();
+    if (entries.empty()) return 0;
+    const std::string key = entries[choice % entries.size()]->path;
+    // Insertion writes over the first entry with the key.
+    const DiscFileEntry target = *catalogue.FindEntry(key);
+
+    const bool inserted = catalogue.InsertFile(key, sourcePath);
+    if (store.HasJournal()) Fail("a journal was left behind", key);
+    if (inserted) {
+        CheckAccepted(image, store.Image(), target, source);
+    } else if (store.Image() != image) {
+        Fail("a refused insertion changed the image", key);
     }
     return 0;
 }

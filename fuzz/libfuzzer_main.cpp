@@ -1,4 +1,4 @@
-// One libFuzzer program per target; the build names the target in KITLOOM_FUZZ_TARGET.
+// One libFuzzer program per target; the build names the target in KITLOOM_FUZZ_TARGET_NAME.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,8 +10,8 @@ namespace {
 
 int (*FindBody())(kitloom::fuzz::Bytes) {
     for (const auto& target : kitloom::fuzz::FuzzTargets)
-        if (target.name == KITLOOM_FUZZ_TARGET) return target.body;
-    std::fprintf(stderr, "no fuzz target named %s\n", KITLOOM_FUZZ_TARGET);
+        if (target.name == KITLOOM_FUZZ_TARGET_NAME) return target.body;
+    std::fprintf(stderr, "no fuzz target named %s\n", KITLOOM_FUZZ_TARGET_NAME);
     std::abort();
 }
 

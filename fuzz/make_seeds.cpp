@@ -1,11 +1,11 @@
 // Writes the seed inputs of every fuzz target into <folder>/<target>/seed-<n>.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/seed_corpus.h"
+#include "platform/file.h"
 
 int main(int argc, char** argv) {
     using namespace kitloom::fuzz;
@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder);
         int n = 0;
         for (const ByteVector& seed : SeedInputs(target.name)) {
-            std::ofstream out(folder / ("seed-" + std::to_string(n++)), std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
-            if (!out) {
+            auto out = kitloom::platform::File::Open(folder / ("seed-" + std::to_string(n++)),
+                                                     kitloom::platform::OpenMode::CreateOrTruncate);
+            if (!out || !out->WriteAt(0, seed) || !out->Close()) {
                 std::fprintf(stderr, "cannot write seeds into %s\n", folder.c_str());
                 return 1;
             }

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/seed_corpus.h"
+#include "support/temp_folder.h"
 
 namespace kitloom::fuzz {
 
@@ -18,11 +17,6 @@ namespace kitloom::fuzz {
 void PrintTo(const FuzzTarget& target, std::ostream* out) { *out << target.name; }
 
 namespace {
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class FuzzReplay : public ::testing::TestWithParam<FuzzTarget> {};
 
@@ -38,7 +32,7 @@ TEST_P(FuzzReplay, KeptFindingsPass) {
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
         if (!file.is_regular_file() || file.path().filename().string().starts_with(".")) continue;
         SCOPED_TRACE(file.path().string());
-        EXPECT_EQ(GetParam().body(ReadFile(file.path())), 0);
+        EXPECT_EQ(GetParam().body(testing::ReadBytes(file.path())), 0);
     }
 }
 

@@ -10,7 +10,10 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"catalogue extract insert tex_header composer"}
+# name and longest input of every target, from the one list of them
+list=$(sed -n 's/^KITLOOM_FUZZ_TARGET(\([a-z_]*\), *[A-Za-z]*, *\([0-9]*\)).*/\1 \2/p' fuzz/targets.inc)
+[ -n "$list" ] || { echo "fuzz: no targets read from fuzz/targets.inc" >&2; exit 1; }
+targets=${FUZZ_TARGETS:-$(echo "$list" | cut -d' ' -f1 | tr '\n' ' ')}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITLOOM_BUILD_FUZZ=ON \
@@ -20,13 +23,8 @@ cmake --build "$build" -j "$jobs" --target fuzz_all
 rm -rf "$build/fuzz-seeds"
 "$build/fuzz/fuzz_make_seeds" "$build/fuzz-seeds"
 
-# Images need room for a few dozen sectors; a TEX header is at most 100 bytes.
 max_len() {
-  case "$1" in
-    catalogue|extract|insert) echo 131072 ;;
-    tex_header) echo 100 ;;
-    *) echo 32768 ;;
-  esac
+  echo "$list" | awk -v name="$1" '$1 == name { print $2 }'
 }
 
 failed=()

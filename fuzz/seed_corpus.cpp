@@ -5,20 +5,16 @@
 
 #include "composer/composer.h"
 #include "composer/tex_format.h"
-#include "disc/image_builder.h"
 #include "fuzz/composer_input.h"
 #include "fuzz/image_input.h"
+#include "sample/image_builder.h"
+#include "sample/sample_image.h"
 
 namespace kitloom::fuzz {
 
 namespace {
 
 using namespace composer;
-
-void PutLe16(ByteVector& bytes, std::size_t at, std::size_t value) {
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
 
 const std::array<std::size_t, 11> SmallBlocks{64, 32, 32, 32, 64, 32, 32, 32, 40, 32, 48};
 const std::array<std::size_t, 11> OddBlocks{100, 21, 33, 20, 77, 22, 31, 24, 58, 26, 91};
@@ -29,8 +25,7 @@ std::vector<ByteVector> TexHeaderSeeds() {
     seeds.emplace_back(tex.begin(), tex.begin() + Tex::HeaderSize);
     // A header with a spare mark in entry 6, which shifts pointers 7 to 11.
     ByteVector shifted(tex.begin(), tex.begin() + Tex::HeaderSize);
-    shifted[26] = Tex::MarkLow;
-    shifted[27] = Tex::MarkHigh;
+    WriteLe16(shifted, Tex::UnmarkedEntry * Tex::EntrySize + 2, Tex::Mark);
     seeds.push_back(shifted);
     seeds.push_back(ByteVector(Tex::HeaderSize, 0));
     seeds.emplace_back(tex.begin(), tex.begin() + 30); // short
@@ -69,19 +64,19 @@ ByteVector Filled(std::size_t size, std::uint8_t first) {
 std::vector<ByteVector> SeedImages() {
     std::vector<ByteVector> images;
     {
-        disc::RawImageBuilder builder;
+        sample::RawImageBuilder builder;
         builder.AddFile("\\SYSTEM.CNF", Filled(68, 'B'));
         builder.AddFile("\\BIN\\TEX_00.BIN", MakeTexFile(SmallBlocks, 1));
         builder.AddFile("\\BIN\\TEX_01.BIN", Filled(5000, 3));
         images.push_back(builder.Build());
     }
     {
-        disc::RawImageBuilder builder;
+        sample::RawImageBuilder builder;
         builder.AddFile("\\BIN\\TEX_00.BIN", MakeTexFile(OddBlocks, 9));
         builder.AddFile("\\BIN\\DEEP\\TEX_02.BIN", Filled(4096, 5));
-        builder.AddFile("\\README", Filled(10, 'r'), disc::FileOptions{.versionSuffix = false});
-        builder.AddFile("\\HIDDEN.BIN", Filled(300, 1), disc::FileOptions{.flags = 1});
-        builder.AddFile("\\XA.STR", Filled(2048, 2), disc::FileOptions{.form2 = true, .xaSystemUse = true});
+        builder.AddFile("\\README", Filled(10, 'r'), sample::FileOptions{.versionSuffix = false});
+        builder.AddFile("\\HIDDEN.BIN", Filled(300, 1), sample::FileOptions{.flags = 1});
+        builder.AddFile("\\XA.STR", Filled(2048, 2), sample::FileOptions{.form2 = true, .xaSystemUse = true});
         images.push_back(builder.Build());
     }
     return images;
@@ -119,23 +114,11 @@ std::vector<ByteVector> InsertSeeds() {
 ByteVector MakeTexFile(const std::array<std::size_t, 11>& blockLengths, std::uint8_t fill) {
     const std::size_t total = Tex::HeaderSize + std::accumulate(blockLengths.begin(), blockLengths.end(), std::size_t{0});
     ByteVector bytes(total, 0);
-    for (std::size_t k = 0; k < Tex::EntryCount; ++k) {
-        bytes[4 * k + 2] = Tex::MarkLow;
-        bytes[4 * k + 3] = Tex::MarkHigh;
-    }
+    for (std::size_t start = Tex::HeaderSize, b = 0; b < Tex::BlockCount; start += blockLengths[b++])
+        for (std::size_t at = start; at < start + blockLengths[b]; ++at) bytes[at] = static_cast<std::uint8_t>(fill + at - start);
+    sample::WriteTexLayout(bytes, blockLengths);
     // Entry 6 is not a pointer; give it something recognisable.
-    bytes[24] = 0x34;
-    bytes[25] = 0x12;
-    bytes[26] = 0x78;
-    bytes[27] = 0x56;
-    std::size_t start = Tex::HeaderSize;
-    for (std::size_t b = 0; b < Tex::BlockCount; ++b) {
-        const std::size_t end = start + blockLengths[b];
-        for (std::size_t at = start; at < end; ++at) bytes[at] = static_cast<std::uint8_t>(fill + at - start);
-        PutLe16(bytes, 4 * TexBlocks[b].endEntry, end - Tex::TexOffsetBase);
-        if (blockLengths[b] >= Tex::PositionFromEnd) PutLe16(bytes, end - Tex::PositionFromEnd, start);
-        start = end;
-    }
+    WriteLe32(bytes, Tex::UnmarkedEntry * Tex::EntrySize, 0x56781234);
     return bytes;
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Every measurement: the disc and composer benchmarks and the desktop program's start-up.
+# Every measurement: the disc, composer and health benchmarks and the desktop program's start-up.
 set -euo pipefail
 build_dir=${1:-build}
-for bench in disc composer; do
+for bench in disc composer health; do
   if [ -x "$build_dir/bench/${bench}_bench" ]; then
     echo "== ${bench}_bench"
     "$build_dir/bench/${bench}_bench"

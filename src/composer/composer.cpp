@@ -1,7 +1,6 @@
 #include "composer/composer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "platform/file.h"
@@ -12,45 +11,28 @@ namespace kitloom::composer {
 namespace {
 
 using platform::Icon;
-
+using platform::LoadStdString;
 using platform::StringId;
 
-std::string_view WarningCaption() { return platform::LoadString(StringId::WarningCaption); }
-
-// The three ways the inputs can be incomplete, each after "Invalid Params!" and two line breaks.
-constexpr const char* NothingChosenText = "New TEX file name and shirte files missed or incorrect!";
-constexpr const char* NoNewFileText = "New TEX file not specified or incorrect!";
-constexpr const char* MissingSourceText = "New TEX file missed or not all shirts specified!";
-constexpr const char* SuccessText = "\nNew TEX file succesully created!\n\n";
-
-constexpr const char* NoFileWritten = "\nNo file was written.";
-
-void WriteLe16(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t value) {
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+// A refusal of the composition: the reason, then that nothing was written.
+void Refuse(platform::Prompts& prompts, const std::string& reason) {
+    prompts.Message(reason + LoadStdString(StringId::NoFileWritten), Icon::Error,
+                    platform::LoadString(StringId::WarningCaption));
 }
 
 // One source file, opened for one read and closed again.
 class SourceReader {
 public:
-    explicit SourceReader(const std::string& path) : file(std::fopen(path.c_str(), "rb")) {}
-    ~SourceReader() {
-        if (file != nullptr) std::fclose(file);
-    }
-    SourceReader(const SourceReader&) = delete;
-    SourceReader& operator=(const SourceReader&) = delete;
+    explicit SourceReader(const std::string& path)
+        : file(platform::File::Open(platform::PathFromUtf8(path), platform::OpenMode::Read)) {}
 
-    bool IsOpen() const { return file != nullptr; }
+    bool IsOpen() const { return file.has_value(); }
 
     // Reads up to out.size() bytes at `offset`; bytes past the end of the file stay zero.
-    bool ReadAt(std::size_t offset, std::span<std::uint8_t> out) {
-        if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return false;
-        std::fread(out.data(), 1, out.size(), file);
-        return std::ferror(file) == 0;
-    }
+    bool ReadAt(std::size_t offset, std::span<std::uint8_t> out) { return file->ReadUpTo(offset, out).has_value(); }
 
 private:
-    std::FILE* file;
+    std::optional<platform::File> file;
 };
 
 struct SourceBlock {
@@ -59,8 +41,9 @@ struct SourceBlock {
     std::vector<std::uint8_t> bytes;
 };
 
-std::string UnreadableSource(const std::string& path) {
-    return "Error reading TEX file :\n" + path + "\nThe file could not be opened or read!\n" + NoFileWritten;
+void ReportUnreadable(platform::Prompts& prompts, const std::string& path) {
+    prompts.Message(platform::FormatString(StringId::SourceUnreadable, {path}) + LoadStdString(StringId::NoFileWritten),
+                    Icon::Error);
 }
 
 } // namespace
@@ -91,8 +74,8 @@ const std::array<SlotInfo, SlotCount> Slots{{
 }};
 
 std::string PartAbbreviation(unsigned part) {
-    static constexpr std::array<const char*, 7> names{"P1", "P2", "G1", "G2", "S1", "S2", "MF"};
-    return part < names.size() ? names[part] : "";
+    // The texture parts carry the names of the first two palette parts.
+    return part < PaletteParts.size() ? PaletteParts[part].abbreviation : "";
 }
 
 std::array<ComponentSlot, SlotCount> DefaultSlots() {
@@ -136,37 +119,33 @@ std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& i
         const ComponentSlot& slot = inputs.components[i];
         const auto pointers = SlotPointers(i, slot.part);
         if (!pointers) {
-            prompts.Message("Invalid part " + std::to_string(slot.part) + " for \"" + Slots[i].rowLabel + "\"!\n" +
-                                NoFileWritten,
-                            Icon::Error, WarningCaption());
+            Refuse(prompts,
+                   platform::FormatString(StringId::InvalidPart, {std::to_string(slot.part), Slots[i].rowLabel}));
             return std::nullopt;
         }
         SourceReader source(slot.sourcePath);
         SourceBlock& block = blocks[i];
         if (!source.IsOpen() || !source.ReadAt(0, block.header.bytes)) {
-            prompts.Message(UnreadableSource(slot.sourcePath), Icon::Error);
+            ReportUnreadable(prompts, slot.sourcePath);
             return std::nullopt;
         }
         block.range = BlockRange(block.header.Span(), pointers->first, pointers->second);
         if (!block.range.Valid()) {
-            prompts.Message("Invalid TEX file :\n" + slot.sourcePath + "\nThe block for \"" + Slots[i].rowLabel +
-                                "\" ends (" + std::to_string(block.range.end) + ") before it starts (" +
-                                std::to_string(block.range.start) + ")!\n" + NoFileWritten,
-                            Icon::Error, WarningCaption());
+            Refuse(prompts, platform::FormatString(StringId::BlockEndsBeforeStart,
+                                                   {slot.sourcePath, Slots[i].rowLabel, std::to_string(block.range.end),
+                                                    std::to_string(block.range.start)}));
             return std::nullopt;
         }
         total += block.range.Length();
         if (total > Tex::MaxFileSize) {
-            prompts.Message("The new TEX file would be too large!\nIts blocks need more than " +
-                                std::to_string(Tex::MaxFileSize) + " bytes (reached with \"" + Slots[i].rowLabel +
-                                "\" from\n" + slot.sourcePath + ").\n" + NoFileWritten,
-                            Icon::Error, WarningCaption());
+            Refuse(prompts, platform::FormatString(StringId::TexTooLarge, {std::to_string(Tex::MaxFileSize),
+                                                                           Slots[i].rowLabel, slot.sourcePath}));
             return std::nullopt;
         }
         // A source shorter than its header claims leaves the rest of the block zero.
         block.bytes.assign(block.range.Length(), 0);
         if (!source.ReadAt(block.range.FileStart(), block.bytes)) {
-            prompts.Message(UnreadableSource(slot.sourcePath), Icon::Error);
+            ReportUnreadable(prompts, slot.sourcePath);
             return std::nullopt;
         }
     }
@@ -181,11 +160,12 @@ std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& i
         std::copy(block.bytes.begin(), block.bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(write));
         // A block shorter than 20 bytes has its position halfword before its own start; it may
         // fall into an earlier block, but never into the header, whose marks must survive.
+        // Every offset fits 16 bits: the total was held to Tex::MaxFileSize above.
         if (write + length >= Tex::HeaderSize + Tex::PositionFromEnd) {
-            WriteLe16(file, write + length - Tex::PositionFromEnd, write);
+            WriteLe16(file, write + length - Tex::PositionFromEnd, static_cast<std::uint16_t>(write));
         }
         write += length;
-        WriteLe16(file, Slots[i].endEntry * Tex::EntrySize, write - Tex::TexOffsetBase);
+        WriteLe16(file, Slots[i].endEntry * Tex::EntrySize, static_cast<std::uint16_t>(write - Tex::TexOffsetBase));
     }
     return file;
 }
@@ -194,9 +174,11 @@ bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
     bool allValid = true;
     for (const ComponentSlot& slot : inputs.components) allValid = allValid && slot.valid;
     if (!inputs.newFileChosen || !allValid) {
-        const char* text = !inputs.newFileChosen ? (allValid ? NoNewFileText : NothingChosenText) : MissingSourceText;
-        prompts.Message(std::string(platform::LoadString(StringId::InvalidParams)) + "\n\n" + text, Icon::Error,
-                        WarningCaption());
+        const StringId text = !inputs.newFileChosen
+                                  ? (allValid ? StringId::ComposeNoNewFile : StringId::ComposeNothingChosen)
+                                  : StringId::ComposeSourceMissing;
+        prompts.Message(LoadStdString(StringId::InvalidParams) + "\n\n" + LoadStdString(text), Icon::Error,
+                        platform::LoadString(StringId::WarningCaption));
         return false;
     }
     if (!ConfirmCompose(inputs, prompts)) return false;
@@ -206,13 +188,13 @@ bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
     if (!bytes) return false;
 
     std::error_code error;
-    if (!platform::ReplaceFileAtomically(inputs.newFilePath, *bytes, error)) {
-        prompts.Message("Error writing file :\n" + inputs.newFilePath + "\n" + error.message() +
-                            "\n\nThe new TEX file was not made; a file that was there is unchanged.",
+    if (!platform::ReplaceFileAtomically(platform::PathFromUtf8(inputs.newFilePath), *bytes, error)) {
+        prompts.Message(platform::FormatString(StringId::NewTexNotWritten, {inputs.newFilePath, error.message()}),
                         Icon::Error);
         return false;
     }
-    prompts.Message(SuccessText, Icon::Information, platform::LoadString(StringId::SuccessCaption));
+    prompts.Message(LoadStdString(StringId::ComposeSucceeded), Icon::Information,
+                    platform::LoadString(StringId::SuccessCaption));
     return true;
 }
 

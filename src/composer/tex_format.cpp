@@ -1,33 +1,10 @@
 #include "composer/tex_format.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "platform/file.h"
+#include "platform/string_table.h"
 
 namespace kitloom::composer {
-
-namespace {
-
-std::uint16_t ReadLe16(ByteSpan bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-std::string WithPath(const char* format, const std::string& path) {
-    // The texts hold a single %s; build them by hand so a '%' in the path stays literal.
-    std::string text = format;
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, path);
-    return text;
-}
-
-constexpr const char* NotFoundText = "Error opening file :\n%s\nFile NOT found!\n";
-constexpr const char* InvalidFileText = "Error opening file :\n%s\nInvalid File!\n";
-constexpr const char* UnreadableText = "Error opening file :\n%s\nThe file could not be read!\n";
-constexpr const char* BadHeaderQuestion =
-    "Error opening TEX file!\nThe file SHOULD be a valid standard TEX BIN!\n\nDo you want to continue (at your risk)?";
-
-} // namespace
 
 const std::array<TexBlock, Tex::BlockCount> TexBlocks{{
     {1, "Players' and goalkeepers' texture, shirt 1", 0, 1, 0},
@@ -89,39 +66,24 @@ TexRange BlockRange(ByteSpan header, unsigned fromPointer, unsigned toPointer) {
     return {PointerValue(header, fromPointer), PointerValue(header, toPointer)};
 }
 
-bool CheckTexFile(const std::string& path, platform::Prompts& prompts) {
-    using platform::Icon;
-    const auto status = platform::GetFileStatus(path);
-    if (!status) {
-        prompts.Message(WithPath(NotFoundText, path), Icon::Error);
-        return false;
-    }
-    const std::uint8_t attributes = status->attributes;
-    if (attributes != platform::Attribute::Normal && attributes != platform::Attribute::Archive &&
-        attributes != platform::Attribute::ReadOnly) {
-        prompts.Message(WithPath(InvalidFileText, path), Icon::Error);
-        return false;
-    }
-
+platform::CheckResult CheckTexSource(const std::string& path, const platform::LookUpTexts& texts,
+                                     platform::Prompts& prompts) {
+    using platform::CheckResult;
+    if (!platform::LookUpChosenFile(path, TexSourceAttributes, texts, prompts)) return CheckResult::Refused;
     TexHeader header;
-    std::size_t got = 0;
-    {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) {
-            prompts.Message(WithPath(UnreadableText, path), Icon::Error);
-            return false;
-        }
-        got = std::fread(header.bytes.data(), 1, header.bytes.size(), file);
-        const bool failed = std::ferror(file) != 0;
-        std::fclose(file);
-        if (failed) {
-            prompts.Message(WithPath(UnreadableText, path), Icon::Error);
-            return false;
-        }
-    }
+    const auto got = platform::ReadChosenFileStart(path, header.bytes, prompts);
+    if (!got) return CheckResult::FileError;
     // A short file breaks the rule: only the bytes actually read are judged.
-    if (CheckTexHeader(ByteSpan(header.bytes).first(got))) return true;
-    return prompts.Ask(BadHeaderQuestion, Icon::Error);
+    if (CheckTexHeader(ByteSpan(header.bytes).first(*got))) return CheckResult::Accepted;
+    return prompts.Ask(platform::LoadString(platform::StringId::TexNotStandard), platform::Icon::Error)
+               ? CheckResult::Accepted
+               : CheckResult::Declined;
+}
+
+bool CheckTexFile(const std::string& path, platform::Prompts& prompts) {
+    using platform::StringId;
+    return CheckTexSource(path, {StringId::TexSourceNotFound, StringId::TexSourceInvalid}, prompts) ==
+           platform::CheckResult::Accepted;
 }
 
 } // namespace kitloom::composer

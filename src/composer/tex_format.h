@@ -5,14 +5,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 
+#include "platform/byte_order.h"
+#include "platform/chosen_file.h"
 #include "platform/prompts.h"
 
 namespace kitloom::composer {
 
-using ByteSpan = std::span<const std::uint8_t>;
+using kitloom::ByteSpan;
 
 namespace Tex {
 constexpr std::size_t HeaderSize = 48;
@@ -90,8 +91,18 @@ extern const std::array<TexPart, 7> PaletteParts;
 // Null when the index is out of range for the kind.
 const TexPart* FindTexPart(TexPartKind kind, unsigned index);
 
-// Whether a user-chosen file may serve as a TEX source: looks it up, checks its attribute
-// byte and header, and asks the user when the header breaks the rule. Never writes the file.
+// The attribute bytes a TEX source may have: a read-only file serves as well as a writable one.
+constexpr std::array<std::uint8_t, 3> TexSourceAttributes{platform::Attribute::Normal, platform::Attribute::Archive,
+                                                          platform::Attribute::ReadOnly};
+
+// The one check of a user-chosen TEX source: looks it up (`texts` are the caller's own
+// messages for a missing file and for attributes outside TexSourceAttributes), reads its
+// header, and asks the user whether to go on when the header breaks the rule. Never writes
+// the file.
+platform::CheckResult CheckTexSource(const std::string& path, const platform::LookUpTexts& texts,
+                                     platform::Prompts& prompts);
+
+// The composer's check of a component source: true when it may be used.
 bool CheckTexFile(const std::string& path, platform::Prompts& prompts);
 
 } // namespace kitloom::composer

@@ -1,6 +1,7 @@
 #pragma once
-// The fixed part of an ISO 9660 directory record (its bytes 2 to 31), kept field by field
-// in the byte order in which the disc stores each one.
+// The fixed part of an ISO 9660 directory record (its bytes 2 to 31), kept field by field.
+// Each number is stored twice on the disc, once per byte order; both copies are kept as
+// the numbers they hold, so on a sound disc the LE and BE field of a pair are equal.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -22,13 +23,11 @@ constexpr std::size_t Size = 30;
 } // namespace BodyOffset
 
 namespace FileFlag {
-constexpr std::uint8_t Hidden = 0x01, Directory = 0x02;
+constexpr std::uint8_t Plain = 0x00, Hidden = 0x01, Directory = 0x02;
 } // namespace FileFlag
 
 struct DirectoryRecordBody {
     std::uint32_t extentLocationLE = 0;
-    // The big-endian copies hold their four bytes as stored, taken least significant first,
-    // so SwapBytes32 turns a size into its big-endian copy and back.
     std::uint32_t extentLocationBE = 0;
     std::uint32_t dataLengthLE = 0;
     std::uint32_t dataLengthBE = 0;
@@ -37,10 +36,12 @@ struct DirectoryRecordBody {
     std::uint8_t fileUnitSize = 0;
     std::uint8_t interleaveGapSize = 0;
     std::uint16_t volumeSequenceNumberLE = 0;
-    std::uint16_t volumeSequenceNumberBE = 0;  // bytes as stored, least significant first
+    std::uint16_t volumeSequenceNumberBE = 0;
 
     static DirectoryRecordBody Parse(std::span<const std::uint8_t, BodyOffset::Size> bytes);
     std::array<std::uint8_t, BodyOffset::Size> Serialise() const;
+    // Sets both copies of the size.
+    void SetDataLength(std::uint32_t size);
     bool operator==(const DirectoryRecordBody&) const = default;
 };
 
@@ -50,10 +51,5 @@ struct DiscFileEntry {
     std::uint32_t recordOffset = 0; // image offset of record byte 2
     DirectoryRecordBody record;
 };
-
-// Reverses the byte order: 0x12345678 becomes 0x78563412.
-constexpr std::uint32_t SwapBytes32(std::uint32_t value) {
-    return (value >> 24) | ((value >> 8) & 0x0000FF00u) | ((value << 8) & 0x00FF0000u) | (value << 24);
-}
 
 } // namespace kitloom::disc

@@ -4,218 +4,192 @@
 #include <array>
 #include <map>
 #include <new>
-#include <optional>
 
 #include "disc/edc_ecc.h"
-#include "disc/image_file.h"
+#include "disc/file_image_store.h"
 #include "disc/image_journal.h"
 #include "disc/raw_image.h"
+#include "platform/file.h"
 #include "platform/string_table.h"
 
 namespace kitloom::disc {
 namespace {
 
+using platform::FormatString;
+using platform::StringId;
+
 constexpr std::uint32_t BucketCount = 17;
 constexpr std::uint32_t IndicesPerBucketRun = 16;
 
-std::uint64_t RoundUpToBlocks(std::uint64_t bytes) {
-    return (bytes + Sector::UserDataSize - 1) / Sector::UserDataSize * Sector::UserDataSize;
+// The map's iteration order over `count` entries: bucket 0 to 16; within a bucket the
+// newest entry heads the chain.
+std::vector<std::uint32_t> IterationOrder(std::size_t count) {
+    std::vector<std::uint32_t> order;
+    order.reserve(count);
+    for (std::uint32_t bucket = 0; bucket < BucketCount; ++bucket) {
+        for (auto k = static_cast<std::uint32_t>(count); k-- > 0;) {
+            if ((k / IndicesPerBucketRun) % BucketCount == bucket) order.push_back(k);
+        }
+    }
+    return order;
 }
 
-std::uint64_t SectorUserDataEnd(std::uint64_t position) {
-    return (position - Sector::UserDataOffset) / Sector::RawSize * Sector::RawSize + Sector::UserDataOffset +
-           Sector::UserDataSize;
+// A refusal made before any byte of the image changed says so at its end.
+std::string Refusal(std::string reason) {
+    return reason + " " + std::string(platform::LoadString(StringId::NothingWritten));
 }
 
-// Reads the directory tree. Reads go through a one-sector cache: records never leave the
-// user data of the sector they start in (the walk checks that), so each read lies within
-// one sector. What is wrong with the tree is noted, never shown: a malformed record ends its
-// directory, a directory that refers back to itself or an ancestor is not entered again, and
-// the limits end the whole walk.
-class DirectoryWalk {
+// How much of its last sector a file needs: a reader only the file's own bytes, a writer
+// the whole sector, since it rewrites the sector with fresh codes.
+enum class LastSector { FileBytes, Whole };
+
+// Whether the blocks a file of `size` bytes covers from `extent` on lie in an image of
+// `imageSize` bytes.
+bool ExtentInsideImage(std::uint32_t extent, std::uint64_t size, std::uint64_t imageSize, LastSector last) {
+    if (size == 0) return true;
+    const std::uint64_t blocks = BlocksFor(size);
+    const std::uint64_t lastBlockBytes = size - (blocks - 1) * Sector::UserDataSize;
+    const std::uint64_t end = last == LastSector::Whole ? SectorOffset(extent + blocks)
+                                                        : BlockOffset(extent + blocks - 1) + lastBlockBytes;
+    return end <= imageSize;
+}
+
+// The user data of the blocks from `extent` on into `data`, whole runs of sectors at a
+// time; nothing of the framing reaches it.
+bool ReadUserData(SectorSource& image, std::uint32_t extent, std::span<std::uint8_t> data) {
+    constexpr std::size_t SectorsPerRead = 64;
+    std::vector<std::uint8_t> raw(SectorsPerRead * Sector::RawSize);
+    std::size_t done = 0;
+    std::uint64_t sector = extent;
+    while (done < data.size()) {
+        const std::size_t remaining = data.size() - done;
+        const std::size_t sectors = std::min<std::size_t>(SectorsPerRead, BlocksFor(remaining));
+        const std::size_t lastBytes = std::min(Sector::UserDataSize, remaining - (sectors - 1) * Sector::UserDataSize);
+        const std::size_t want = (sectors - 1) * Sector::RawSize + Sector::UserDataOffset + lastBytes;
+        if (!image.ReadExactly(SectorOffset(sector), std::span(raw).first(want))) return false;
+        for (std::size_t s = 0; s < sectors; ++s) {
+            const std::size_t count = std::min(Sector::UserDataSize, data.size() - done);
+            std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(s * Sector::RawSize + Sector::UserDataOffset), count,
+                        data.begin() + static_cast<std::ptrdiff_t>(done));
+            done += count;
+        }
+        sector += sectors;
+    }
+    return true;
+}
+
+// A new file of exactly these bytes, or none: a partial copy is worse than none, as it
+// looks like the file.
+bool WriteOutput(ByteSpan data, const std::string& outputPath, platform::Prompts& prompts) {
+    const auto path = platform::PathFromUtf8(outputPath);
+    auto output = platform::File::Open(path, platform::OpenMode::CreateOrTruncate);
+    if (output && output->WriteAt(0, data) && output->Close()) return true;
+    if (output) {
+        output->Close();
+        platform::RemoveFile(path);
+    }
+    prompts.Message(FormatString(StringId::WriteError, {outputPath}));
+    return false;
+}
+
+// Whole raw sectors, read once and patched in memory, so that their EDC and ECC can follow
+// the new user data.
+class SectorPatches {
 public:
-    DirectoryWalk(ImageFile& file, std::vector<DiscFileEntry>& entries, std::vector<std::string>& problems)
-        : file(file), entries(entries), problems(problems) {}
+    explicit SectorPatches(SectorSource& image) : image(image) {}
 
-    void Run() {
-        std::vector<std::uint64_t> ancestors;
-        Scan(RootDirectoryOffset, std::string(), 0, ancestors);
+    // The sector's bytes to patch; nothing when it cannot be read whole.
+    std::optional<RawSector> Sector(std::uint64_t sector) {
+        auto [it, added] = sectors.try_emplace(sector);
+        if (added && !image.ReadSector(sector, it->second.original)) return std::nullopt;
+        if (added) it->second.patched = it->second.original;
+        return RawSector(it->second.patched);
+    }
+
+    // One change per sector that differs from the image, codes made fresh. An unchanged
+    // sector keeps every byte, codes included; a sector that is not Mode 2 keeps its old codes.
+    std::vector<ImageChange> Changes() {
+        std::vector<ImageChange> changes;
+        for (auto& [sector, bytes] : sectors) {
+            if (bytes.patched == bytes.original) continue;
+            RegenerateSectorCodes(bytes.patched);
+            changes.push_back({SectorOffset(sector), {bytes.original.begin(), bytes.original.end()},
+                               {bytes.patched.begin(), bytes.patched.end()}});
+        }
+        return changes;
     }
 
 private:
-    bool Read(std::uint64_t at, std::span<std::uint8_t> out) {
-        const std::uint64_t sector = at / Sector::RawSize;
-        const std::size_t inner = static_cast<std::size_t>(at % Sector::RawSize);
-        if (inner + out.size() > Sector::RawSize) return false;
-        if (sector != cachedSector) {
-            if (++sectorsRead > WalkLimit::SectorsRead) {
-                Stop("the walk needs more than " + std::to_string(WalkLimit::SectorsRead) + " sector reads");
-                return false;
-            }
-            cachedBytes = file.ReadAt(sector * Sector::RawSize, cache);
-            cachedSector = sector;
-        }
-        if (inner + out.size() > cachedBytes) return false;
-        std::copy_n(cache.begin() + static_cast<std::ptrdiff_t>(inner), out.size(), out.begin());
-        return true;
-    }
-    std::optional<std::uint16_t> ReadW(std::uint64_t at) {
-        std::array<std::uint8_t, 2> w;
-        if (!Read(at, w)) return std::nullopt;
-        return ReadLe16(w, 0);
-    }
-    void Note(std::string what) {
-        if (problems.size() < MaxProblems) problems.push_back(std::move(what));
-    }
-    void Stop(std::string what) {
-        if (!stopped) Note(std::move(what));
-        stopped = true;
-    }
-
-    void Scan(std::uint64_t start, const std::string& dirPath, int depth, std::vector<std::uint64_t>& ancestors) {
-        const std::string shownPath = dirPath.empty() ? "\\" : dirPath;
-        ancestors.push_back(start);
-        std::uint64_t p = start;
-        std::vector<std::uint8_t> record;
-        while (!stopped) {
-            if ((p - Sector::UserDataOffset) % Sector::RawSize == Sector::UserDataSize) p += Sector::BlockStep;
-            auto w = ReadW(p);
-            if (!w) {
-                Note("the image ends inside the directory " + shownPath);
-                break;
-            }
-            p += 2;
-            if (*w == 0) {
-                // The records of this block have run out; the directory goes on only when the
-                // next sector begins with a record. An image that ends here simply ends it.
-                p = ((p - Sector::UserDataOffset) / Sector::RawSize + 1) * Sector::RawSize + Sector::UserDataOffset;
-                w = ReadW(p);
-                if (!w || *w == 0 || *w > 256) break;
-                p += 2;
-            }
-            const std::uint64_t bodyAt = p;
-            const std::uint64_t recordStart = p - 2;
-            if (*w < RecordOffset::Identifier || recordStart + *w > SectorUserDataEnd(recordStart)) {
-                Note("a record of the directory " + shownPath + " crosses the end of its block");
-                break;
-            }
-            record.resize(*w - 2);
-            if (!Read(bodyAt, record)) {
-                Note("the image ends inside the directory " + shownPath);
-                break;
-            }
-            const std::size_t identifierLength = record[RecordOffset::IdentifierLength - 2];
-            if (RecordOffset::Identifier + identifierLength > *w) {
-                Note("a record of the directory " + shownPath + " is shorter than its identifier");
-                break;
-            }
-            if (entries.size() >= WalkLimit::Entries) {
-                Stop("the tree holds more than " + std::to_string(WalkLimit::Entries) + " records");
-                break;
-            }
-            if (bodyAt > UINT32_MAX) {
-                Note("the directory " + shownPath + " lies beyond the first 4 GB of the image");
-                break;
-            }
-
-            const auto body = DirectoryRecordBody::Parse(std::span<const std::uint8_t, BodyOffset::Size>(record.data(), BodyOffset::Size));
-            const auto* identifierBegin = record.data() + (RecordOffset::Identifier - 2);
-            std::string identifier(identifierBegin, identifierBegin + identifierLength);
-            const std::uint8_t firstByte = identifierLength > 0 ? static_cast<std::uint8_t>(identifier[0]) : 0;
-            // Plain files lose their version suffix (;1). Identifiers too short to carry one stay whole.
-            if (body.fileFlags == 0 && identifierLength >= 2) identifier.resize(identifierLength - 2);
-            identifier.resize(std::min(identifier.size(), identifier.find('\0')));
-
-            DiscFileEntry entry;
-            entry.path = dirPath + "\\" + identifier;
-            entry.recordOffset = static_cast<std::uint32_t>(bodyAt);
-            entry.record = body;
-            entries.push_back(entry);
-            p = recordStart + *w;
-
-            // Records 0x00 and 0x01 are the directory itself and its parent.
-            if (body.fileFlags == 2 && firstByte != 0x00 && firstByte != 0x01) {
-                const std::string childPath = entries.back().path;  // entries may grow and move
-                const std::uint64_t childStart = BlockOffset(body.extentLocationLE);
-                if (std::find(ancestors.begin(), ancestors.end(), childStart) != ancestors.end()) {
-                    Note("the directory " + childPath + " refers back to itself or to a directory that holds it");
-                } else if (depth + 1 > WalkLimit::Depth) {
-                    Note("directories nest deeper than " + std::to_string(WalkLimit::Depth) + " levels at " + childPath);
-                } else {
-                    Scan(childStart, childPath, depth + 1, ancestors);
-                }
-            }
-        }
-        ancestors.pop_back();
-    }
-
-    static constexpr std::size_t MaxProblems = 32;
-    ImageFile& file;
-    std::vector<DiscFileEntry>& entries;
-    std::vector<std::string>& problems;
-    std::array<std::uint8_t, Sector::RawSize> cache{};
-    std::uint64_t cachedSector = UINT64_MAX;
-    std::size_t cachedBytes = 0;
-    std::size_t sectorsRead = 0;
-    bool stopped = false;
+    struct Patched {
+        std::array<std::uint8_t, Sector::RawSize> original{};
+        std::array<std::uint8_t, Sector::RawSize> patched{};
+    };
+    SectorSource& image;
+    std::map<std::uint64_t, Patched> sectors;
 };
 
-// The blocks a file of `size` bytes covers from `extent` on, and whether they lie in an image
-// of `imageSize` bytes; the last block needs only as many bytes as it holds of the file.
-bool ExtentInsideImage(std::uint32_t extent, std::uint64_t size, std::uint64_t imageSize, bool wholeSectors) {
-    if (size == 0) return true;
-    const std::uint64_t blocks = (size + Sector::UserDataSize - 1) / Sector::UserDataSize;
-    const std::uint64_t lastBlockBytes = size - (blocks - 1) * Sector::UserDataSize;
-    const std::uint64_t end = wholeSectors ? (extent + blocks) * Sector::RawSize
-                                           : BlockOffset(extent + blocks - 1) + lastBlockBytes;
-    return end <= imageSize;
+// The new record body, if the size changed, then the source over the file's blocks: the
+// order in which the bytes would be written. Nothing when a sector cannot be read or the
+// record does not lie within the user data of one sector.
+std::optional<std::vector<ImageChange>> PatchSectors(SectorSource& image, const DiscFileEntry& entry,
+                                                     const DirectoryRecordBody& newBody, ByteSpan source) {
+    SectorPatches patches(image);
+    if (newBody.dataLengthLE != entry.record.dataLengthLE) {
+        const std::size_t inner = entry.recordOffset % Sector::RawSize;
+        const auto raw = patches.Sector(SectorOf(entry.recordOffset));
+        if (!raw || inner < Sector::UserDataOffset || inner + BodyOffset::Size > Sector::UserDataOffset + Sector::UserDataSize)
+            return std::nullopt;
+        const auto body = newBody.Serialise();
+        std::copy(body.begin(), body.end(), raw->begin() + static_cast<std::ptrdiff_t>(inner));
+    }
+    for (std::size_t done = 0, block = 0; done < source.size(); ++block) {
+        const auto raw = patches.Sector(std::uint64_t{entry.record.extentLocationLE} + block);
+        if (!raw) return std::nullopt;
+        const std::size_t count = std::min(Sector::UserDataSize, source.size() - done);
+        std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(done), count, raw->begin() + Sector::UserDataOffset);
+        done += count;
+    }
+    return patches.Changes();
 }
 
 } // namespace
 
 DiscCatalogue::DiscCatalogue(platform::Prompts& prompts) : prompts(prompts) {}
 
+DiscCatalogue::~DiscCatalogue() = default;
+
 bool DiscCatalogue::Open(const std::string& path) {
-    imagePath = path;
-    nextIndex = 0;
+    ownStore = std::make_unique<FileImageStore>(path);
+    return Open(*ownStore);
+}
+
+bool DiscCatalogue::Open(ImageStore& imageStore) {
+    store = &imageStore;
+    imagePath = store->ImagePath();
     entries.clear();
     order.clear();
     problems.clear();
     writeBlocked = false;
 
-    auto image = ImageFile::Open(imagePath, ImageFile::Access::Read);
+    auto image = store->OpenImage(ImageAccess::Read);
     if (!image) {
-        prompts.Message(std::string(platform::LoadString(platform::StringId::ImageNotFound)) + "\n" + imagePath);
+        prompts.Message(std::string(platform::LoadString(StringId::ImageNotFound)) + "\n" + imagePath);
         return false;
     }
-    const RecoveryOutcome recovery = RecoverInterruptedChange(imagePath, prompts);
+    const RecoveryOutcome recovery = RecoverInterruptedChange(*store, prompts);
     if (recovery == RecoveryOutcome::InUse) return false;
     writeBlocked = !MayWrite(recovery);
-    if (!image->TryLock(ImageFile::Lock::Shared)) {
-        prompts.Message("The image is in use by another Kitloom process; nothing was changed.\n" + imagePath);
+    if (!image->TryLock(ImageLock::Shared)) {
+        prompts.Message(FormatString(StringId::ImageInUse, {imagePath}));
         return false;
     }
-
     ImageSignatureBytes signature{};
-    if (!image->ReadFully(0, signature) || signature != ImageSignature) {
-        prompts.Message(imagePath + " " + std::string(platform::LoadString(platform::StringId::NotRawImage)));
+    if (!image->ReadExactly(0, signature) || signature != ImageSignature) {
+        prompts.Message(imagePath + " " + std::string(platform::LoadString(StringId::NotRawImage)));
         return false;
     }
-
-    try {
-        DirectoryWalk(*image, entries, problems).Run();
-    } catch (const std::bad_alloc&) {
-        problems.push_back("the directory tree does not fit in memory");
-    }
-
-    nextIndex = static_cast<std::uint32_t>(entries.size());
-    // Bucket 0 to 16; within a bucket the newest entry heads the chain.
-    order.reserve(entries.size());
-    for (std::uint32_t bucket = 0; bucket < BucketCount; ++bucket) {
-        for (std::uint32_t k = nextIndex; k-- > 0;) {
-            if ((k / IndicesPerBucketRun) % BucketCount == bucket) order.push_back(k);
-        }
-    }
+    WalkDirectoryTree(*image, entries, problems);
+    order = IterationOrder(entries.size());
     return true;
 }
 
@@ -239,189 +213,154 @@ std::vector<const DiscFileEntry*> DiscCatalogue::Entries() const {
 bool DiscCatalogue::ExtractFile(std::string_view key, const std::string& outputPath) {
     const DiscFileEntry* entry = FindEntry(key);
     if (entry == nullptr) return false;
-    const std::uint32_t size = entry->record.dataLengthLE;
-    const std::uint32_t extent = entry->record.extentLocationLE;
+    const auto data = ReadFile(*entry, key);
+    return data && WriteOutput(*data, outputPath, prompts);
+}
 
-    const std::string readError = "Error Reading In BIN Image File " + imagePath;
-    if (RecoverInterruptedChange(imagePath, prompts) == RecoveryOutcome::InUse) return false;
-    auto image = ImageFile::Open(imagePath, ImageFile::Access::Read);
+std::optional<std::vector<std::uint8_t>> DiscCatalogue::ReadFile(const DiscFileEntry& entry, std::string_view key) {
+    const std::uint32_t size = entry.record.dataLengthLE;
+    const std::uint32_t extent = entry.record.extentLocationLE;
+    const std::string readError = FormatString(StringId::ImageReadError, {imagePath});
+    if (RecoverInterruptedChange(*store, prompts) == RecoveryOutcome::InUse) return std::nullopt;
+    auto image = store->OpenImage(ImageAccess::Read);
     if (!image) {
         prompts.Message(readError);
-        return false;
+        return std::nullopt;
     }
-    if (!image->TryLock(ImageFile::Lock::Shared)) {
-        prompts.Message("The image is in use by another Kitloom process; nothing was changed.\n" + imagePath);
-        return false;
+    if (!image->TryLock(ImageLock::Shared)) {
+        prompts.Message(FormatString(StringId::ImageInUse, {imagePath}));
+        return std::nullopt;
     }
     const auto imageSize = image->Size();
     // Checked before any buffer is sized from the record, so no allocation exceeds the image.
-    if (!imageSize || !ExtentInsideImage(extent, size, *imageSize, false)) {
-        prompts.Message(readError + "\nThe file " + std::string(key) + " runs past the end of the image.");
-        return false;
+    if (!imageSize || !ExtentInsideImage(extent, size, *imageSize, LastSector::FileBytes)) {
+        prompts.Message(readError + "\n" + FormatString(StringId::FileRunsPastImageEnd, {key}));
+        return std::nullopt;
     }
-
     std::vector<std::uint8_t> data;
     try {
         data.resize(size);
     } catch (const std::bad_alloc&) {
-        return false;
+        return std::nullopt;
     }
-    // Whole runs of sectors at a time; only the user data of each reaches the buffer.
-    constexpr std::size_t SectorsPerRead = 64;
-    std::vector<std::uint8_t> raw(SectorsPerRead * Sector::RawSize);
-    std::size_t done = 0;
-    std::uint64_t sector = extent;
-    while (done < size) {
-        const std::size_t remaining = size - done;
-        const std::size_t sectors = std::min<std::size_t>(SectorsPerRead, (remaining + Sector::UserDataSize - 1) / Sector::UserDataSize);
-        const std::size_t lastBytes = std::min(Sector::UserDataSize, remaining - (sectors - 1) * Sector::UserDataSize);
-        const std::size_t want = (sectors - 1) * Sector::RawSize + Sector::UserDataOffset + lastBytes;
-        if (!image->ReadFully(sector * Sector::RawSize, std::span(raw).first(want))) {
-            prompts.Message(readError);
-            return false;
-        }
-        for (std::size_t s = 0; s < sectors; ++s) {
-            const std::size_t count = std::min(Sector::UserDataSize, size - done);
-            std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(s * Sector::RawSize + Sector::UserDataOffset), count,
-                        data.begin() + static_cast<std::ptrdiff_t>(done));
-            done += count;
-        }
-        sector += sectors;
+    if (!ReadUserData(*image, extent, data)) {
+        prompts.Message(readError);
+        return std::nullopt;
     }
-    image->Close();
-
-    auto output = ImageFile::Open(outputPath, ImageFile::Access::CreateWrite);
-    if (!output) {
-        prompts.Message("Error writing " + outputPath);
-        return false;
-    }
-    if (!output->WriteFully(0, data) || !output->Close()) {
-        output->Close();
-        // A partial copy is worse than none: it looks like the file.
-        RemoveFile(outputPath);
-        prompts.Message("Error writing " + outputPath);
-        return false;
-    }
-    return true;
+    return data;
 }
 
 bool DiscCatalogue::InsertFile(std::string_view key, const std::string& sourcePath) {
+    return Insert(key, sourcePath, sourcePath) == InsertResult::Inserted;
+}
+
+InsertResult DiscCatalogue::Insert(std::string_view key, const std::string& sourcePath, std::string_view sourceName) {
     DiscFileEntry* entry = FindMutable(key);
-    if (entry == nullptr) return false;
+    if (entry == nullptr) return InsertResult::Failed;
+    auto image = OpenForWriting();
+    if (!image) return InsertResult::Failed;
+    if (!MayWriteOver(*entry, key)) return InsertResult::Refused;
+    InsertResult why = InsertResult::Failed;
+    const auto source = ReadSource(*entry, key, sourcePath, sourceName, *image, why);
+    if (!source) return why;
+    DirectoryRecordBody newBody = entry->record;
+    newBody.SetDataLength(static_cast<std::uint32_t>(source->size()));
+    if (!WriteChanges(*image, *entry, newBody, *source)) return InsertResult::Failed;
+    entry->record = newBody;
+    return InsertResult::Inserted;
+}
 
-    auto image = ImageFile::Open(imagePath, ImageFile::Access::ReadWrite);
+// The image, open for writing and locked, with any interrupted change rolled back.
+std::unique_ptr<SectorSource> DiscCatalogue::OpenForWriting() {
+    auto image = store->OpenImage(ImageAccess::ReadWrite);
     if (!image) {
-        prompts.Message("Error reading " + imagePath);
-        return false;
+        prompts.Message(FormatString(StringId::ReadError, {imagePath}));
+        return nullptr;
     }
-    if (!image->TryLock(ImageFile::Lock::Exclusive)) {
-        prompts.Message("The image is in use by another Kitloom process; nothing was changed.\n" + imagePath);
-        return false;
+    if (!image->TryLock(ImageLock::Exclusive)) {
+        prompts.Message(FormatString(StringId::ImageInUse, {imagePath}));
+        return nullptr;
     }
-    if (!MayWrite(RecoverLocked(*image, imagePath, prompts))) return false;
-    if (writeBlocked && FileExists(JournalPath(imagePath))) return false;
-    if ((entry->record.fileFlags & FileFlag::Directory) != 0) {
-        // A directory's extent holds its records; file bytes written there would cut off
-        // everything below it.
-        prompts.Message(std::string(key) + " is a directory, not a file, in " + imagePath + ". Nothing was written.");
-        return false;
-    }
+    if (!MayWrite(RecoverLocked(*store, *image, prompts))) return nullptr;
+    if (writeBlocked && store->JournalExists()) return nullptr;
+    return image;
+}
 
-    auto source = ImageFile::Open(sourcePath, ImageFile::Access::Read);
+bool DiscCatalogue::MayWriteOver(const DiscFileEntry& entry, std::string_view key) {
+    if ((entry.record.fileFlags & FileFlag::Directory) == 0) return true;
+    // A directory's extent holds its records; file bytes written there would cut off
+    // everything below it.
+    prompts.Message(Refusal(FormatString(StringId::InsertOverDirectory, {key, imagePath})));
+    return false;
+}
+
+// The whole source, read before the image is touched, when it fits the room of the file
+// it replaces and that room lies in the image.
+std::optional<std::vector<std::uint8_t>> DiscCatalogue::ReadSource(const DiscFileEntry& entry, std::string_view key,
+                                                                   const std::string& sourcePath,
+                                                                   std::string_view sourceName, SectorSource& image,
+                                                                   InsertResult& why) {
+    auto source = platform::File::Open(platform::PathFromUtf8(sourcePath), platform::OpenMode::Read);
     const auto sourceSize = source ? source->Size() : std::nullopt;
     if (!sourceSize) {
-        prompts.Message("Error reading " + sourcePath);
-        return false;
+        prompts.Message(FormatString(StringId::ReadError, {sourcePath}));
+        return std::nullopt;
     }
-    const std::uint64_t room = RoundUpToBlocks(entry->record.dataLengthLE);
-    if (*sourceSize > room) {
-        // Writing on would run over whatever the disc stores after this file.
-        prompts.Message("The file " + sourcePath + " (" + std::to_string(*sourceSize) + " bytes) is larger than the room of " +
-                        std::string(key) + " in the image (" + std::to_string(room) + " bytes). Nothing was written.");
-        return false;
-    }
-    const auto imageSize = image->Size();
-    const std::uint32_t extent = entry->record.extentLocationLE;
-    if (!imageSize || !ExtentInsideImage(extent, *sourceSize, *imageSize, true)) {
-        prompts.Message("Error writing " + imagePath + "\nThe file " + std::string(key) +
-                        " runs past the end of the image. Nothing was written.");
-        return false;
-    }
-    const std::uint32_t newSize = static_cast<std::uint32_t>(*sourceSize);
-
-    // The whole source is read before the image is touched.
+    why = FitsItsRoom(entry, key, sourceName, *sourceSize, image);
+    if (why != InsertResult::Inserted) return std::nullopt;
+    why = InsertResult::Failed;
     std::vector<std::uint8_t> data;
     try {
-        data.resize(newSize);
+        data.resize(static_cast<std::size_t>(*sourceSize));
     } catch (const std::bad_alloc&) {
-        return false;
+        return std::nullopt;
     }
-    if (!source->ReadFully(0, data)) {
-        prompts.Message("Error reading " + sourcePath);
-        return false;
+    if (!source->ReadExactly(0, data)) {
+        prompts.Message(FormatString(StringId::ReadError, {sourcePath}));
+        return std::nullopt;
     }
-    source->Close();
+    return data;
+}
 
-    // Whole raw sectors are rewritten so that their EDC and ECC can follow the new user data.
-    // Patches are applied in the order the bytes would be written: the record, then the data.
-    std::map<std::uint64_t, std::vector<std::uint8_t>> sectors;
-    auto sectorFor = [&](std::uint64_t sector) -> std::vector<std::uint8_t>* {
-        auto [it, added] = sectors.try_emplace(sector);
-        if (added) {
-            it->second.resize(Sector::RawSize);
-            if (!image->ReadFully(sector * Sector::RawSize, it->second)) return nullptr;
-        }
-        return &it->second;
-    };
-    DirectoryRecordBody newBody = entry->record;
-    newBody.dataLengthLE = newSize;
-    newBody.dataLengthBE = SwapBytes32(newSize);
-    if (newSize != entry->record.dataLengthLE) {
-        const std::uint64_t sector = entry->recordOffset / Sector::RawSize;
-        const std::size_t inner = entry->recordOffset % Sector::RawSize;
-        auto* raw = sectorFor(sector);
-        if (raw == nullptr || inner < Sector::UserDataOffset || inner + BodyOffset::Size > Sector::UserDataOffset + Sector::UserDataSize) {
-            prompts.Message("Error reading " + imagePath);
-            return false;
-        }
-        const auto body = newBody.Serialise();
-        std::copy(body.begin(), body.end(), raw->begin() + static_cast<std::ptrdiff_t>(inner));
+// Inserted when the source fits; Refused when it is larger than the room of the file it
+// would replace (the image is sound, the choice is wrong); Failed when that room does not
+// lie in the image.
+InsertResult DiscCatalogue::FitsItsRoom(const DiscFileEntry& entry, std::string_view key, std::string_view sourceName,
+                                        std::uint64_t sourceSize, SectorSource& image) {
+    const std::uint64_t room = BlocksFor(entry.record.dataLengthLE) * Sector::UserDataSize;
+    if (sourceSize > room) {
+        // Writing on would run over whatever the disc stores after this file.
+        prompts.Message(Refusal(FormatString(StringId::InsertLargerThanRoom, {sourceName, std::to_string(sourceSize), key,
+                                                                             std::to_string(room)})));
+        return InsertResult::Refused;
     }
-    for (std::size_t done = 0, block = 0; done < data.size(); ++block) {
-        auto* raw = sectorFor(std::uint64_t{extent} + block);
-        if (raw == nullptr) {
-            prompts.Message("Error reading " + imagePath);
-            return false;
-        }
-        const std::size_t count = std::min(Sector::UserDataSize, data.size() - done);
-        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(done), count, raw->begin() + Sector::UserDataOffset);
-        done += count;
+    const auto imageSize = image.Size();
+    if (!imageSize || !ExtentInsideImage(entry.record.extentLocationLE, sourceSize, *imageSize, LastSector::Whole)) {
+        prompts.Message(FormatString(StringId::WriteError, {imagePath}) + "\n" +
+                        Refusal(FormatString(StringId::FileRunsPastImageEnd, {key})));
+        return InsertResult::Failed;
     }
+    return InsertResult::Inserted;
+}
 
-    std::vector<ImageChange> changes;
-    for (auto& [sector, patched] : sectors) {
-        std::vector<std::uint8_t> original(Sector::RawSize);
-        if (!image->ReadFully(sector * Sector::RawSize, original)) {
-            prompts.Message("Error reading " + imagePath);
-            return false;
-        }
-        if (patched == original) continue;  // an unchanged sector keeps every byte, codes included
-        // Codes follow the form in the sector's own subheader; a sector that is not Mode 2 keeps its old ones.
-        RegenerateSectorCodes(RawSector(patched.data(), Sector::RawSize));
-        changes.push_back({sector * Sector::RawSize, std::move(original), std::move(patched)});
-    }
-    if (!changes.empty()) {
-        std::string failure;
-        if (!ApplyChanges(*image, imagePath, changes, failure)) {
-            prompts.Message("Error writing " + imagePath + "\n" + failure);
-            return false;
-        }
-    }
-    if (!image->Close()) {
-        prompts.Message("Error writing " + imagePath);
+// The patched sectors through the journal, then the image closed: the change is whole
+// only once closing reported no error.
+bool DiscCatalogue::WriteChanges(SectorSource& image, const DiscFileEntry& entry, const DirectoryRecordBody& newBody,
+                                 const std::vector<std::uint8_t>& source) {
+    const auto changes = PatchSectors(image, entry, newBody, source);
+    if (!changes) {
+        prompts.Message(FormatString(StringId::ReadError, {imagePath}));
         return false;
     }
-    entry->record = newBody;
+    std::string failure;
+    if (!changes->empty() && !ApplyChanges(*store, image, *changes, failure)) {
+        prompts.Message(FormatString(StringId::WriteError, {imagePath}) + "\n" + failure);
+        return false;
+    }
+    if (!image.Close()) {
+        prompts.Message(FormatString(StringId::WriteError, {imagePath}));
+        return false;
+    }
     return true;
 }
 

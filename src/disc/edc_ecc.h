@@ -2,7 +2,6 @@
 // Error detection (EDC) and correction (ECC, P and Q parity) of CD-ROM XA Mode 2 sectors.
 // Form 1 carries EDC over subheader and 2048 data bytes plus P and Q parity; Form 2 carries
 // only an EDC over subheader and 2324 data bytes.
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,9 +10,6 @@
 
 namespace kitloom::disc {
 
-using RawSector = std::span<std::uint8_t, Sector::RawSize>;
-using ConstRawSector = std::span<const std::uint8_t, Sector::RawSize>;
-
 namespace CodeOffset {
 constexpr std::size_t Form1Edc = 2072, Form1P = 2076, Form1Q = 2248, Form2Edc = 2348;
 constexpr std::size_t PSize = 172, QSize = 104;
@@ -21,8 +17,6 @@ constexpr std::size_t PSize = 172, QSize = 104;
 
 enum class SectorForm { Form1, Form2 };
 
-// The CRC table of the EDC (reflected polynomial 0xD8018001).
-const std::array<std::uint32_t, 256>& EdcTable();
 // Continues an EDC over bytes; start with 0.
 std::uint32_t ComputeEdc(std::span<const std::uint8_t> bytes, std::uint32_t edc = 0);
 
@@ -37,5 +31,13 @@ bool RegenerateSectorCodes(RawSector sector);
 
 // True when a Mode 2 sector's stored EDC (and P and Q for Form 1) match its contents.
 bool SectorErrorCodesValid(ConstRawSector sector);
+
+// Each of the codes of a sector of the given form, checked on its own. Form 2 has no
+// parity, so `parity` is always true there.
+struct SectorCodeCheck {
+    bool edc = false;
+    bool parity = false;
+};
+SectorCodeCheck CheckSectorCodes(ConstRawSector sector, SectorForm form);
 
 } // namespace kitloom::disc

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/image_store.h"
 #include "platform/prompts.h"
 
 namespace kitloom::disc {
@@ -26,16 +27,14 @@ constexpr bool MayWrite(RecoveryOutcome outcome) {
            outcome == RecoveryOutcome::DiscardedIncomplete;
 }
 
-std::string JournalPath(const std::string& imagePath);
-
 // Every operation that opens an image calls this first. It tells the user once, through
 // prompts, when it undid an interrupted change or when it found a journal it must leave.
+RecoveryOutcome RecoverInterruptedChange(ImageStore& store, platform::Prompts& prompts);
+// The same for the image file at imagePath.
 RecoveryOutcome RecoverInterruptedChange(const std::string& imagePath, platform::Prompts& prompts);
 
-class ImageFile;
-
 // The same, for a caller that already holds the image open for writing and locked.
-RecoveryOutcome RecoverLocked(ImageFile& image, const std::string& imagePath, platform::Prompts& prompts);
+RecoveryOutcome RecoverLocked(ImageStore& store, SectorSource& image, platform::Prompts& prompts);
 
 // New bytes for one range of an image.
 struct ImageChange {
@@ -47,12 +46,7 @@ struct ImageChange {
 // Writes the changes all or nothing: journal of the originals, flushed with its folder; then the
 // image, flushed; then the journal is removed. On failure the image is left as it was (or, when
 // even restoring fails, the journal stays for the next open to roll back) and `failure` says why.
-bool ApplyChanges(ImageFile& image, const std::string& imagePath, const std::vector<ImageChange>& changes,
+bool ApplyChanges(ImageStore& store, SectorSource& image, const std::vector<ImageChange>& changes,
                   std::string& failure);
-
-// Test hook, called before every write and flush step of ApplyChanges, numbered from 1.
-// Returning false makes that step fail as an input/output error would.
-using WriteStepHook = bool (*)(int step);
-void SetWriteStepHook(WriteStepHook hook);
 
 } // namespace kitloom::disc

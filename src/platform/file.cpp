@@ -9,15 +9,6 @@
 
 namespace kitloom::platform {
 
-fs::path PathFromUtf8(std::string_view text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string PathToUtf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::optional<File> File::Open(const fs::path& path, OpenMode mode) {
     std::error_code ignored;
     return Open(path, mode, ignored);
@@ -38,11 +29,8 @@ File::~File() { Close(); }
 std::optional<std::size_t> ReadFileStart(const fs::path& path, std::span<std::uint8_t> out) {
     auto file = File::Open(path, OpenMode::Read);
     if (!file) return std::nullopt;
-    const auto size = file->Size();
-    if (!size) return std::nullopt;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(*size, out.size()));
-    if (!file->ReadExactly(0, out.first(want))) return std::nullopt;
-    return want;
+    // Special files report a size of 0 and still hold bytes (or fail to give them).
+    return file->ReadUpTo(0, out);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::uint64_t maxSize,
@@ -74,6 +62,23 @@ bool RemoveFile(const fs::path& path) {
 bool FileExists(const fs::path& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error)) && !error;
+}
+
+bool IsFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(path, error)) && !error;
+}
+
+bool CreateFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::create_directory(path, error) && !error;
+}
+
+void RemoveEmptyFolder(const fs::path& path) {
+    // Removing a folder that still holds anything fails on every system; listing it first
+    // would not do on Windows, where the work folder's lock keeps others from listing it.
+    std::error_code error;
+    if (IsFolder(path)) fs::remove(path, error);
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept : handle(std::exchange(other.handle, -1)) {}

@@ -1,9 +1,13 @@
 #pragma once
-// The one way Kitloom touches files and folders. Paths are std::filesystem::path; text
-// that holds a path (a message, a command line, a dialog's answer) is UTF-8 and becomes a
-// path through PathFromUtf8, so a name such as "Équipe ñ" works on every system. Each
-// operating system has its own source file (file_posix.cpp, file_windows.cpp); nothing
-// outside this folder needs to know which one is built.
+// The one way Kitloom touches files and folders. Each operating system has its own source
+// file (file_posix.cpp, file_windows.cpp); nothing outside this folder needs to know which
+// one is built.
+//
+// The path rule: the calls here take std::filesystem::path. Everywhere above this layer a
+// path travels as UTF-8 text in a std::string, the form a dialog answers with, a command
+// line holds and a message shows, and it becomes a path through PathFromUtf8 only where it
+// is handed to a call here (PathToUtf8 goes back). So a name such as "Équipe ñ" works on
+// every system, and a std::string is never read in the system's narrow code page.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +22,8 @@ namespace kitloom::platform {
 
 namespace fs = std::filesystem;
 
-// UTF-8 text to a path and back; on POSIX systems the bytes pass through unchanged.
+// UTF-8 text to a path and back; on POSIX systems the bytes pass through unchanged. Neither
+// throws: on Windows, bytes that are no UTF-8 (or a name that is no UTF-16) turn into U+FFFD.
 fs::path PathFromUtf8(std::string_view text);
 std::string PathToUtf8(const fs::path& path);
 
@@ -26,6 +31,7 @@ enum class OpenMode {
     Read,             // an existing file, for reading
     ReadWrite,        // an existing file, read and written in place
     CreateNew,        // a file that must not exist yet, read and written
+    CreateNewPrivate, // the same, readable and writable by this user only
     CreateOrTruncate, // a new file, or an existing one emptied, read and written
 };
 
@@ -51,8 +57,12 @@ public:
     bool TryLock(Lock lock);
 
     std::optional<std::uint64_t> Size() const;
-    // Bytes read: fewer than asked only at the end of the file or on an error.
-    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out);
+    // Bytes read: fewer than asked only at the end of the file; nothing on a read error.
+    std::optional<std::size_t> ReadUpTo(std::uint64_t offset, std::span<std::uint8_t> out);
+    // Bytes read: fewer than asked at the end of the file or on an error.
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+        return ReadUpTo(offset, out).value_or(0);
+    }
     bool ReadExactly(std::uint64_t offset, std::span<std::uint8_t> out) { return ReadAt(offset, out) == out.size(); }
     bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     bool Flush();
@@ -65,7 +75,7 @@ private:
 };
 
 // The first out.size() bytes of a file, or as many as it has; nothing when it cannot be
-// opened or read.
+// opened or read. The count comes from reading, not from the size the file system reports.
 std::optional<std::size_t> ReadFileStart(const fs::path& path, std::span<std::uint8_t> out);
 
 // A whole file of at most maxSize bytes; nothing when it is larger, or cannot be read.
@@ -83,6 +93,12 @@ bool FlushFolderOf(const fs::path& path);
 bool RemoveFile(const fs::path& path);
 // True for any directory entry of that name, a dangling link included.
 bool FileExists(const fs::path& path);
+// A folder itself; a link to one is not.
+bool IsFolder(const fs::path& path);
+// False when the folder was not made, an existing one included.
+bool CreateFolder(const fs::path& path);
+// Removes the folder only when it is empty; a file or link of that name is never touched.
+void RemoveEmptyFolder(const fs::path& path);
 
 namespace Attribute {
 constexpr std::uint8_t Normal = 0x00, ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Directory = 0x10,
@@ -95,13 +111,15 @@ struct FileStatus {
 };
 
 // Nothing when there is no such file (or it cannot be looked up at all).
-// On POSIX systems: read-only when this user may not write the file, hidden when the name
+// On POSIX systems: read-only when the file has no write permission bit at all or this user
+// may not write it, hidden when the name
 // begins with '.', directory for a directory, system for anything that is neither a regular
 // file nor a directory. Archive is never set there.
 std::optional<FileStatus> GetFileStatus(const fs::path& path);
 
 // A lock on a folder, held while this object lives, so two Kitloom processes never share
-// a work folder at the same moment.
+// a work folder at the same moment. Files in the folder can be made and removed as usual,
+// and the holder may remove the folder itself once it is empty.
 class FolderLock {
 public:
     // Without waiting; nothing when another process holds it or the folder cannot be opened.

@@ -12,6 +12,7 @@
 
 #include "platform/file.h"
 #include "platform/file_os.h"
+#include "platform/program_folder.h"
 
 namespace kitloom::platform {
 namespace {
@@ -62,15 +63,24 @@ bool WriteAll(int descriptor, std::span<const std::uint8_t> bytes, std::uint64_t
 
 } // namespace
 
+fs::path PathFromUtf8(std::string_view text) { return fs::path(std::string(text)); }
+
+std::string PathToUtf8(const fs::path& path) { return path.native(); }
+
 std::optional<File> File::Open(const fs::path& path, OpenMode mode, std::error_code& error) {
     int flags = O_CLOEXEC;
+    mode_t permissions = 0666;
     switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    case OpenMode::CreateNewPrivate:
+        flags |= O_RDWR | O_CREAT | O_EXCL;
+        permissions = 0600;
+        break;
     case OpenMode::CreateOrTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
-    const int descriptor = OpenRetrying(path.c_str(), flags, 0666);
+    const int descriptor = OpenRetrying(path.c_str(), flags, permissions);
     if (descriptor < 0) {
         error = LastError();
         return std::nullopt;
@@ -100,13 +110,14 @@ std::optional<std::uint64_t> File::Size() const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::size_t File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+std::optional<std::size_t> File::ReadUpTo(std::uint64_t offset, std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
         const ssize_t got = ::pread(Descriptor(handle), out.data() + done, out.size() - done,
                                     static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
     return done;
@@ -179,7 +190,11 @@ std::optional<FileStatus> GetFileStatus(const fs::path& path) {
     } else {
         status.attributes |= Attribute::System;
     }
-    if (::access(path.c_str(), W_OK) != 0) status.attributes |= Attribute::ReadOnly;
+    // A file without a single write permission bit is read-only for everybody, as the
+    // read-only attribute is, even for root, whom access() would let write it.
+    constexpr auto WriteBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((st.permissions() & WriteBits) == fs::perms::none || ::access(path.c_str(), W_OK) != 0)
+        status.attributes |= Attribute::ReadOnly;
     const std::string name = path.filename().string();
     if (!name.empty() && name.front() == '.' && name != "." && name != "..") status.attributes |= Attribute::Hidden;
     return status;
@@ -207,6 +222,10 @@ std::optional<fs::path> MakePrivateFolder(std::string_view prefix) {
     // mkdtemp makes the folder with mode 0700.
     if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
     return fs::path(pattern);
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
 }
 
 bool IsTerminal(std::FILE* stream) { return stream != nullptr && ::isatty(::fileno(stream)) != 0; }

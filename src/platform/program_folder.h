@@ -1,6 +1,8 @@
 #pragma once
+// What the running program knows about itself: its folder, its title, its arguments.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kitloom::platform {
 
@@ -13,5 +15,8 @@ std::string ApplicationTitle();
 
 // Overrides ApplicationTitle(), for programs that are not the desktop program itself.
 void SetApplicationTitle(std::string title);
+
+// main's arguments as UTF-8 text, the program's name first.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 } // namespace kitloom::platform

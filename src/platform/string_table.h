@@ -17,6 +17,8 @@ enum class StringId : std::uint16_t {
 };
 
 std::string_view LoadString(StringId id);
+// The same as a string of its own, for texts joined to others.
+inline std::string LoadStdString(StringId id) { return std::string(LoadString(id)); }
 
 // The text the windows' resources know by `number` (101 to 178); empty when there is none.
 std::string_view LoadString(int number);

@@ -40,7 +40,7 @@ platform::FileDialogRequest OpenRequest(StringId title, StringId filter) {
 
 // A drop-down list as the team-table loader sees it. Filling and selecting from code
 // never runs the window's own selection handlers.
-class MainWindow::ComboList : public catalogue::TeamListControl {
+class MainWindow::ComboList : public games::TeamListControl {
 public:
     explicit ComboList(QComboBox* combo) : combo(combo) {}
     void Clear() override {
@@ -84,10 +84,10 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
 
     readList = std::make_unique<ComboList>(readCombo);
     overwriteList = std::make_unique<ComboList>(overwriteCombo);
-    readList->Append(catalogue::CustomItemText);
+    readList->Append(games::CustomItemText);
     readList->SelectQuietly(0);
     ComboList games(gameCombo);
-    for (const std::string_view name : catalogue::GameNames) games.Append(name);
+    for (const std::string_view name : games::GameNames) games.Append(name);
     games.SelectQuietly(0);
 
     for (const auto id : {ImageButton, CustomTexButton}) form.Get<widgets::HoverButton>(id)->SetIcon(FolderIcon, 0);
@@ -141,12 +141,12 @@ void MainWindow::UpdatePathLabels(bool fromScreen) {
     if (customLabel->text() == Placeholder()) customTexPath.clear();
 }
 
-bool MainWindow::ValidateFile(catalogue::FileKind kind, const std::string& path) {
-    if (kind == catalogue::FileKind::Tex)
-        return catalogue::CheckCustomTexFile(path, prompts) == catalogue::CheckResult::Accepted;
+bool MainWindow::ValidateFile(games::FileKind kind, const std::string& path) {
+    if (kind == games::FileKind::Tex)
+        return games::CheckCustomTexFile(path, prompts) == games::CheckResult::Accepted;
 
-    const catalogue::CheckResult result = catalogue::CheckImageFile(path, expectedImageSize, prompts);
-    if (result == catalogue::CheckResult::Declined) {
+    const games::CheckResult result = games::CheckImageFile(path, expectedImageSize, prompts);
+    if (result == games::CheckResult::Declined) {
         imageAccepted = false;
         imagePath.clear();
         UpdatePathLabels(false);
@@ -154,7 +154,7 @@ bool MainWindow::ValidateFile(catalogue::FileKind kind, const std::string& path)
         overwriteCombo->setEnabled(false);
         readCombo->setEnabled(false);
     }
-    return result == catalogue::CheckResult::Accepted;
+    return result == games::CheckResult::Accepted;
 }
 
 void MainWindow::ChooseImage() {
@@ -163,7 +163,7 @@ void MainWindow::ChooseImage() {
 }
 
 void MainWindow::UseImage(const std::string& path) {
-    if (!ValidateFile(catalogue::FileKind::Image, path)) return;
+    if (!ValidateFile(games::FileKind::Image, path)) return;
 
     imagePath = path;
     imageAccepted = true;
@@ -173,12 +173,12 @@ void MainWindow::UseImage(const std::string& path) {
     overwriteCombo->setEnabled(true);
     readCombo->setEnabled(true);
     tips.AddTip(imageLabel, QString::fromStdString(imagePath));
-    catalogue::LoadTeamTable(gameCombo->currentIndex(), teams, *readList, *overwriteList);
+    games::LoadTeamTable(gameCombo->currentIndex(), teams, *readList, *overwriteList);
 }
 
 void MainWindow::ChooseCustomTex() {
     const auto chosen = fileDialogs.OpenFile(OpenRequest(StringId::CustomTexDialogTitle, StringId::TexFilter));
-    if (!chosen || !ValidateFile(catalogue::FileKind::Tex, *chosen)) return;
+    if (!chosen || !ValidateFile(games::FileKind::Tex, *chosen)) return;
 
     customTexPath = *chosen;
     customLabel->setEnabled(true);
@@ -202,14 +202,14 @@ void MainWindow::OnReadListChange() {
 
 void MainWindow::OnGameChange() {
     UpdatePathLabels(false);
-    const catalogue::GameId game = gameCombo->currentIndex();
-    if (const auto size = catalogue::ExpectedImageSize(game)) expectedImageSize = *size;
+    const games::GameId game = gameCombo->currentIndex();
+    if (const auto size = games::ExpectedImageSize(game)) expectedImageSize = *size;
     if (game != lastGameId) {
-        catalogue::LoadTeamTable(game, teams, *readList, *overwriteList);
+        games::LoadTeamTable(game, teams, *readList, *overwriteList);
         UpdatePathLabels(true);
         // The image is checked against the new game; its answer matters only when the user
         // declines it, which clears the selection.
-        if (imageAccepted) ValidateFile(catalogue::FileKind::Image, std::string(imagePath));
+        if (imageAccepted) ValidateFile(games::FileKind::Image, std::string(imagePath));
     }
     lastGameId = game;
 }

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/file_check.h"
-#include "catalogue/team_table.h"
+#include "games/file_check.h"
+#include "games/team_table.h"
 #include "layouts/main_window_control.h"
 #include "platform/file_dialogs.h"
 #include "platform/prompts.h"
@@ -41,7 +41,7 @@ public:
     void MakeShirt();
 
     // Checks a chosen file; declining an image also clears the image selection.
-    bool ValidateFile(catalogue::FileKind kind, const std::string& path);
+    bool ValidateFile(games::FileKind kind, const std::string& path);
     void UpdatePathLabels(bool fromScreen);
 
     QWidget* Control(layouts::MainWindowControl id) const { return form.Get<QWidget>(id); }
@@ -51,7 +51,7 @@ public:
     bool ImageAccepted() const { return imageAccepted; }
     std::uint32_t ExpectedImageSizeNow() const { return expectedImageSize; }
     const std::string& WorkFolder() const { return workFolder; }
-    const catalogue::TeamList& Teams() const { return teams; }
+    const games::TeamList& Teams() const { return teams; }
     const SwapNames& LastSwapNames() const { return names; }
     // Tests put the scratch folder somewhere of their own.
     void SetWorkFolder(std::string folder) { workFolder = std::move(folder); }
@@ -71,12 +71,12 @@ private:
     platform::Prompts& prompts;
     platform::FileDialogs& fileDialogs;
 
-    catalogue::TeamList teams;
+    games::TeamList teams;
     std::string imagePath;
     std::string customTexPath;
     SwapNames names; // insertTexName, overwriteTexName, customChosen: written by the swap
     std::string workFolder;
-    catalogue::GameId lastGameId = 0;
+    games::GameId lastGameId = 0;
     bool imageAccepted = false;
     std::uint32_t expectedImageSize = 471698304;
 

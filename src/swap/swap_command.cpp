@@ -1,35 +1,21 @@
 #include "swap/swap_command.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <system_error>
-#include <utility>
-
-#ifdef _WIN32
-#include <random>
-#else
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
 
 #include "disc/disc_catalogue.h"
+#include "platform/file.h"
 #include "platform/program_folder.h"
 #include "platform/string_table.h"
 
 namespace kitloom::swap {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::Icon;
-
+using platform::LoadStdString;
+using platform::PathFromUtf8;
 using platform::StringId;
 
-std::string Str(StringId id) { return std::string(platform::LoadString(id)); }
-
-constexpr char Separator = static_cast<char>(fs::path::preferred_separator);
+constexpr char Separator = static_cast<char>(platform::fs::path::preferred_separator);
 
 // A team's file name becomes part of a disc key and of a path in the work folder, so it
 // must be a bare name.
@@ -38,98 +24,34 @@ bool IsBareFileName(const std::string& name) {
            name.find('\\') == std::string::npos;
 }
 
-const catalogue::TeamEntry* TeamAt(const SwapRequest& request, int position) {
+const games::TeamEntry* TeamAt(const SwapRequest& request, int position) {
     if (request.teams == nullptr || position < 0 || static_cast<std::size_t>(position) >= request.teams->size())
         return nullptr;
-    const catalogue::TeamEntry& entry = (*request.teams)[static_cast<std::size_t>(position)];
+    const games::TeamEntry& entry = (*request.teams)[static_cast<std::size_t>(position)];
     return IsBareFileName(entry.texFileName) ? &entry : nullptr;
-}
-
-// A folder made for this one command, readable by this user only.
-std::optional<std::string> MakePrivateFolder() {
-    std::error_code error;
-    const fs::path base = fs::temp_directory_path(error);
-    if (error) return std::nullopt;
-#ifdef _WIN32
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path candidate = base / ("kitloom-" + std::to_string(random()));
-        if (fs::create_directory(candidate, error) && !error) return candidate.string();
-    }
-    return std::nullopt;
-#else
-    std::string pattern = (base / "kitloom-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
-    return pattern;
-#endif
 }
 
 // Whether a new file can be made in the folder: the work file itself is created empty,
 // exclusively, so nothing that was there before can be mistaken for it.
 bool CreateEmptyWorkFile(const std::string& path) {
-#ifdef _WIN32
-    std::FILE* file = std::fopen(path.c_str(), "wbx");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
-#else
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-#endif
+    return platform::File::Open(PathFromUtf8(path), platform::OpenMode::CreateNewPrivate).has_value();
 }
 
 // Removes a work file that an earlier run left behind; false when there is one and it
 // cannot be removed.
 bool RemoveStaleFile(const std::string& path) {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (error || !fs::exists(status)) return true;
-    if (fs::is_directory(status)) return false;
-    return fs::remove(path, error) && !error;
+    const auto file = PathFromUtf8(path);
+    if (!platform::FileExists(file)) return true;
+    return !platform::IsFolder(file) && platform::RemoveFile(file);
 }
-
-// The shared work folder is locked while a swap uses it: a second Kitloom running a swap
-// at the same moment must not take the first one's work file for a stale one and replace it.
-class FolderLock {
-public:
-    FolderLock() = default;
-    FolderLock(FolderLock&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    FolderLock& operator=(FolderLock&& other) noexcept {
-        if (this != &other) {
-            Release();
-            fd = std::exchange(other.fd, -1);
-        }
-        return *this;
-    }
-    ~FolderLock() { Release(); }
-    bool Acquire(const std::string& folder) {
-#ifdef _WIN32
-        (void)folder;
-        return true;
-#else
-        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-#endif
-    }
-
-private:
-    void Release() {
-#ifndef _WIN32
-        if (fd >= 0) ::close(fd);
-#endif
-        fd = -1;
-    }
-
-    int fd = -1;
-};
 
 struct WorkPlace {
     std::string folder;
     std::string file;
     bool privateFolder = false;
-    FolderLock lock;
+    // The shared work folder is locked while a swap uses it: a second Kitloom running a swap
+    // at the same moment must not take the first one's work file for a stale one and replace it.
+    std::optional<platform::FolderLock> lock;
 };
 
 // The folder the work file goes in. The work folder beside the program is tried first;
@@ -137,48 +59,39 @@ struct WorkPlace {
 // another swap holds it, a private folder is made for this command.
 std::optional<WorkPlace> PrepareWorkFile(const std::string& workFolder, const std::string& fileName) {
     if (!workFolder.empty()) {
-        WorkPlace place{workFolder, workFolder + Separator + fileName, false, {}};
-        if (place.lock.Acquire(workFolder) && RemoveStaleFile(place.file) && CreateEmptyWorkFile(place.file))
-            return place;
+        WorkPlace place{workFolder, workFolder + Separator + fileName, false,
+                        platform::FolderLock::TryAcquire(PathFromUtf8(workFolder))};
+        if (place.lock && RemoveStaleFile(place.file) && CreateEmptyWorkFile(place.file)) return place;
     }
-    const auto folder = MakePrivateFolder();
-    if (!folder) return std::nullopt;
-    WorkPlace place{*folder, *folder + Separator + fileName, true, {}};
+    const auto made = platform::MakePrivateFolder("kitloom");
+    if (!made) return std::nullopt;
+    const std::string folder = platform::PathToUtf8(*made);
+    WorkPlace place{folder, folder + Separator + fileName, true, std::nullopt};
     if (!CreateEmptyWorkFile(place.file)) {
-        std::error_code error;
-        fs::remove(*folder, error);
+        platform::RemoveEmptyFolder(*made);
         return std::nullopt;
     }
     return place;
 }
 
-// Only an empty folder goes: one that holds other files stays, and a file or link of
-// that name is never touched.
-void RemoveEmptyFolder(const std::string& folder) {
-    if (folder.empty()) return;
-    std::error_code error;
-    if (fs::is_directory(fs::symlink_status(folder, error)) && fs::is_empty(folder, error) && !error)
-        fs::remove(folder, error);
-}
-
 } // namespace
 
-std::string DefaultWorkFolder() { return (platform::ProgramFolder() / "Temp").string(); }
+std::string DefaultWorkFolder() { return platform::PathToUtf8(platform::ProgramFolder() / "Temp"); }
 
 bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts) {
     const int readSel = request.readSelection;
     const int writeSel = request.overwriteSelection;
-    const catalogue::TeamEntry* readTeam = readSel >= 1 ? TeamAt(request, readSel - 1) : nullptr;
-    const catalogue::TeamEntry* writeTeam = TeamAt(request, writeSel);
+    const games::TeamEntry* readTeam = readSel >= 1 ? TeamAt(request, readSel - 1) : nullptr;
+    const games::TeamEntry* writeTeam = TeamAt(request, writeSel);
     // A position without a team behind it is treated like no selection at all.
     if (readSel < 0 || writeSel < 0 || (readSel >= 1 && readTeam == nullptr) || writeTeam == nullptr) {
-        prompts.Message(Str(StringId::SelectionInvalid), Icon::Error);
+        prompts.Message(platform::LoadString(StringId::SelectionInvalid), Icon::Error);
         return false;
     }
 
     std::string readName;
     if (readSel == 0) {
-        readName = catalogue::CustomItemText;
+        readName = games::CustomItemText;
         names.insertTexName = request.customTexPath;
         names.customChosen = true;
     } else {
@@ -198,9 +111,9 @@ bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts
 bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts) {
     const bool customMissing = request.readSelection == 0 && request.customTexPath.empty();
     if (!request.imageAccepted || customMissing) {
-        prompts.Message(Str(StringId::InvalidParams) + "\n\n" +
-                            Str(!request.imageAccepted ? StringId::ImageMissing : StringId::CustomMissing),
-                        Icon::Error, Str(StringId::WarningCaption));
+        prompts.Message(LoadStdString(StringId::InvalidParams) + "\n\n" +
+                            LoadStdString(!request.imageAccepted ? StringId::ImageMissing : StringId::CustomMissing),
+                        Icon::Error, platform::LoadString(StringId::WarningCaption));
         return false;
     }
     if (!ConfirmSwap(request, names, prompts)) return false;
@@ -211,35 +124,46 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
     catalogue.Open(request.imagePath);
 
     // That it exists already, or can't be made, is no failure here.
-    std::error_code error;
-    if (!request.workFolder.empty()) fs::create_directory(request.workFolder, error);
+    if (!request.workFolder.empty()) platform::CreateFolder(PathFromUtf8(request.workFolder));
 
     const std::string overwriteKey = "\\BIN\\" + names.overwriteTexName;
+    // A refusal (the source does not fit) has said what was wrong and left the image as it
+    // was; only a real failure earns the warning about the file system.
+    const auto insert = [&](const std::string& sourcePath, std::string_view sourceName) {
+        const disc::InsertResult result = catalogue.Insert(overwriteKey, sourcePath, sourceName);
+        if (result == disc::InsertResult::Failed)
+            prompts.Message(platform::LoadString(StringId::InsertFailed), Icon::Error);
+        return result == disc::InsertResult::Inserted;
+    };
     bool inserted = false;
     std::optional<WorkPlace> work; // holds the work folder's lock until the clean-up is done
     if (names.customChosen) {
-        inserted = catalogue.InsertFile(overwriteKey, names.insertTexName);
-        if (!inserted) prompts.Message(Str(StringId::InsertFailed), Icon::Error);
+        inserted = insert(names.insertTexName, names.insertTexName);
     } else {
         // Whatever an earlier run left in the work folder is gone before the extraction, so
         // only bytes read from this image can ever be written back into it.
         work = PrepareWorkFile(request.workFolder, names.insertTexName);
         const bool extracted = work && catalogue.ExtractFile("\\BIN\\" + names.insertTexName, work->file);
-        if (!work) prompts.Message("Error writing " + request.workFolder + Separator + names.insertTexName);
+        if (!work) {
+            prompts.Message(platform::FormatString(StringId::WriteError,
+                                                   {request.workFolder + Separator + names.insertTexName}));
+        }
         if (!extracted) {
-            prompts.Message(Str(StringId::ExtractFailed), Icon::Error);
+            prompts.Message(platform::LoadString(StringId::ExtractFailed), Icon::Error);
         } else {
-            inserted = catalogue.InsertFile(overwriteKey, work->file);
-            if (!inserted) prompts.Message(Str(StringId::InsertFailed), Icon::Error);
+            inserted = insert(work->file, "\\BIN\\" + names.insertTexName);
         }
         if (work) {
-            fs::remove(work->file, error);
-            if (work->privateFolder) RemoveEmptyFolder(work->folder);
+            platform::RemoveFile(PathFromUtf8(work->file));
+            if (work->privateFolder) platform::RemoveEmptyFolder(PathFromUtf8(work->folder));
         }
     }
-    RemoveEmptyFolder(request.workFolder);
+    platform::RemoveEmptyFolder(PathFromUtf8(request.workFolder));
 
-    if (inserted) prompts.Message("\n" + Str(StringId::SwapSucceeded) + "\n\n", Icon::Information, Str(StringId::SuccessCaption));
+    if (inserted) {
+        prompts.Message("\n" + LoadStdString(StringId::SwapSucceeded) + "\n\n", Icon::Information,
+                        platform::LoadString(StringId::SuccessCaption));
+    }
     return inserted;
 }
 

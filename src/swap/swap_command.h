@@ -4,7 +4,7 @@
 // another inside the disc image through a work file. The command-line tool runs the same.
 #include <string>
 
-#include "catalogue/team_table.h"
+#include "games/team_table.h"
 #include "platform/prompts.h"
 
 namespace kitloom::swap {
@@ -17,7 +17,7 @@ struct SwapRequest {
     bool imageAccepted = false;
     int readSelection = -1;      // -1: nothing selected; 0: "Custom"; s >= 1: team s - 1
     int overwriteSelection = -1; // -1: nothing selected; s: team s
-    const catalogue::TeamList* teams = nullptr;
+    const games::TeamList* teams = nullptr;
     // "Temp" beside the executable, no separator at the end.
     std::string workFolder;
 };

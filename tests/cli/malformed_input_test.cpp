@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/read_only_file.h"
-#include "support/child_process.h"
-#include "disc/image_builder.h"
+#include "sample/image_builder.h"
 #include "disc/raw_image.h"
+#include "support/child_process.h"
+#include "support/read_only_file.h"
 #include "support/tex_fixture.h"
 
 namespace kitloom::testing {
@@ -26,29 +26,16 @@ using disc::BlockOffset;
 // Slow enough for a sanitized build on a busy machine, short enough to call a hang a hang.
 constexpr std::chrono::seconds ChildTimeout{60};
 
-Bytes Pattern(std::size_t size, std::uint8_t seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 11);
-    return bytes;
-}
-
-void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-void PutBe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
 // Offsets from byte 2 of a directory record, where the builder's recordOffset points.
 constexpr std::size_t ExtentField = 0, SizeField = 8;
 
-void PatchExtent(Bytes& image, const disc::Placement& placement, std::uint32_t extent) {
-    PutLe32(image, placement.recordOffset + ExtentField, extent);
-    PutBe32(image, placement.recordOffset + ExtentField + 4, extent);
+void PatchExtent(Bytes& image, const sample::Placement& placement, std::uint32_t extent) {
+    WriteLe32(image, placement.recordOffset + ExtentField, extent);
+    WriteBe32(image, placement.recordOffset + ExtentField + 4, extent);
 }
-void PatchSize(Bytes& image, const disc::Placement& placement, std::uint32_t size) {
-    PutLe32(image, placement.recordOffset + SizeField, size);
-    PutBe32(image, placement.recordOffset + SizeField + 4, size);
+void PatchSize(Bytes& image, const sample::Placement& placement, std::uint32_t size) {
+    WriteLe32(image, placement.recordOffset + SizeField, size);
+    WriteBe32(image, placement.recordOffset + SizeField + 4, size);
 }
 
 // The folder of one row, with the files it needs.
@@ -56,15 +43,12 @@ class Workbench {
 public:
     std::string Path(const std::string& name) const { return folder.File(name); }
 
-    std::string Write(const std::string& name, const Bytes& bytes) {
-        WriteBytes(Path(name), bytes);
-        return Path(name);
-    }
+    std::string Write(const std::string& name, const Bytes& bytes) { return folder.Write(name, bytes); }
 
     // A small disc like the games': SYSTEM.CNF, \BIN with two TEX files (TEX_01 over three
     // blocks), and the folders the loop rows need.
     Bytes StandardImage() {
-        disc::RawImageBuilder builder;
+        sample::RawImageBuilder builder;
         builder.AddFile("\\SYSTEM.CNF", Pattern(68, 'B'));
         builder.AddFile("\\BIN\\TEX_00.BIN", Tex());
         builder.AddFile("\\BIN\\TEX_01.BIN", Pattern(5000, 3));
@@ -79,7 +63,7 @@ public:
     static Bytes Tex() { return MakeTexFile(PatternBlocks(SmallTexBlockLengths, 1)); }
 
     TempFolder folder;
-    std::map<std::string, disc::Placement> placements;
+    std::map<std::string, sample::Placement> placements;
     std::unique_ptr<ReadOnlyFile> readOnly;
     std::string skipReason;
 };
@@ -113,7 +97,7 @@ std::vector<std::uint8_t> Truncated(Bytes image, std::uint64_t length) {
 
 std::vector<std::string> TruncatedInsideAFile(Workbench& bench) {
     const Bytes image = bench.StandardImage();
-    const disc::Placement file = bench.placements.at("\\BIN\\TEX_01.BIN");
+    const sample::Placement file = bench.placements.at("\\BIN\\TEX_01.BIN");
     // Ends in the middle of the file's second block.
     const std::string path = bench.Write("image.bin", Truncated(image, BlockOffset(file.extent + 1) + 1000));
     return {"extract", path, "/BIN/TEX_01.BIN", bench.Path("out.bin")};
@@ -142,8 +126,8 @@ std::vector<std::string> DirectoryPointsAtTheRoot(Workbench& bench) {
     return {"ls", bench.Write("image.bin", image)};
 }
 
-disc::RecordFields Record(std::string identifier, std::uint32_t extent, std::uint32_t size, std::uint8_t flags) {
-    disc::RecordFields fields;
+sample::RecordFields Record(std::string identifier, std::uint32_t extent, std::uint32_t size, std::uint8_t flags) {
+    sample::RecordFields fields;
     fields.identifier = std::move(identifier);
     fields.extent = extent;
     fields.size = size;
@@ -153,20 +137,20 @@ disc::RecordFields Record(std::string identifier, std::uint32_t extent, std::uin
 
 std::vector<std::string> RecordCrossesTheEndOfABlock(Workbench& bench) {
     Bytes image = bench.StandardImage();
-    const disc::Placement bin = bench.placements.at("\\BIN");
-    const disc::Placement tex = bench.placements.at("\\BIN\\TEX_00.BIN");
+    const sample::Placement bin = bench.placements.at("\\BIN");
+    const sample::Placement tex = bench.placements.at("\\BIN\\TEX_00.BIN");
     // \BIN's block rewritten by hand: its own two records, plain files up to near the end
     // of the block, then a record whose length byte runs 100 bytes past it.
     Bytes block;
-    auto append = [&](const disc::RecordFields& fields) {
-        const Bytes record = disc::EncodeDirectoryRecord(fields);
+    auto append = [&](const sample::RecordFields& fields) {
+        const Bytes record = sample::EncodeDirectoryRecord(fields);
         block.insert(block.end(), record.begin(), record.end());
     };
     append(Record(std::string(1, '\0'), bin.extent, 2048, 2));
     append(Record(std::string(1, '\1'), disc::RootDirectorySector, 2048, 2));
     for (int n = 0; block.size() < disc::Sector::UserDataSize - 150; ++n)
         append(Record("F" + std::to_string(1000 + n) + ".BIN;1", tex.extent, tex.size, 0));
-    disc::RecordFields crossing = Record("CROSS.BIN;1", tex.extent, tex.size, 0);
+    sample::RecordFields crossing = Record("CROSS.BIN;1", tex.extent, tex.size, 0);
     crossing.lengthOverride = static_cast<std::uint8_t>(disc::Sector::UserDataSize - block.size() + 100);
     append(crossing);
     block.resize(disc::Sector::UserDataSize, 0);
@@ -183,8 +167,8 @@ std::vector<std::string> DirectoryTreeThatFansOutWithoutEnd(Workbench& bench) {
     for (std::uint32_t level = 0; level <= Depth; ++level) {
         const std::uint32_t sector = disc::RootDirectorySector + level;
         Bytes block;
-        auto append = [&](const disc::RecordFields& fields) {
-            const Bytes record = disc::EncodeDirectoryRecord(fields);
+        auto append = [&](const sample::RecordFields& fields) {
+            const Bytes record = sample::EncodeDirectoryRecord(fields);
             block.insert(block.end(), record.begin(), record.end());
         };
         append(Record(std::string(1, '\0'), sector, 2048, 2));
@@ -205,7 +189,7 @@ std::vector<std::string> ExtentPastTheEnd(Workbench& bench) {
 // Insertion must not grow the image to reach a file that lies past its end.
 std::vector<std::string> InsertionIntoATruncatedImage(Workbench& bench) {
     const Bytes image = bench.StandardImage();
-    const disc::Placement file = bench.placements.at("\\BIN\\TEX_01.BIN");
+    const sample::Placement file = bench.placements.at("\\BIN\\TEX_01.BIN");
     const std::string path = bench.Write("image.bin", Truncated(image, BlockOffset(file.extent + 1) + 1000));
     return {"insert", path, "/BIN/TEX_01.BIN", bench.Write("new.bin", Pattern(5000, 4))};
 }
@@ -232,7 +216,7 @@ std::vector<std::string> TexShorterThan48Bytes(Workbench& bench) {
 std::vector<std::string> TexHeaderWithInvertedRanges(Workbench& bench) {
     Bytes tex = Workbench::Tex();
     // Block 1 (players' texture, shirt 1) now ends at TEX offset 8, before its start at 16.
-    PutLe16(tex, 0, 8);
+    WriteLe16(tex, 0, 8);
     return {"compose", "--from", bench.Write("inverted.tex", tex), "--out", bench.Path("new.tex"), "--yes"};
 }
 
@@ -309,10 +293,10 @@ class MalformedInput : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedInput, RefusedWithAMessageAndNothingChanges) {
     Workbench bench;
-    ASSERT_FALSE(bench.folder.path.empty());
+    ASSERT_FALSE(bench.folder.Path().empty());
     const std::vector<std::string> arguments = GetParam().arrange(bench);
     if (!bench.skipReason.empty()) GTEST_SKIP() << bench.skipReason;
-    const auto before = Snapshot(bench.folder.path);
+    const auto before = Snapshot(bench.folder.Path());
 
     const ChildResult run = RunChild(KITLOOM_CLI_PATH, arguments, ChildTimeout);
     bench.readOnly.reset();
@@ -327,7 +311,7 @@ TEST_P(MalformedInput, RefusedWithAMessageAndNothingChanges) {
     EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
     for (const std::string& text : GetParam().mentions)
         EXPECT_NE(run.err.find(text), std::string::npos) << "message lacks \"" << text << "\":\n" << run.err;
-    EXPECT_TRUE(Snapshot(bench.folder.path) == before) << "a file changed, appeared or vanished";
+    EXPECT_TRUE(Snapshot(bench.folder.Path()) == before) << "a file changed, appeared or vanished";
     RecordProperty("message", run.err);
 }
 

@@ -1,10 +1,12 @@
 // kitloom-cli tex-info and compose, run as a user would run them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <chrono>
+#include <filesystem>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
+#include "support/child_process.h"
 #include "support/tex_fixture.h"
 
 namespace {
@@ -17,20 +19,13 @@ struct CliRun {
     std::string output; // stdout and stderr together
 };
 
-CliRun RunCli(const std::string& arguments) {
-    const std::string command = std::string("'") + KITLOOM_CLI_PATH + "' " + arguments + " 2>&1 </dev/null";
-    CliRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// kitloom-cli with no terminal to answer at.
+CliRun RunCli(const std::vector<std::string>& arguments) {
+    const fx::ChildResult run = fx::RunChild(KITLOOM_CLI_PATH, arguments, std::chrono::seconds(60));
+    EXPECT_TRUE(run.started);
+    EXPECT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.err;
+    return {run.exited ? run.exitCode : -1, run.out + run.err};
 }
-
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
 class ComposerCli : public ::testing::Test {
 protected:
@@ -50,7 +45,7 @@ protected:
 };
 
 TEST_F(ComposerCli, TexInfoListsPointersAndBlocks) {
-    const CliRun run = RunCli("tex-info " + Quote(sourcePath));
+    const CliRun run = RunCli({"tex-info", sourcePath});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("header rule: kept"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" 0=16 1=80 "), std::string::npos) << run.output;
@@ -60,51 +55,53 @@ TEST_F(ComposerCli, TexInfoListsPointersAndBlocks) {
     Bytes broken = source;
     broken[4 * 3 + 3] = 0;
     fx::WriteBytes(otherPath, broken);
-    EXPECT_NE(RunCli("tex-info " + Quote(otherPath)).output.find("header rule: broken"), std::string::npos);
-    EXPECT_EQ(RunCli("tex-info " + Quote(folder.File("missing.bin"))).exitCode, 1);
+    EXPECT_NE(RunCli({"tex-info", otherPath}).output.find("header rule: broken"), std::string::npos);
+    EXPECT_EQ(RunCli({"tex-info", folder.File("missing.bin")}).exitCode, 1);
 }
 
 struct UsageCase {
     const char* name;
-    const char* arguments; // after "compose --out NEW --from SRC"
+    std::vector<std::string> arguments; // after "compose --out NEW --from SRC"
 };
 class ComposeUsage : public ComposerCli, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(ComposeUsage, IsRefusedWithExitCode2AndNothingWritten) {
-    const CliRun run = RunCli("compose --out " + Quote(newPath) + " --from " + Quote(sourcePath) + " " +
-                           GetParam().arguments);
+    std::vector<std::string> arguments{"compose", "--out", newPath, "--from", sourcePath};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const CliRun run = RunCli(arguments);
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_FALSE(std::filesystem::exists(newPath));
 }
 INSTANTIATE_TEST_SUITE_P(
     BadSlots, ComposeUsage,
-    ::testing::Values(UsageCase{"unknown_slot", "--slot shorts=x.bin --yes"},
-                      UsageCase{"part_for_fixed_slot", "--slot referee=x.bin:P1 --yes"},
-                      UsageCase{"part_for_mini_flags_texture", "--slot mf-texture=x.bin:MF --yes"},
-                      UsageCase{"palette_part_for_texture", "--slot p1-texture=x.bin:G1 --yes"},
-                      UsageCase{"unknown_part", "--slot p1-palette=x.bin:Z9 --yes"},
-                      UsageCase{"no_file", "--slot p1-palette= --yes"},
-                      UsageCase{"no_equals", "--slot p1-palette --yes"},
-                      UsageCase{"yes_and_no", "--yes --no"}),
+    ::testing::Values(UsageCase{"unknown_slot", {"--slot", "shorts=x.bin", "--yes"}},
+                      UsageCase{"part_for_fixed_slot", {"--slot", "referee=x.bin:P1", "--yes"}},
+                      UsageCase{"part_for_mini_flags_texture", {"--slot", "mf-texture=x.bin:MF", "--yes"}},
+                      UsageCase{"palette_part_for_texture", {"--slot", "p1-texture=x.bin:G1", "--yes"}},
+                      UsageCase{"unknown_part", {"--slot", "p1-palette=x.bin:Z9", "--yes"}},
+                      UsageCase{"no_file", {"--slot", "p1-palette=", "--yes"}},
+                      UsageCase{"no_equals", {"--slot", "p1-palette", "--yes"}},
+                      UsageCase{"yes_and_no", {"--yes", "--no"}},
+                      UsageCase{"short_yes_and_no", {"-y", "-n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ComposerCli, NoWritesNothingAndFails) {
-    const CliRun run = RunCli("compose --out " + Quote(newPath) + " --from " + Quote(sourcePath) + " --no");
+    const CliRun run = RunCli({"compose", "--out", newPath, "--from", sourcePath, "--no"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("OK to Proceed?"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(newPath));
 }
 
 TEST_F(ComposerCli, DefaultPartsReproduceTheSource) {
-    const CliRun run = RunCli("compose --out " + Quote(newPath) + " --from " + Quote(sourcePath) + " --yes");
+    const CliRun run = RunCli({"compose", "--out", newPath, "--from", sourcePath, "--yes"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("New TEX file succesully created!"), std::string::npos);
     EXPECT_EQ(fx::ReadBytes(newPath), source);
 }
 
 TEST_F(ComposerCli, SlotsTakeOtherFilesAndParts) {
-    const CliRun run = RunCli("compose --out " + Quote(newPath) + " --from " + Quote(otherPath) + " --slot p1-texture=" +
-                           Quote(sourcePath + ":p2") + " --slot mf-palette=" + Quote(sourcePath + ":P1") + " --yes");
+    const CliRun run = RunCli({"compose", "--out", newPath, "--from", otherPath, "--slot",
+                               "p1-texture=" + sourcePath + ":p2", "--slot", "mf-palette=" + sourcePath + ":P1", "--yes"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Mini Flags Palette : \t\t" + sourcePath + " [P1]"), std::string::npos) << run.output;
     auto expected = otherBlocks;
@@ -116,8 +113,7 @@ TEST_F(ComposerCli, SlotsTakeOtherFilesAndParts) {
 TEST_F(ComposerCli, RejectedSourceEndsWithTheInputMessage) {
     const std::string bad = folder.File("NOT_TEX.BIN");
     fx::WriteBytes(bad, Bytes(64, 0x11));
-    const CliRun run = RunCli("compose --out " + Quote(newPath) + " --from " + Quote(sourcePath) + " --slot referee=" +
-                           Quote(bad) + " --no");
+    const CliRun run = RunCli({"compose", "--out", newPath, "--from", sourcePath, "--slot", "referee=" + bad, "--no"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("The file SHOULD be a valid standard TEX BIN!"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("New TEX file missed or not all shirts specified!"), std::string::npos) << run.output;

@@ -14,7 +14,6 @@ using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
 using testing::Bytes;
-using testing::GetLe16;
 
 // Byte offset of block b (file order, 0-based) in a file built from `lengths`.
 std::size_t BlockOffset(const std::array<std::size_t, 11>& lengths, std::size_t b) {
@@ -51,9 +50,22 @@ protected:
 
     void SetUp() override { testing::WriteBytes(sourcePath, source); }
 
+    // The source again, after a test changed the block lengths.
+    void RemakeSource() {
+        blocks = testing::PatternBlocks(lengths, 1);
+        source = testing::MakeTexFile(blocks);
+        testing::WriteBytes(sourcePath, source);
+    }
+
+    // Make File with every slot taken from the source, default parts, answering Yes.
+    bool ComposeAllFromSource() {
+        prompts.Answering(Answer::Yes);
+        return ComposeTexFile(AllFrom(sourcePath, newPath), prompts);
+    }
+
     // Runs Make File answering Yes, expecting one error message that mentions `needle`.
     void ExpectRefused(const ComposerInputs& inputs, const std::string& needle) {
-        const auto filesBefore = std::distance(std::filesystem::directory_iterator(folder.path), {});
+        const auto filesBefore = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
         prompts.Answering(Answer::Yes);
         EXPECT_FALSE(ComposeTexFile(inputs, prompts));
         ASSERT_EQ(prompts.shown.size(), 2u); // the confirmation, then the refusal
@@ -61,7 +73,7 @@ protected:
         EXPECT_NE(prompts.shown[1].text.find(needle), std::string::npos) << prompts.shown[1].text;
         EXPECT_NE(prompts.shown[1].text.find("No file was written."), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(newPath));
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), filesBefore) << "stray files";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), filesBefore) << "stray files";
     }
 };
 
@@ -135,8 +147,7 @@ TEST_F(Composer, OneSourceWithDefaultPartsIsReproducedByteForByte) {
     Bytes withTail = source;
     withTail.insert(withTail.end(), {1, 2, 3, 4}); // bytes after the referee texture are dropped
     testing::WriteBytes(sourcePath, withTail);
-    prompts.Answering(Answer::Yes);
-    ASSERT_TRUE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    ASSERT_TRUE(ComposeAllFromSource());
     EXPECT_EQ(testing::ReadBytes(newPath), source);
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[1].text, "\nNew TEX file succesully created!\n\n");
@@ -174,11 +185,11 @@ TEST_F(Composer, OtherPartsLandInTheirSlotsBlocks) {
     // E6 and the marks come from slot 0's source, the pointers are rewritten, position
     // halfwords are rebuilt: exactly a well-formed file of these blocks.
     EXPECT_EQ(made, testing::MakeTexFile(expectedBlocks, 0x00C0FFEE));
-    EXPECT_EQ(GetLe16(made, 0), 16 + lengths[4]);                        // E0 ends block 1
-    EXPECT_EQ(GetLe16(made, 48 + lengths[4] - 20), 48);                   // its position halfword
+    EXPECT_EQ(ReadLe16(made, 0), 16 + lengths[4]);                        // E0 ends block 1
+    EXPECT_EQ(ReadLe16(made, 48 + lengths[4] - 20), 48);                   // its position halfword
     const std::size_t block10 = BlockOffset(expectedLengths, 9);
-    EXPECT_EQ(GetLe16(made, 32), block10 + lengths[2] - 32);             // E8 ends block 10
-    EXPECT_EQ(GetLe16(made, block10 + lengths[2] - 20), block10);
+    EXPECT_EQ(ReadLe16(made, 32), block10 + lengths[2] - 32);             // E8 ends block 10
+    EXPECT_EQ(ReadLe16(made, block10 + lengths[2] - 20), block10);
 }
 
 TEST_F(Composer, NewFileMayBeOneOfItsSources) {
@@ -194,22 +205,18 @@ TEST_F(Composer, NewFileMayBeOneOfItsSources) {
 TEST_F(Composer, SourceShorterThanItsHeaderClaimsLeavesZeros) {
     const std::size_t referee = BlockOffset(lengths, 10);
     testing::WriteBytes(sourcePath, Bytes(source.begin(), source.begin() + static_cast<long>(referee + 10)));
-    prompts.Answering(Answer::Yes);
-    ASSERT_TRUE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    ASSERT_TRUE(ComposeAllFromSource());
     const Bytes made = testing::ReadBytes(newPath);
     ASSERT_EQ(made.size(), source.size());
     EXPECT_TRUE(std::equal(made.begin(), made.begin() + static_cast<long>(referee + 10), source.begin()));
-    EXPECT_EQ(GetLe16(made, source.size() - 20), referee); // rewritten even in the zeros
+    EXPECT_EQ(ReadLe16(made, source.size() - 20), referee); // rewritten even in the zeros
     EXPECT_EQ(made[source.size() - 1], 0);
 }
 
 TEST_F(Composer, ShortBlockNeverWritesItsPositionIntoTheHeader) {
     lengths[0] = 2; // the first block's position halfword would fall on E7's mark
-    blocks = testing::PatternBlocks(lengths, 1);
-    source = testing::MakeTexFile(blocks);
-    testing::WriteBytes(sourcePath, source);
-    prompts.Answering(Answer::Yes);
-    ASSERT_TRUE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    RemakeSource();
+    ASSERT_TRUE(ComposeAllFromSource());
     const Bytes made = testing::ReadBytes(newPath);
     EXPECT_TRUE(CheckTexHeader(made));
     EXPECT_EQ(made, source);
@@ -217,14 +224,11 @@ TEST_F(Composer, ShortBlockNeverWritesItsPositionIntoTheHeader) {
 
 TEST_F(Composer, ShortLaterBlockWritesItsPositionIntoTheBlockBefore) {
     lengths[1] = 4; // block 2: position halfword 16 bytes into block 1
-    blocks = testing::PatternBlocks(lengths, 1);
-    source = testing::MakeTexFile(blocks);
-    testing::WriteBytes(sourcePath, source);
-    prompts.Answering(Answer::Yes);
-    ASSERT_TRUE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    RemakeSource();
+    ASSERT_TRUE(ComposeAllFromSource());
     const Bytes made = testing::ReadBytes(newPath);
     const std::size_t block2 = BlockOffset(lengths, 1);
-    EXPECT_EQ(GetLe16(made, block2 + 4 - 20), block2);
+    EXPECT_EQ(ReadLe16(made, block2 + 4 - 20), block2);
 }
 
 // --- Refusals that leave everything as it was ---
@@ -250,7 +254,7 @@ TEST_F(Composer, BlocksBeyondTheSizeLimitAreRefused) {
 
 TEST_F(Composer, BlockEndingBeforeItsStartIsRefused) {
     Bytes broken = source;
-    testing::PutLe16(broken, 4 * 4, 10); // E4: goalkeepers' palette 1 ends at 10
+    WriteLe16(broken, 4 * 4, 10); // E4: goalkeepers' palette 1 ends at 10
     testing::WriteBytes(sourcePath, broken);
     ExpectRefused(AllFrom(sourcePath, newPath), "Goalkeppers Palette Shirt 1");
 }
@@ -277,8 +281,7 @@ TEST_F(Composer, FailedWriteLeavesTheOldFileWhole) {
     capped.rlim_cur = 100;
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
-    prompts.Answering(Answer::Yes);
-    const bool made = ComposeTexFile(AllFrom(sourcePath, newPath), prompts);
+    const bool made = ComposeAllFromSource();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
@@ -286,15 +289,14 @@ TEST_F(Composer, FailedWriteLeavesTheOldFileWhole) {
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_NE(prompts.shown[1].text.find(newPath), std::string::npos);
     EXPECT_EQ(testing::ReadBytes(newPath), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 2) << "temporary file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2) << "temporary file left";
 }
 
 TEST_F(Composer, ReplacedFileKeepsItsPermissions) {
     testing::WriteBytes(newPath, Bytes{1});
     namespace fs = std::filesystem;
     fs::permissions(newPath, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    prompts.Answering(Answer::Yes);
-    ASSERT_TRUE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    ASSERT_TRUE(ComposeAllFromSource());
     EXPECT_EQ(fs::status(newPath).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(testing::ReadBytes(newPath), source);
 }

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "composer/tex_format.h"
+#include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
 #include "support/tex_fixture.h"
 
@@ -12,7 +11,6 @@ namespace {
 using platform::Answer;
 using platform::Icon;
 using testing::Bytes;
-using testing::PutLe16;
 
 Bytes MarkedHeader() {
     Bytes header(48, 0);
@@ -30,8 +28,8 @@ Bytes MarkedHeader() {
 TEST(CheckTexHeader, IgnoresEntry6AndLowHalfwords) {
     Bytes header = MarkedHeader();
     for (std::size_t i = 24; i < 28; ++i) header[i] = 0xAB;
-    PutLe16(header, 0, 0xFFFF);
-    PutLe16(header, 44, 0x800F);
+    WriteLe16(header, 0, 0xFFFF);
+    WriteLe16(header, 44, 0x800F);
     EXPECT_TRUE(CheckTexHeader(header));
 }
 
@@ -64,8 +62,8 @@ TEST(PointerValue, PlainHeaderReadsLowHalfwordsSkippingEntry6) {
 
 TEST(PointerValue, MarkInEntry6ShiftsTheLaterPointers) {
     Bytes header = MarkedHeader();
-    PutLe16(header, 24, 0x0777);
-    PutLe16(header, 26, 0x800F);
+    WriteLe16(header, 24, 0x0777);
+    WriteLe16(header, 26, 0x800F);
     for (unsigned n = 1; n <= 6; ++n) EXPECT_EQ(PointerValue(header, n), 0x10 + n - 1) << n;
     EXPECT_EQ(PointerValue(header, 7), 0x0777);
     for (unsigned n = 8; n <= 11; ++n) EXPECT_EQ(PointerValue(header, n), 0x10 + n - 1) << n; // E7..E10
@@ -73,7 +71,7 @@ TEST(PointerValue, MarkInEntry6ShiftsTheLaterPointers) {
 
 TEST(PointerValue, LowHalfword800FCountsAsAMark) {
     Bytes header = MarkedHeader();
-    PutLe16(header, 4, 0x800F); // E1's low halfword
+    WriteLe16(header, 4, 0x800F); // E1's low halfword
     EXPECT_EQ(PointerValue(header, 1), 0x10);   // E0 low, before E0's mark
     EXPECT_EQ(PointerValue(header, 2), 0x800F); // the halfword before E1's low: E0's mark
     EXPECT_EQ(PointerValue(header, 3), 0x800F); // E1's low (a mark itself) before E1's high
@@ -81,7 +79,7 @@ TEST(PointerValue, LowHalfword800FCountsAsAMark) {
 
 TEST(PointerValue, MarkInFirstHalfwordGivesZero) {
     Bytes header(48, 0);
-    PutLe16(header, 0, 0x800F);
+    WriteLe16(header, 0, 0x800F);
     EXPECT_EQ(PointerValue(header, 1), 0);
 }
 
@@ -98,7 +96,7 @@ TEST(PointerValue, FewerMarksThanAskedStaysInsideTheHeader) {
 
     // A twelfth mark (here in E6) is never a pointer.
     Bytes twelve = MarkedHeader();
-    PutLe16(twelve, 26, 0x800F);
+    WriteLe16(twelve, 26, 0x800F);
     EXPECT_EQ(PointerValue(twelve, 12), 0);
 }
 
@@ -122,6 +120,9 @@ TEST(BlockRange, FindsEveryBlockOfABuiltFile) {
         EXPECT_EQ(part.fromPointer, TexBlocks[part.block - 1].fromPointer) << part.abbreviation;
         EXPECT_EQ(part.toPointer, TexBlocks[part.block - 1].toPointer) << part.abbreviation;
     }
+    // One list of part names serves both kinds: the textures are named like the first palettes.
+    for (std::size_t i = 0; i < TextureParts.size(); ++i)
+        EXPECT_STREQ(TextureParts[i].abbreviation, PaletteParts[i].abbreviation);
 }
 
 // --- The source file check ---
@@ -200,14 +201,15 @@ TEST(CheckTexFile, ReadOnlyFileIsAccepted) {
     testing::TempFolder folder;
     const std::string path = folder.File("TEX_02.BIN");
     testing::WriteBytes(path, testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 3)));
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    const testing::ReadOnlyFile readOnly(path);
+    if (!readOnly.Active()) GTEST_SKIP() << "cannot make a file read-only here";
     testing::ScriptedPrompts prompts;
     EXPECT_TRUE(CheckTexFile(path, prompts));
     EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST(CheckTexFile, FoundButUnreadableFileIsRefusedByName) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    if (testing::IgnoresFilePermissions()) GTEST_SKIP() << "root reads any file";
     testing::TempFolder folder;
     const std::string path = folder.File("TEX_03.BIN");
     testing::WriteBytes(path, testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 3)));

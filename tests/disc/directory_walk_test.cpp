@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <map>
 
 #include "disc/disc_catalogue.h"
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
-#include "support/scripted_prompts.h"
+#include "memory_image_test.h"
 
 namespace kitloom::disc {
 namespace {
 
+using sample::EncodeDirectoryRecord;
+using sample::RawImageBuilder;
+using sample::RecordFields;
 using testing::Bytes;
-using testing::ScriptedPrompts;
 using testing::TempFolder;
 
 std::vector<std::string> Keys(const DiscCatalogue& catalogue) {
@@ -20,18 +23,7 @@ std::vector<std::string> Keys(const DiscCatalogue& catalogue) {
     return keys;
 }
 
-class DirectoryWalk : public ::testing::Test {
-protected:
-    // Opens the image bytes as a file; the prompts must stay silent.
-    bool OpenImage(const Bytes& image) {
-        testing::WriteAll(path, image);
-        return catalogue.Open(path);
-    }
-    TempFolder folder;
-    std::string path = folder.File("disc.bin");
-    ScriptedPrompts prompts;
-    DiscCatalogue catalogue{prompts};
-};
+class DirectoryWalk : public testing::MemoryImageTest {};
 
 TEST_F(DirectoryWalk, CataloguesEveryRecordInBucketOrder) {
     auto builder = testing::SmallDisc();
@@ -62,7 +54,8 @@ TEST_F(DirectoryWalk, EntriesCarryTheRecordPositionAndBody) {
     EXPECT_EQ(entry->recordOffset, placed->recordOffset);
     EXPECT_EQ(entry->record.extentLocationLE, placed->extent);
     EXPECT_EQ(entry->record.dataLengthLE, 5000u);
-    EXPECT_EQ(entry->record.dataLengthBE, SwapBytes32(5000));
+    EXPECT_EQ(entry->record.dataLengthBE, 5000u);
+    EXPECT_EQ(entry->record.extentLocationBE, placed->extent);
     EXPECT_EQ(entry->record.fileFlags, 0);
     // The body is a faithful copy: serialised, it equals the 30 bytes of the image.
     const auto body = entry->record.Serialise();
@@ -116,7 +109,7 @@ TEST_F(DirectoryWalk, StartsAtSector22WhateverTheVolumeDescriptorSays) {
     // Point the descriptor's root record somewhere else and wipe its type.
     const std::size_t pvd = testing::BlockAt(PrimaryVolumeDescriptorSector);
     image[pvd] = 0;
-    WriteLe32(image, pvd + 156 + 2, 1000);
+    WriteLe32(image, pvd + sample::VolumeDescriptorOffset::RootDirectoryRecord + RecordOffset::Body, 1000);
     testing::RegenerateAllCodes(image);
     ASSERT_TRUE(OpenImage(image));
     EXPECT_NE(catalogue.FindEntry("\\BIN\\TEX_01.BIN"), nullptr);
@@ -156,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DirectoryWalk, ReportsAMissingImage) {
+    const TempFolder folder;
     EXPECT_FALSE(catalogue.Open(folder.File("absent.bin")));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error opening imagefile!\nFile not found!\n" + folder.File("absent.bin")});
     EXPECT_EQ(catalogue.ImagePath(), folder.File("absent.bin"));
@@ -163,6 +157,7 @@ TEST_F(DirectoryWalk, ReportsAMissingImage) {
 }
 
 TEST_F(DirectoryWalk, ReportsAFolderGivenAsImageAsNotFound) {
+    const TempFolder folder;
     EXPECT_FALSE(catalogue.Open(folder.Path().string()));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, "Error opening imagefile!\nFile not found!\n" + folder.Path().string());
@@ -283,6 +278,82 @@ TEST_F(DirectoryWalk, AnImageThatEndsAfterADirectoryJustEndsIt) {
     EXPECT_NE(catalogue.FindEntry("\\BIN"), nullptr);
 }
 
+// An image of any length that holds a few sectors and zeros everywhere else, so that a
+// walk can be sent past 4 GB without that much memory. It is only ever read.
+class SparseImageStore : public ImageStore {
+public:
+    SparseImageStore(std::uint64_t size, std::map<std::uint64_t, Bytes> sectors) : size(size), sectors(std::move(sectors)) {}
+
+    const std::string& ImagePath() const override { return name; }
+    const std::string& JournalPath() const override { return name; }
+    std::unique_ptr<SectorSource> OpenImage(ImageAccess access) override {
+        if (access != ImageAccess::Read) return nullptr;
+        return std::make_unique<Source>(*this);
+    }
+    bool JournalExists() override { return false; }
+    std::optional<std::vector<std::uint8_t>> ReadJournal(std::uint64_t) override { return std::nullopt; }
+    bool CreateJournal() override { return false; }
+    bool AppendToJournal(ByteSpan) override { return false; }
+    bool FlushJournal() override { return false; }
+    bool CloseJournal() override { return true; }
+    bool RemoveJournal() override { return false; }
+    bool FlushJournalFolder() override { return false; }
+
+private:
+    class Source : public SectorSource {
+    public:
+        explicit Source(const SparseImageStore& store) : store(store) {}
+        bool TryLock(ImageLock) override { return true; }
+        std::optional<std::uint64_t> Size() const override { return store.size; }
+        std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+            if (offset >= store.size) return 0;
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), store.size - offset));
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto found = store.sectors.find(SectorOf(offset + i));
+                out[i] = found == store.sectors.end() ? 0 : found->second[(offset + i) % Sector::RawSize];
+            }
+            return count;
+        }
+        bool WriteAt(std::uint64_t, ByteSpan) override { return false; }
+        bool Flush() override { return false; }
+        bool Close() override { return true; }
+
+    private:
+        const SparseImageStore& store;
+    };
+
+    std::uint64_t size;
+    std::map<std::uint64_t, Bytes> sectors;
+    std::string name = "far.bin";
+};
+
+TEST_F(DirectoryWalk, ADirectoryBeyondTheFirst4GBIsCataloguedButNotEntered) {
+    RawImageBuilder builder;
+    builder.AddFile("\\FAR\\INSIDE.BIN", testing::Pattern(10, 1));
+    const Bytes image = builder.Build();
+    const auto far = *builder.Find("\\FAR");
+    // \FAR's records move to a block whose offset needs more than 32 bits.
+    constexpr std::uint32_t FarBlock = 1900000;
+    std::map<std::uint64_t, Bytes> sectors;
+    for (std::uint64_t sector = 0; sector < builder.UsedSectors(); ++sector)
+        sectors[sector] = Bytes(image.begin() + static_cast<std::ptrdiff_t>(SectorOffset(sector)),
+                                image.begin() + static_cast<std::ptrdiff_t>(SectorOffset(sector + 1)));
+    sectors[FarBlock] = sectors[far.extent];
+    Bytes& root = sectors[RootDirectorySector];
+    const std::size_t inner = far.recordOffset % Sector::RawSize;
+    WriteLe32(root, inner + BodyOffset::ExtentLocationLE, FarBlock);
+    WriteBe32(root, inner + BodyOffset::ExtentLocationBE, FarBlock);
+    SparseImageStore store(SectorOffset(FarBlock + 1), std::move(sectors));
+    ASSERT_GT(BlockOffset(FarBlock), UINT32_MAX);
+
+    ASSERT_TRUE(catalogue.Open(store));
+    EXPECT_TRUE(prompts.shown.empty());
+    ASSERT_NE(catalogue.FindEntry("\\FAR"), nullptr);
+    EXPECT_EQ(catalogue.FindEntry("\\FAR")->record.extentLocationLE, FarBlock);
+    EXPECT_EQ(catalogue.FindEntry("\\FAR\\INSIDE.BIN"), nullptr);
+    EXPECT_EQ(catalogue.Problems(), std::vector<std::string>{"the directory \\FAR lies beyond the first 4 GB of the image"});
+}
+
 TEST_F(DirectoryWalk, AbsurdDepthIsCutOff) {
     RawImageBuilder builder;
     std::string path;
@@ -307,7 +378,8 @@ TEST_F(DirectoryWalk, DirectoriesThatShareAnExtentStayWithinTheLimits) {
         const auto child = builder.Find(dir + "\\D");
         {
             const auto bytes = EncodeDirectoryRecord({"E", child->extent, child->size, 2, false, {}, 0});
-            const std::size_t at = testing::BlockAt(parent->extent) + 34 + 34 + 34;  // after self, parent and D
+            const std::size_t recordSize = EncodeDirectoryRecord({"D", 0, 0, 2, false, {}, 0}).size();
+            const std::size_t at = testing::BlockAt(parent->extent) + 3 * recordSize;  // after self, parent and D
             std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
         }
     }

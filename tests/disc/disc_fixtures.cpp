@@ -1,51 +1,11 @@
 #include "disc_fixtures.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
 #include "disc/edc_ecc.h"
 #include "disc/raw_image.h"
 
 namespace kitloom::testing {
-
-namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    path = fs::temp_directory_path() /
-           ("kitloom-disc-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path);
-    fs::create_directories(path);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code error;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
-    fs::remove_all(path, error);
-}
-
-Bytes Pattern(std::size_t size, std::uint8_t seed) {
-    Bytes bytes(size);
-    std::uint32_t state = seed * 2654435761u + 1;
-    for (auto& b : bytes) {
-        state = state * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(state >> 16);
-    }
-    return bytes;
-}
-
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::size_t BlockAt(std::uint32_t block) { return static_cast<std::size_t>(disc::BlockOffset(block)); }
 
@@ -74,8 +34,8 @@ std::vector<std::size_t> ChangedSectors(const Bytes& before, const Bytes& after)
     return changed;
 }
 
-disc::RawImageBuilder SmallDisc() {
-    disc::RawImageBuilder builder;
+sample::RawImageBuilder SmallDisc() {
+    sample::RawImageBuilder builder;
     builder.AddFile("\\SYSTEM.CNF", Pattern(68, 1), {.versionSuffix = false});
     builder.AddDirectory("\\BIN", {.xaSystemUse = true});
     builder.AddFile("\\BIN\\TEX_00.BIN", Pattern(5000, 2), {.xaSystemUse = true});

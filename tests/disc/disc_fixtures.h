@@ -1,33 +1,13 @@
 #pragma once
-// Temporary folders, image files and byte helpers shared by the disc tests.
+// Images and byte checks shared by the disc tests.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "disc/image_builder.h"
+#include "sample/image_builder.h"
+#include "support/temp_folder.h"
 
 namespace kitloom::testing {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// A fresh folder per test, removed again afterwards.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string File(const std::string& name) const { return (path / name).string(); }
-    const std::filesystem::path& Path() const { return path; }
-
-private:
-    std::filesystem::path path;
-};
-
-Bytes Pattern(std::size_t size, std::uint8_t seed);
-Bytes ReadAll(const std::string& path);
-void WriteAll(const std::string& path, const Bytes& bytes);
 
 // The user data of block n of a raw image held in memory.
 std::size_t BlockAt(std::uint32_t block);
@@ -40,6 +20,6 @@ std::vector<std::size_t> ChangedSectors(const Bytes& before, const Bytes& after)
 
 // A small disc like the supported games': SYSTEM.CNF in the root, \BIN with TEX files of
 // 0, 4096 and 5000 bytes, records with flags 1 and 3, XA system use areas, one Form 2 file.
-disc::RawImageBuilder SmallDisc();
+sample::RawImageBuilder SmallDisc();
 
 } // namespace kitloom::testing

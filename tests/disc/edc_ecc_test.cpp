@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "disc/image_builder.h"
 #include "disc_fixtures.h"
+#include "sample/image_builder.h"
 
 namespace kitloom::disc {
 namespace {
@@ -48,37 +48,44 @@ bool SyndromesZero(const std::vector<std::uint8_t>& word) {
 // header on (header taken as zero in Mode 2) are 1170 words of two bytes; P runs down 43
 // columns of 26 words, Q along 26 diagonals of 43 words plus its two parity words.
 bool ParityValid(std::vector<std::uint8_t> sector) {
-    std::fill_n(sector.begin() + 12, 4, std::uint8_t{0});
-    auto byteOfWord = [&](std::size_t word, std::size_t plane) { return sector[12 + 2 * word + plane]; };
+    constexpr std::size_t Columns = 43, Rows = 26, Diagonals = 26, WordsBeforeQ = Columns * Rows;  // 1118
+    std::fill_n(sector.begin() + Sector::HeaderOffset, Sector::HeaderSize, std::uint8_t{0});
+    auto byteOfWord = [&](std::size_t word, std::size_t plane) { return sector[Sector::HeaderOffset + 2 * word + plane]; };
     for (std::size_t plane = 0; plane < 2; ++plane) {
-        for (std::size_t column = 0; column < 43; ++column) {
+        for (std::size_t column = 0; column < Columns; ++column) {
             std::vector<std::uint8_t> word;
-            for (std::size_t row = 0; row < 26; ++row) word.push_back(byteOfWord(43 * row + column, plane));
+            for (std::size_t row = 0; row < Rows; ++row) word.push_back(byteOfWord(Columns * row + column, plane));
             if (!SyndromesZero(word)) return false;
         }
-        for (std::size_t diagonal = 0; diagonal < 26; ++diagonal) {
+        for (std::size_t diagonal = 0; diagonal < Diagonals; ++diagonal) {
             std::vector<std::uint8_t> word;
-            for (std::size_t k = 0; k < 43; ++k) word.push_back(byteOfWord((44 * k + 43 * diagonal) % 1118, plane));
-            word.push_back(byteOfWord(1118 + diagonal, plane));
-            word.push_back(byteOfWord(1118 + 26 + diagonal, plane));
+            for (std::size_t k = 0; k < Columns; ++k)
+                word.push_back(byteOfWord(((Columns + 1) * k + Columns * diagonal) % WordsBeforeQ, plane));
+            word.push_back(byteOfWord(WordsBeforeQ + diagonal, plane));
+            word.push_back(byteOfWord(WordsBeforeQ + Diagonals + diagonal, plane));
             if (!SyndromesZero(word)) return false;
         }
     }
     return true;
 }
 
+// Form 2 carries 2324 bytes of user data, up to its EDC.
+constexpr std::size_t Form2DataSize = CodeOffset::Form2Edc - Sector::UserDataOffset;
+
 std::vector<std::uint8_t> FramedSector(std::uint32_t index, bool form2, std::uint8_t seed) {
     std::vector<std::uint8_t> sector(Sector::RawSize, 0);
-    const auto data = Pattern(form2 ? 2324 : 2048, seed);
-    std::copy(data.begin(), data.end(), sector.begin() + 24);
-    WriteSectorFrame(sector.data(), index, form2);
+    const auto data = Pattern(form2 ? Form2DataSize : Sector::UserDataSize, seed);
+    std::copy(data.begin(), data.end(), sector.begin() + Sector::UserDataOffset);
+    sample::WriteSectorFrame(RawSector(sector.data(), Sector::RawSize), index, form2);
     return sector;
 }
 
+// The EDC of one byte from 0 is that byte's entry in the lookup table.
 TEST(EdcTable, HoldsTheKnownEntries) {
-    EXPECT_EQ(EdcTable()[0], 0u);
-    EXPECT_EQ(EdcTable()[1], 0x90910101u);
-    EXPECT_EQ(EdcTable()[0x80], 0xD8018001u);
+    auto entry = [](std::uint8_t byte) { return ComputeEdc(std::array<std::uint8_t, 1>{byte}); };
+    EXPECT_EQ(entry(0), 0u);
+    EXPECT_EQ(entry(1), 0x90910101u);
+    EXPECT_EQ(entry(0x80), 0xD8018001u);
 }
 
 TEST(Edc, AgreesWithTheBitwiseReference) {
@@ -93,11 +100,12 @@ TEST(Edc, AgreesWithTheBitwiseReference) {
 TEST(RegenerateSectorCodes, Form1GetsEdcAndParityThatCheck) {
     auto sector = FramedSector(1234, false, 9);
     ASSERT_TRUE(RegenerateSectorCodes(RawSector(sector.data(), Sector::RawSize)));
-    EXPECT_EQ(ReadLe32(sector, 2072), ReferenceEdc(std::span(sector).subspan(16, 2056)));
+    EXPECT_EQ(ReadLe32(sector, CodeOffset::Form1Edc),
+              ReferenceEdc(std::span(sector).subspan(Sector::SubheaderOffset, CodeOffset::Form1Edc - Sector::SubheaderOffset)));
     EXPECT_TRUE(ParityValid(sector));
     EXPECT_TRUE(SectorErrorCodesValid(ConstRawSector(sector.data(), Sector::RawSize)));
     // The header takes no part in Mode 2's codes.
-    sector[12] ^= 0x11;
+    sector[Sector::HeaderOffset] ^= 0x11;
     EXPECT_TRUE(SectorErrorCodesValid(ConstRawSector(sector.data(), Sector::RawSize)));
 }
 
@@ -105,14 +113,15 @@ TEST(RegenerateSectorCodes, Form2GetsOnlyAnEdcAndKeepsItsTail) {
     auto sector = FramedSector(77, true, 10);
     const auto before = sector;
     ASSERT_TRUE(RegenerateSectorCodes(RawSector(sector.data(), Sector::RawSize)));
-    EXPECT_EQ(ReadLe32(sector, 2348), ReferenceEdc(std::span(sector).subspan(16, 2332)));
-    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 2348, sector.begin()));
+    EXPECT_EQ(ReadLe32(sector, CodeOffset::Form2Edc),
+              ReferenceEdc(std::span(sector).subspan(Sector::SubheaderOffset, CodeOffset::Form2Edc - Sector::SubheaderOffset)));
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + CodeOffset::Form2Edc, sector.begin()));
     EXPECT_TRUE(SectorErrorCodesValid(ConstRawSector(sector.data(), Sector::RawSize)));
 }
 
 TEST(RegenerateSectorCodes, LeavesASectorThatIsNotMode2AsItIs) {
     auto sector = FramedSector(5, false, 11);
-    sector[15] = 1;
+    sector[Sector::ModeOffset] = 1;
     const auto before = sector;
     EXPECT_FALSE(RegenerateSectorCodes(RawSector(sector.data(), Sector::RawSize)));
     EXPECT_EQ(sector, before);
@@ -133,10 +142,14 @@ TEST_P(SectorErrorCodes, NoticeOneFlippedByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SectorErrorCodes,
-                         ::testing::Values(Corruption{"subheader", 17, false}, Corruption{"firstData", 24, false},
-                                           Corruption{"lastData", 2071, false}, Corruption{"edc", 2073, false},
-                                           Corruption{"p", 2076 + 100, false}, Corruption{"q", 2351, false},
-                                           Corruption{"form2Data", 2347, true}, Corruption{"form2Edc", 2350, true}),
+                         ::testing::Values(Corruption{"subheader", Sector::SubheaderOffset + 1, false},
+                                           Corruption{"firstData", Sector::UserDataOffset, false},
+                                           Corruption{"lastData", CodeOffset::Form1Edc - 1, false},
+                                           Corruption{"edc", CodeOffset::Form1Edc + 1, false},
+                                           Corruption{"p", CodeOffset::Form1P + 100, false},
+                                           Corruption{"q", Sector::RawSize - 1, false},
+                                           Corruption{"form2Data", CodeOffset::Form2Edc - 1, true},
+                                           Corruption{"form2Edc", CodeOffset::Form2Edc + 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

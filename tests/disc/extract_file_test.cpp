@@ -5,33 +5,20 @@
 #include "disc/disc_catalogue.h"
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
-#include "support/scripted_prompts.h"
+#include "memory_image_test.h"
 
 namespace kitloom::disc {
 namespace {
 
 using testing::Bytes;
-using testing::ScriptedPrompts;
-using testing::TempFolder;
+using testing::ReadBytes;
 namespace fs = std::filesystem;
 
-class Extract : public ::testing::Test {
+// The image in memory, changed by a test before it is opened; the extracted file on the disk.
+class Extract : public testing::SmallDiscTest {
 protected:
-    void SetUp() override {
-        builder = testing::SmallDisc();
-        image = builder.Build();
-    }
-    bool OpenImage() {
-        testing::WriteAll(path, image);
-        return catalogue.Open(path);
-    }
-    TempFolder folder;
-    std::string path = folder.File("disc.bin");
+    Bytes image = before;
     std::string out = folder.File("out.tex");
-    RawImageBuilder builder;
-    Bytes image;
-    ScriptedPrompts prompts;
-    DiscCatalogue catalogue{prompts};
 };
 
 struct FileCase {
@@ -42,11 +29,11 @@ struct FileCase {
 class ExtractSizes : public Extract, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(ExtractSizes, CopiesExactlyTheFilesBytes) {
-    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(OpenImage(image));
     // An older, longer file in the way is replaced, not overwritten in part.
-    testing::WriteAll(out, Bytes(9000, 0xEE));
+    testing::WriteBytes(out, Bytes(9000, 0xEE));
     ASSERT_TRUE(catalogue.ExtractFile(GetParam().key, out));
-    EXPECT_EQ(testing::ReadAll(out), testing::Pattern(GetParam().size, GetParam().seed));
+    EXPECT_EQ(ReadBytes(out), testing::Pattern(GetParam().size, GetParam().seed));
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -59,14 +46,14 @@ INSTANTIATE_TEST_SUITE_P(Files, ExtractSizes,
                                            FileCase{"\\BIN\\MOVIE.STR", 3000, 4}));
 
 TEST_F(Extract, EmptyFileIsCreated) {
-    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(OpenImage(image));
     ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\EMPTY.BIN", out));
     EXPECT_TRUE(fs::exists(out));
     EXPECT_EQ(fs::file_size(out), 0u);
 }
 
 TEST_F(Extract, UnknownKeysGiveFalseSilentlyAndWriteNothing) {
-    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(OpenImage(image));
     for (const char* key : {"\\bin\\tex_00.bin", "\\BIN\\TEX_00.BIN;1", "\\BIN\\TEX_99.BIN"}) {
         EXPECT_FALSE(catalogue.ExtractFile(key, out)) << key;
     }
@@ -90,16 +77,16 @@ class ExtractBroken : public Extract, public ::testing::WithParamInterface<Broke
 TEST_P(ExtractBroken, FailsClearlyAndCreatesNoFile) {
     const auto placed = *builder.Find("\\BIN\\TEX_02.BIN");
     if (GetParam().extent) {
-        WriteLe32(image, placed.recordOffset, GetParam().extent);
-        WriteBe32(image, placed.recordOffset + 4, GetParam().extent);
+        WriteLe32(image, placed.recordOffset + BodyOffset::ExtentLocationLE, GetParam().extent);
+        WriteBe32(image, placed.recordOffset + BodyOffset::ExtentLocationBE, GetParam().extent);
     }
     if (GetParam().size) {
-        WriteLe32(image, placed.recordOffset + 8, GetParam().size);
-        WriteBe32(image, placed.recordOffset + 12, GetParam().size);
+        WriteLe32(image, placed.recordOffset + BodyOffset::DataLengthLE, GetParam().size);
+        WriteBe32(image, placed.recordOffset + BodyOffset::DataLengthBE, GetParam().size);
     }
     testing::RegenerateAllCodes(image);
     image.resize(image.size() - GetParam().cutImageBy);
-    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(OpenImage(image));
     EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_02.BIN", out));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, "Error Reading In BIN Image File " + path +
@@ -112,30 +99,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenExtent{"ExtentPastTheEnd", 100000, 0, 0}, BrokenExtent{"HugeExtent", 0xFFFFFFFF, 0, 0},
                       BrokenExtent{"SizeAllOnes", 0, 0xFFFFFFFF, 0},
                       // The last file is TEX_02 (100 bytes, one sector); cut into its user data.
-                      BrokenExtent{"TruncatedImage", 0, 0, 2352 - 24 - 99},
+                      BrokenExtent{"TruncatedImage", 0, 0, Sector::RawSize - Sector::UserDataOffset - 99},
                       BrokenExtent{"SecondBlockMissing", 0, 2049, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Extract, TheLastFileEndingWithinItsSectorIsEnough) {
     // An image cut right after the last user data byte still holds the whole file.
-    image.resize(image.size() - (2352 - 24 - 100));
-    ASSERT_TRUE(OpenImage());
+    image.resize(image.size() - (Sector::RawSize - Sector::UserDataOffset - 100));
+    ASSERT_TRUE(OpenImage(image));
     ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\TEX_02.BIN", out));
-    EXPECT_EQ(testing::ReadAll(out), testing::Pattern(100, 5));
+    EXPECT_EQ(ReadBytes(out), testing::Pattern(100, 5));
 }
 
 TEST_F(Extract, ReportsAnOutputThatCannotBeCreated) {
-    ASSERT_TRUE(OpenImage());
+    ASSERT_TRUE(OpenImage(image));
     const std::string badOut = folder.File("no-such-folder/out.tex");
     EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_00.BIN", badOut));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error writing " + badOut});
 }
 
-TEST_F(Extract, ReportsAnImageThatWentAway) {
-    ASSERT_TRUE(OpenImage());
-    fs::remove(path);
+TEST_F(Extract, ReportsAnImageFileThatWentAway) {
+    const std::string file = folder.Write("disc.bin", image);
+    ASSERT_TRUE(catalogue.Open(file));
+    fs::remove(file);
     EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_00.BIN", out));
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error Reading In BIN Image File " + path});
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error Reading In BIN Image File " + file});
     EXPECT_FALSE(fs::exists(out));
 }
 

@@ -1,39 +1,84 @@
-// Runs one insertion and dies by SIGKILL just before write or flush step N, as a crash or
-// power cut would end it. Usage: disc_insert_child IMAGE KEY SOURCE N
-#include <csignal>
+// The other process of the crash-safety tests. Usage:
+//   disc_insert_child insert IMAGE KEY SOURCE STEP
+//       one insertion that dies by SIGKILL just before write or flush step STEP, as a crash
+//       or a power cut would end it (0: never)
+//   disc_insert_child insert-limited IMAGE KEY SOURCE BYTES
+//       one insertion while no file may grow past BYTES, as on a full disk
+//   disc_insert_child hold-lock IMAGE READY
+//       takes the image's write lock, creates the file READY, and holds the lock until
+//       READY is removed, as another Kitloom in the middle of an insertion
+// Each message an insertion shows goes to stderr followed by the byte 0x1E. Exit status:
+// 0 done, 1 refused, 2 usage error, 3 the image could not be opened.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "disc/disc_catalogue.h"
-#include "disc/image_journal.h"
+#include "disc/file_image_store.h"
+#include "platform/file.h"
+#include "step_fault_store.h"
 
 namespace {
 
-int killAt = 0;
+using namespace kitloom;
 
-bool KillAtStep(int step) {
-    if (step == killAt) std::raise(SIGKILL);
-    return true;
-}
+constexpr int Done = 0, Refused = 1, Usage = 2, NotOpened = 3;
+constexpr char MessageEnd = '\x1E';
+constexpr std::chrono::seconds LongestHold{120};
 
-class QuietPrompts : public kitloom::platform::Prompts {
+class StderrPrompts : public platform::Prompts {
 public:
-    kitloom::platform::Answer Show(std::string_view text, std::string_view, kitloom::platform::Icon,
-                                   kitloom::platform::Buttons) override {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-        return kitloom::platform::Answer::No;
+    platform::Answer Show(std::string_view text, std::string_view, platform::Icon, platform::Buttons) override {
+        std::fprintf(stderr, "%.*s%c", static_cast<int>(text.size()), text.data(), MessageEnd);
+        return platform::Answer::No;
     }
 };
+
+int Insert(const std::vector<std::string>& args, int killAt) {
+    disc::FileImageStore files(args[0]);
+    testing::StepFaultStore store(files, [killAt](int step) {
+        if (step == killAt) ::raise(SIGKILL);
+        return true;
+    });
+    StderrPrompts prompts;
+    disc::DiscCatalogue catalogue(prompts);
+    if (!catalogue.Open(store)) return NotOpened;
+    return catalogue.InsertFile(args[1], args[2]) ? Done : Refused;
+}
+
+int InsertLimited(const std::vector<std::string>& args) {
+    // A file that would grow too far fails its write instead of ending the process.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlim_t limit = std::stoull(args[3]);
+    const rlimit fileSize{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return Usage;
+    return Insert(args, 0);
+}
+
+int HoldLock(const std::vector<std::string>& args) {
+    auto image = platform::File::Open(platform::PathFromUtf8(args[0]), platform::OpenMode::ReadWrite);
+    if (!image || !image->TryLock(platform::File::Lock::Exclusive)) return NotOpened;
+    const auto ready = platform::PathFromUtf8(args[1]);
+    if (!platform::File::Open(ready, platform::OpenMode::CreateNew)) return Usage;
+    const auto deadline = std::chrono::steady_clock::now() + LongestHold;
+    while (platform::FileExists(ready) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return Done;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) return 2;
-    killAt = std::atoi(argv[4]);
-    kitloom::disc::SetWriteStepHook(KillAtStep);
-    QuietPrompts prompts;
-    kitloom::disc::DiscCatalogue catalogue(prompts);
-    if (!catalogue.Open(argv[1])) return 1;
-    return catalogue.InsertFile(argv[2], argv[3]) ? 0 : 1;
+    const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "insert" && args.size() == 4) return Insert(args, std::stoi(args[3]));
+    if (mode == "insert-limited" && args.size() == 4) return InsertLimited(args);
+    if (mode == "hold-lock" && args.size() == 2) return HoldLock(args);
+    return Usage;
 }

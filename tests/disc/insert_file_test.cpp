@@ -7,36 +7,32 @@
 
 #include "disc/disc_catalogue.h"
 #include "disc/edc_ecc.h"
-#include "disc/image_journal.h"
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
-#include "support/scripted_prompts.h"
+#include "memory_image_test.h"
 
 namespace kitloom::disc {
 namespace {
 
 using testing::Bytes;
+using testing::ReadBytes;
 using testing::ScriptedPrompts;
-using testing::TempFolder;
 namespace fs = std::filesystem;
 
-class Insert : public ::testing::Test {
+// The image in memory; the sources on the disk.
+class Insert : public testing::SmallDiscTest {
 protected:
-    void SetUp() override {
-        builder = testing::SmallDisc();
-        before = builder.Build();
-        testing::WriteAll(path, before);
-        ASSERT_TRUE(catalogue.Open(path));
-    }
+    void SetUp() override { ASSERT_TRUE(OpenImage(before)); }
     bool InsertBytes(const std::string& key, const Bytes& bytes) {
-        testing::WriteAll(source, bytes);
+        testing::WriteBytes(source, bytes);
         return catalogue.InsertFile(key, source);
     }
     Bytes Extracted(const std::string& key) {
         ScriptedPrompts quiet;
+        MemoryImageStore copy(Image());
         DiscCatalogue fresh(quiet);
-        if (!fresh.Open(path) || !fresh.ExtractFile(key, folder.File("check.out"))) return {};
-        return testing::ReadAll(folder.File("check.out"));
+        if (!fresh.Open(copy) || !fresh.ExtractFile(key, folder.File("check.out"))) return {};
+        return ReadBytes(folder.File("check.out"));
     }
     std::set<std::size_t> SectorsOf(const std::string& key, std::size_t blocks) {
         std::set<std::size_t> sectors;
@@ -46,51 +42,46 @@ protected:
     }
     std::size_t RecordSector(const std::string& key) { return builder.Find(key)->recordOffset / Sector::RawSize; }
 
-    TempFolder folder;
-    std::string path = folder.File("disc.bin");
     std::string source = folder.File("source.tex");
-    RawImageBuilder builder;
-    Bytes before;
-    ScriptedPrompts prompts;
-    DiscCatalogue catalogue{prompts};
 };
 
 TEST_F(Insert, SameSizeChangesOnlyTheFilesSectorsAndLeavesThemValid) {
     const Bytes replacement = testing::Pattern(5000, 99);
     ASSERT_TRUE(InsertBytes("\\BIN\\TEX_00.BIN", replacement));
-    const Bytes after = testing::ReadAll(path);
+    const Bytes after = Image();
     ASSERT_EQ(after.size(), before.size());
     const auto changed = testing::ChangedSectors(before, after);
     EXPECT_EQ(std::set<std::size_t>(changed.begin(), changed.end()), SectorsOf("\\BIN\\TEX_00.BIN", 3));
     EXPECT_TRUE(testing::SectorsFailingCodes(after).empty());
     const std::size_t record = builder.Find("\\BIN\\TEX_00.BIN")->recordOffset;
-    EXPECT_TRUE(std::equal(before.begin() + record, before.begin() + record + 30, after.begin() + record));
+    EXPECT_TRUE(std::equal(before.begin() + record, before.begin() + record + BodyOffset::Size, after.begin() + record));
     EXPECT_EQ(Extracted("\\BIN\\TEX_00.BIN"), replacement);
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_FALSE(fs::exists(JournalPath(path)));
+    EXPECT_FALSE(store->HasJournal());
 }
 
 TEST_F(Insert, SmallerFileRewritesBothSizesAndKeepsTheOldTail) {
     const Bytes replacement = testing::Pattern(100, 42);
     ASSERT_TRUE(InsertBytes("\\BIN\\TEX_00.BIN", replacement));
-    const Bytes after = testing::ReadAll(path);
+    const Bytes after = Image();
     const auto placed = *builder.Find("\\BIN\\TEX_00.BIN");
-    const Bytes sizes(after.begin() + placed.recordOffset + 8, after.begin() + placed.recordOffset + 16);
+    const Bytes sizes(after.begin() + placed.recordOffset + BodyOffset::DataLengthLE,
+                      after.begin() + placed.recordOffset + BodyOffset::RecordingTime);
     EXPECT_EQ(sizes, (Bytes{0x64, 0, 0, 0, 0, 0, 0, 0x64}));
     const std::size_t data = testing::BlockAt(placed.extent);
     EXPECT_TRUE(std::equal(replacement.begin(), replacement.end(), after.begin() + data));
     // The rest of the first block and the two further blocks keep their user data.
-    EXPECT_TRUE(std::equal(before.begin() + data + 100, before.begin() + data + 2048, after.begin() + data + 100));
+    EXPECT_TRUE(std::equal(before.begin() + data + 100, before.begin() + data + Sector::UserDataSize, after.begin() + data + 100));
     for (std::uint32_t b = 1; b < 3; ++b) {
-        const std::size_t at = testing::BlockAt(placed.extent + b);
-        EXPECT_TRUE(std::equal(before.begin() + at - 24, before.begin() + at + 2328, after.begin() + at - 24));
+        const std::size_t at = SectorOffset(placed.extent + b);
+        EXPECT_TRUE(std::equal(before.begin() + at, before.begin() + at + Sector::RawSize, after.begin() + at));
     }
     const auto changed = testing::ChangedSectors(before, after);
     EXPECT_EQ(std::set<std::size_t>(changed.begin(), changed.end()),
               (std::set<std::size_t>{RecordSector("\\BIN\\TEX_00.BIN"), placed.extent}));
     EXPECT_TRUE(testing::SectorsFailingCodes(after).empty());
     EXPECT_EQ(catalogue.FindEntry("\\BIN\\TEX_00.BIN")->record.dataLengthLE, 100u);
-    EXPECT_EQ(catalogue.FindEntry("\\BIN\\TEX_00.BIN")->record.dataLengthBE, SwapBytes32(100));
+    EXPECT_EQ(catalogue.FindEntry("\\BIN\\TEX_00.BIN")->record.dataLengthBE, 100u);
     EXPECT_EQ(Extracted("\\BIN\\TEX_00.BIN"), replacement);
 }
 
@@ -106,14 +97,14 @@ TEST_P(InsertRoom, AcceptsWhatFitsTheExtentAndRefusesTheRest) {
     const Bytes replacement = testing::Pattern(GetParam().newSize, 7);
     const bool inserted = InsertBytes(GetParam().key, replacement);
     EXPECT_EQ(inserted, GetParam().fits);
-    const Bytes after = testing::ReadAll(path);
+    const Bytes after = Image();
     if (GetParam().fits) {
         EXPECT_EQ(Extracted(GetParam().key), replacement);
         EXPECT_TRUE(testing::SectorsFailingCodes(after).empty());
         EXPECT_TRUE(prompts.shown.empty());
     } else {
         EXPECT_EQ(after, before);
-        const std::size_t room = (GetParam().oldSize + 2047) / 2048 * 2048;
+        const std::size_t room = BlocksFor(GetParam().oldSize) * Sector::UserDataSize;
         EXPECT_EQ(prompts.Texts(), std::vector<std::string>{
                                        "The file " + source + " (" + std::to_string(GetParam().newSize) +
                                        " bytes) is larger than the room of " + GetParam().key + " in the image (" +
@@ -131,27 +122,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Insert, TwoWholeBlocksLeaveTheRecordAlone) {
     ASSERT_TRUE(InsertBytes("\\BIN\\TEX_01.BIN", testing::Pattern(4096, 8)));
-    const auto changed = testing::ChangedSectors(before, testing::ReadAll(path));
+    const auto changed = testing::ChangedSectors(before, Image());
     EXPECT_EQ(std::set<std::size_t>(changed.begin(), changed.end()), SectorsOf("\\BIN\\TEX_01.BIN", 2));
 }
 
 TEST_F(Insert, IdenticalBytesChangeNothing) {
     ASSERT_TRUE(InsertBytes("\\BIN\\TEX_00.BIN", testing::Pattern(5000, 2)));
-    EXPECT_EQ(testing::ReadAll(path), before);
+    EXPECT_EQ(Image(), before);
 }
 
 TEST_F(Insert, Form2SectorsKeepTheirFormAndGetTheirOwnEdc) {
     const Bytes replacement = testing::Pattern(3000, 77);
     ASSERT_TRUE(InsertBytes("\\BIN\\MOVIE.STR", replacement));
-    const Bytes after = testing::ReadAll(path);
+    const Bytes after = Image();
     for (const std::size_t sector : SectorsOf("\\BIN\\MOVIE.STR", 2)) {
-        const std::size_t at = sector * Sector::RawSize;
+        const std::size_t at = SectorOffset(sector);
         const ConstRawSector raw(after.data() + at, Sector::RawSize);
         EXPECT_EQ(Mode2FormOf(raw), SectorForm::Form2);
         EXPECT_TRUE(SectorErrorCodesValid(raw));
-        EXPECT_TRUE(std::equal(before.begin() + at, before.begin() + at + 24, after.begin() + at));
-        // Form 2's user data runs on past byte 2072; that part is not the file's and stays.
-        EXPECT_TRUE(std::equal(before.begin() + at + 2072, before.begin() + at + 2348, after.begin() + at + 2072));
+        EXPECT_TRUE(std::equal(before.begin() + at, before.begin() + at + Sector::UserDataOffset, after.begin() + at));
+        // Form 2's user data runs on past the 2048 bytes of a block; that part is not the file's and stays.
+        const std::size_t blockEnd = Sector::UserDataOffset + Sector::UserDataSize;
+        EXPECT_TRUE(std::equal(before.begin() + at + blockEnd, before.begin() + at + CodeOffset::Form2Edc,
+                               after.begin() + at + blockEnd));
     }
     EXPECT_EQ(Extracted("\\BIN\\MOVIE.STR"), replacement);
 }
@@ -159,33 +152,35 @@ TEST_F(Insert, Form2SectorsKeepTheirFormAndGetTheirOwnEdc) {
 TEST_F(Insert, ASectorThatIsNotMode2KeepsItsOldCodes) {
     const std::size_t sector = builder.Find("\\BIN\\TEX_00.BIN")->extent + 1;
     Bytes image = before;
-    image[sector * Sector::RawSize + Sector::ModeOffset] = 1;
-    testing::WriteAll(path, image);
+    image[SectorOffset(sector) + Sector::ModeOffset] = 1;
+    ASSERT_TRUE(OpenImage(image));
     const Bytes replacement = testing::Pattern(5000, 55);
     ASSERT_TRUE(InsertBytes("\\BIN\\TEX_00.BIN", replacement));
-    const Bytes after = testing::ReadAll(path);
-    const std::size_t at = sector * Sector::RawSize;
-    EXPECT_TRUE(std::equal(image.begin() + at + 2072, image.begin() + at + 2352, after.begin() + at + 2072));
-    EXPECT_TRUE(std::equal(replacement.begin() + 2048, replacement.begin() + 4096, after.begin() + at + 24));
+    const Bytes after = Image();
+    const std::size_t at = SectorOffset(sector);
+    EXPECT_TRUE(std::equal(image.begin() + at + CodeOffset::Form1Edc, image.begin() + at + Sector::RawSize,
+                           after.begin() + at + CodeOffset::Form1Edc));
+    EXPECT_TRUE(std::equal(replacement.begin() + Sector::UserDataSize, replacement.begin() + 2 * Sector::UserDataSize,
+                           after.begin() + at + Sector::UserDataOffset));
     EXPECT_EQ(testing::SectorsFailingCodes(after), std::vector<std::size_t>{});
 }
 
 TEST_F(Insert, UnknownKeyGivesFalseSilently) {
     EXPECT_FALSE(InsertBytes("\\BIN\\tex_00.bin", testing::Pattern(10, 1)));
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_EQ(testing::ReadAll(path), before);
+    EXPECT_EQ(Image(), before);
 }
 
 TEST_F(Insert, ReportsAMissingSourceAndChangesNothing) {
     EXPECT_FALSE(catalogue.InsertFile("\\BIN\\TEX_00.BIN", folder.File("absent.tex")));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error reading " + folder.File("absent.tex")});
-    EXPECT_EQ(testing::ReadAll(path), before);
+    EXPECT_EQ(Image(), before);
 }
 
 TEST_F(Insert, ReportsAFolderGivenAsSource) {
     EXPECT_FALSE(catalogue.InsertFile("\\BIN\\TEX_00.BIN", folder.Path().string()));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error reading " + folder.Path().string()});
-    EXPECT_EQ(testing::ReadAll(path), before);
+    EXPECT_EQ(Image(), before);
 }
 
 TEST_F(Insert, RefusesToWriteOverADirectory) {
@@ -193,36 +188,59 @@ TEST_F(Insert, RefusesToWriteOverADirectory) {
     EXPECT_FALSE(InsertBytes("\\BIN", testing::Pattern(100, 3)));
     EXPECT_EQ(prompts.Texts(),
               std::vector<std::string>{"\\BIN is a directory, not a file, in " + path + ". Nothing was written."});
-    EXPECT_EQ(testing::ReadAll(path), before);
-}
-
-TEST_F(Insert, ReportsAReadOnlyImageAndChangesNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
-    ::chmod(path.c_str(), 0444);
-    EXPECT_FALSE(InsertBytes("\\BIN\\TEX_00.BIN", testing::Pattern(5000, 9)));
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error reading " + path});
-    EXPECT_EQ(testing::ReadAll(path), before);
-}
-
-TEST_F(Insert, ReportsAnImageThatWentAway) {
-    fs::remove(path);
-    EXPECT_FALSE(InsertBytes("\\BIN\\TEX_00.BIN", testing::Pattern(5000, 9)));
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error reading " + path});
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(Image(), before);
 }
 
 TEST_F(Insert, RefusesAnExtentBeyondTheImage) {
     Bytes image = before;
-    image.resize(builder.Find("\\BIN\\TEX_00.BIN")->extent * Sector::RawSize + 3000);
-    testing::WriteAll(path, image);
+    image.resize(SectorOffset(builder.Find("\\BIN\\TEX_00.BIN")->extent) + 3000);
+    ASSERT_TRUE(OpenImage(image));
     EXPECT_FALSE(InsertBytes("\\BIN\\TEX_00.BIN", testing::Pattern(5000, 9)));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error writing " + path + "\nThe file \\BIN\\TEX_00.BIN runs past the end of the image. Nothing was written."});
-    EXPECT_EQ(testing::ReadAll(path), image);
+    EXPECT_EQ(Image(), image);
 }
 
-TEST(SwapBytes32, ReversesTheByteOrder) {
-    EXPECT_EQ(SwapBytes32(0x12345678u), 0x78563412u);
-    EXPECT_EQ(SwapBytes32(100), 0x64000000u);
+// The same insertion through an image file gives the same bytes and entry as in memory.
+TEST_F(Insert, AnImageFileChangesAsMemoryDoes) {
+    const std::string file = folder.Write("disc.bin", before);
+    ScriptedPrompts quiet;
+    DiscCatalogue onFile(quiet);
+    ASSERT_TRUE(onFile.Open(file));
+    for (const std::size_t size : {6144u, 5000u, 100u}) {
+        testing::WriteBytes(source, testing::Pattern(size, 61));
+        ASSERT_TRUE(onFile.InsertFile("\\BIN\\TEX_00.BIN", source)) << ::testing::PrintToString(quiet.Texts());
+        ASSERT_TRUE(catalogue.InsertFile("\\BIN\\TEX_00.BIN", source));
+        EXPECT_EQ(ReadBytes(file), Image()) << size;
+        EXPECT_EQ(onFile.FindEntry("\\BIN\\TEX_00.BIN")->record, catalogue.FindEntry("\\BIN\\TEX_00.BIN")->record);
+    }
+    EXPECT_FALSE(fs::exists(JournalPath(file)));
+    EXPECT_TRUE(quiet.shown.empty());
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+// The image on the disk: the file layer's refusals.
+class InsertIntoFile : public Insert {
+protected:
+    void SetUp() override {
+        Insert::SetUp();
+        ASSERT_TRUE(catalogue.Open(file));
+    }
+    std::string file = folder.Write("disc.bin", testing::SmallDisc().Build());
+};
+
+TEST_F(InsertIntoFile, ReportsAReadOnlyImageAndChangesNothing) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+    ::chmod(file.c_str(), 0444);
+    EXPECT_FALSE(InsertBytes("\\BIN\\TEX_00.BIN", testing::Pattern(5000, 9)));
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error reading " + file});
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST_F(InsertIntoFile, ReportsAnImageThatWentAway) {
+    fs::remove(file);
+    EXPECT_FALSE(InsertBytes("\\BIN\\TEX_00.BIN", testing::Pattern(5000, 9)));
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error reading " + file});
+    EXPECT_FALSE(fs::exists(file));
 }
 
 } // namespace

@@ -82,8 +82,8 @@ private Q_SLOTS:
                                                {40, 24, 26, 28, 30, 32, 34, 36, 38, 22, 44}, 2)));
         badPath = folder.File("NOT_TEX.BIN");
         testing::WriteBytes(badPath, testing::Bytes(100, 0x11));
-        std::filesystem::create_directories(folder.path / "a rather long folder name");
-        longFolderPath = (folder.path / "a rather long folder name" / "Jubilo.bin").string();
+        std::filesystem::create_directories(folder.Path() / "a rather long folder name");
+        longFolderPath = (folder.Path() / "a rather long folder name" / "Jubilo.bin").string();
         testing::WriteBytes(longFolderPath, testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 3)));
     }
 
@@ -332,7 +332,7 @@ private Q_SLOTS:
     void DroppedFolderOrOtherThingIsIgnored() {
         ChooseNewFile(folder.File("new.bin"));
         const QPoint point = window->Control(ComponentRows[0].fileLabel)->geometry().center();
-        const std::unique_ptr<QMimeData> folderDrag(testing::FilesDrag({QString::fromStdString(folder.path.string())}));
+        const std::unique_ptr<QMimeData> folderDrag(testing::FilesDrag({QString::fromStdString(folder.Path().string())}));
         QVERIFY(!testing::DropOn(*window, point, *folderDrag));
         QMimeData web;
         web.setUrls({QUrl(QStringLiteral("https://example.org/TEX_08.BIN"))});

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "app/qt_application.h"
-#include "catalogue/sample_image.h"
+#include "sample/sample_image.h"
 #include "disc/disc_catalogue.h"
 #include "platform/compact_path.h"
 #include "scripted_file_dialogs.h"
@@ -127,14 +127,14 @@ void MainWindowTest::initTestCase() {
     testing::ScriptedPrompts quiet;
     game0Image = Path("olympic.bin");
     game1Image = Path("jleague.bin");
-    QVERIFY(catalogue::WriteSampleImage(0, game0Image, quiet));
-    QVERIFY(catalogue::WriteSampleImage(1, game1Image, quiet));
+    QVERIFY(sample::WriteSampleImage(0, game0Image, quiet));
+    QVERIFY(sample::WriteSampleImage(1, game1Image, quiet));
     smallImage = Path("small.bin");
     otherSmallImage = Path("small2.bin");
     WriteBytes(smallImage, SmallRawImage(20));
     WriteBytes(otherSmallImage, SmallRawImage(20));
     goodTex = Path("good_tex.bin");
-    WriteBytes(goodTex, catalogue::MakeSampleTex(77));
+    WriteBytes(goodTex, sample::MakeSampleTex(77));
     badTex = Path("bad_tex.bin");
     WriteBytes(badTex, std::vector<std::uint8_t>(100, 0x41));
 }
@@ -521,7 +521,7 @@ void MainWindowTest::LongPathsAreCompactedInTheLabels() {
     const QString deep = QDir(this->folder.path()).filePath(folder);
     QVERIFY(QDir().mkpath(deep));
     const std::string longTex = QDir(deep).filePath(name).toStdString();
-    WriteBytes(longTex, catalogue::MakeSampleTex(3));
+    WriteBytes(longTex, sample::MakeSampleTex(3));
     AcceptImage(game0Image);
     dialogs.Choosing(longTex);
     Click(Id::CustomTexButton);
@@ -548,7 +548,7 @@ void MainWindowTest::ProceedWithoutImageComplains() {
 void MainWindowTest::ProceedSwapsTheShirtsInTheImage() {
     const std::string image = Path("swap_me.bin");
     testing::ScriptedPrompts quiet;
-    QVERIFY(catalogue::WriteSampleImage(1, image, quiet));
+    QVERIFY(sample::WriteSampleImage(1, image, quiet));
     Pick(Id::GameList, 1);
     AcceptImage(image);
     Pick(Id::ReadList, 9);       // Jubilo Iwata, TEX_08.BIN
@@ -573,7 +573,7 @@ void MainWindowTest::ProceedSwapsTheShirtsInTheImage() {
     QVERIFY(catalogue.Open(image));
     const std::string out = Path("tex11_after.bin");
     QVERIFY(catalogue.ExtractFile("\\BIN\\TEX_11.BIN", out));
-    QVERIFY(ReadBytes(out) == catalogue::MakeSampleTex(8));
+    QVERIFY(ReadBytes(out) == sample::MakeSampleTex(8));
     // The window stays as it was, ready for the next swap.
     QVERIFY(window->ImageAccepted());
     QCOMPARE(Combo(Id::ReadList)->currentIndex(), 9);
@@ -583,7 +583,7 @@ void MainWindowTest::ProceedSwapsTheShirtsInTheImage() {
 void MainWindowTest::ProceedFromACustomFile() {
     const std::string image = Path("custom_into.bin");
     testing::ScriptedPrompts quiet;
-    QVERIFY(catalogue::WriteSampleImage(0, image, quiet));
+    QVERIFY(sample::WriteSampleImage(0, image, quiet));
     AcceptImage(image);
     dialogs.Choosing(goodTex);
     Click(Id::CustomTexButton);

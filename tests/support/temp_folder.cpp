@@ -1,7 +1,6 @@
 #include "support/temp_folder.h"
 
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -26,7 +25,7 @@ std::string TempFolder::File(const std::string& name) const {
 
 std::string TempFolder::Write(const std::string& name, const Bytes& bytes) const {
     const std::string file = File(name);
-    WriteBytes(platform::PathFromUtf8(file), bytes);
+    WriteBytes(file, bytes);
     return file;
 }
 
@@ -41,16 +40,17 @@ Bytes Pattern(std::size_t size, std::uint8_t seed) {
 }
 
 Bytes ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::error_code error;
+    return platform::ReadWholeFile(path, std::numeric_limits<std::uint64_t>::max(), error).value_or(Bytes{});
 }
 
 bool WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    auto file = platform::File::Open(path, platform::OpenMode::CreateOrTruncate);
+    return file && file->WriteAt(0, bytes) && file->Close();
 }
+
+Bytes ReadBytes(const std::string& path) { return ReadBytes(platform::PathFromUtf8(path)); }
+
+bool WriteBytes(const std::string& path, const Bytes& bytes) { return WriteBytes(platform::PathFromUtf8(path), bytes); }
 
 } // namespace kitloom::testing

@@ -33,5 +33,8 @@ Bytes Pattern(std::size_t size, std::uint8_t seed);
 Bytes ReadBytes(const std::filesystem::path& path);
 // Replaces the file; false when it cannot be written.
 bool WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
+// The same for a path held as UTF-8 text, as the program holds paths.
+Bytes ReadBytes(const std::string& path);
+bool WriteBytes(const std::string& path, const Bytes& bytes);
 
 } // namespace kitloom::testing

@@ -1,21 +1,15 @@
 #pragma once
 // TEX files built in code for tests: a 48-byte header of marked pointer entries and
-// eleven blocks back to back, each with its position halfword set. Self-contained so
-// that any test folder can use it.
+// eleven blocks back to back, each with its position halfword set.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
+
+#include "platform/byte_order.h"
+#include "support/temp_folder.h"
 
 namespace kitloom::testing {
 
-using Bytes = std::vector<std::uint8_t>;
 // Block contents in file order: players' texture 1, captain strip palette 1, players'
 // palette 1, goalkeepers' palette 1, players' texture 2, captain strip palette 2,
 // players' palette 2, goalkeepers' palette 2, mini flags texture, mini flags palette,
@@ -24,15 +18,6 @@ using TexBlockContents = std::array<Bytes, 11>;
 
 // The header entry whose low halfword holds the end of each block, in file order.
 inline constexpr std::array<std::size_t, 11> TexEndEntryOfBlock{0, 9, 1, 4, 2, 10, 3, 5, 7, 8, 11};
-
-inline void PutLe16(Bytes& bytes, std::size_t at, std::size_t value) {
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-inline std::uint16_t GetLe16(const Bytes& bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
 
 // A valid TEX file. E6 gets `entry6`; blocks of 20 bytes or more get their position
 // halfword (the block's file offset, 20 bytes before its end), overwriting those two bytes.
@@ -43,12 +28,12 @@ inline Bytes MakeTexFile(const TexBlockContents& blocks, std::uint32_t entry6 = 
         file[4 * k + 2] = 0x0F;
         file[4 * k + 3] = 0x80;
     }
-    for (std::size_t i = 0; i < 4; ++i) file[24 + i] = static_cast<std::uint8_t>(entry6 >> (8 * i));
+    WriteLe32(file, 24, entry6);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const std::size_t start = file.size();
         file.insert(file.end(), blocks[b].begin(), blocks[b].end());
-        if (blocks[b].size() >= 20) PutLe16(file, file.size() - 20, start);
-        PutLe16(file, 4 * TexEndEntryOfBlock[b], file.size() - 32);
+        if (blocks[b].size() >= 20) WriteLe16(file, file.size() - 20, static_cast<std::uint16_t>(start));
+        WriteLe16(file, 4 * TexEndEntryOfBlock[b], static_cast<std::uint16_t>(file.size() - 32));
     }
     return file;
 }
@@ -66,37 +51,5 @@ inline TexBlockContents PatternBlocks(const std::array<std::size_t, 11>& lengths
 }
 
 inline constexpr std::array<std::size_t, 11> SmallTexBlockLengths{64, 32, 36, 32, 80, 34, 32, 40, 48, 32, 60};
-
-inline void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::FILE* out = std::fopen(path.string().c_str(), "wb");
-    if (out == nullptr) return;
-    // An empty vector's data() may be null, which fwrite may not be given.
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-}
-
-inline Bytes ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kitloom-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string File(const std::string& name) const { return (path / name).string(); }
-
-    std::filesystem::path path;
-};
 
 } // namespace kitloom::testing

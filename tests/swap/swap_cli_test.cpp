@@ -1,20 +1,16 @@
 // kitloom-cli's swap commands, run as the user would run them.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "catalogue/sample_image.h"
+#include "sample/sample_image.h"
 #include "disc/disc_catalogue.h"
+#include "support/child_process.h"
 #include "support/scripted_prompts.h"
+#include "support/temp_folder.h"
 
 namespace kitloom {
 namespace {
@@ -23,43 +19,22 @@ namespace fs = std::filesystem;
 
 struct RunResult {
     int exitCode = -1;
-    std::string output; // stdout and stderr together
+    std::string output; // stdout, then stderr
+    std::string err;
 };
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
+// kitloom-cli with no terminal to answer at.
 RunResult RunCli(const std::vector<std::string>& arguments) {
-    std::string command = Quote(KITLOOM_CLI_PATH);
-    for (const auto& argument : arguments) command += " " + Quote(argument);
-    command += " 2>&1 </dev/null";
-    RunResult result;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 4096> buffer{};
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), got);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    const testing::ChildResult run = testing::RunChild(KITLOOM_CLI_PATH, arguments, std::chrono::seconds(60));
+    EXPECT_TRUE(run.started);
+    EXPECT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.err;
+    return {run.exited ? run.exitCode : -1, run.out + run.err, run.err};
 }
 
 class SwapCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kitloom-cli-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        image = (folder / "WE2000 J.BIN").string();
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-    fs::path folder;
-    std::string image;
+    testing::TempFolder folder;
+    std::string image = folder.File("WE2000 J.BIN");
 };
 
 TEST_F(SwapCli, SampleImagePassesTheImageCheckWithoutAQuestion) {
@@ -67,6 +42,7 @@ TEST_F(SwapCli, SampleImagePassesTheImageCheckWithoutAQuestion) {
     const RunResult check = RunCli({"check-image", "1", image});
     EXPECT_EQ(check.exitCode, 0) << check.output;
     EXPECT_EQ(check.output, "accepted\n");
+    EXPECT_EQ(check.err, "");
     // The same image is the wrong size for game 0: the question comes, and No is the answer
     // when there is no terminal to ask.
     const RunResult other = RunCli({"check-image", "0", image});
@@ -85,10 +61,9 @@ TEST_F(SwapCli, SwapByTeamNamesCopiesTheReadTeamsFile) {
     testing::ScriptedPrompts prompts;
     disc::DiscCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(image));
-    const std::string out = (folder / "out.bin").string();
+    const std::string out = folder.File("out.bin");
     ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\TEX_11.BIN", out));
-    std::ifstream in(out, std::ios::binary);
-    EXPECT_EQ((std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}}), catalogue::MakeSampleTex(8));
+    EXPECT_EQ(testing::ReadBytes(out), sample::MakeSampleTex(8));
 }
 
 TEST_F(SwapCli, AnsweringNoLeavesTheImageAndFailsTheCommand) {
@@ -101,18 +76,15 @@ TEST_F(SwapCli, AnsweringNoLeavesTheImageAndFailsTheCommand) {
 }
 
 TEST_F(SwapCli, CheckTexAsksOnlyForABrokenHeader) {
-    const std::string good = (folder / "good.bin").string();
-    const std::string broken = (folder / "broken.bin").string();
-    auto bytes = catalogue::MakeSampleTex(3);
-    std::ofstream(good, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    auto bytes = sample::MakeSampleTex(3);
+    const std::string good = folder.Write("good.bin", bytes);
     bytes[2] = 0x0E; // entry 0 loses its mark
-    std::ofstream(broken, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string broken = folder.Write("broken.bin", bytes);
 
     const RunResult accepted = RunCli({"check-tex", good});
     EXPECT_EQ(accepted.exitCode, 0);
     EXPECT_EQ(accepted.output, "accepted\n");
+    EXPECT_EQ(accepted.err, "");
     const RunResult declined = RunCli({"check-tex", "--no", broken});
     EXPECT_EQ(declined.exitCode, 1);
     EXPECT_NE(declined.output.find("The file SHOULD be a valid standard TEX BIN!"), std::string::npos);

@@ -1,23 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "catalogue/read_only_file.h"
-#include "catalogue/sample_image.h"
+#include "sample/sample_image.h"
 #include "disc/disc_catalogue.h"
-#include "disc/image_builder.h"
+#include "sample/image_builder.h"
+#include "platform/file.h"
 #include "swap/swap_command.h"
+#include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
+#include "support/temp_folder.h"
 
 namespace kitloom::swap {
 namespace {
@@ -26,46 +23,31 @@ namespace fs = std::filesystem;
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
+using testing::ReadBytes;
 using testing::ScriptedPrompts;
+using testing::WriteBytes;
 
 constexpr const char* ExtractFailed =
     "Error extracting a file inside the imagefile.\nProbably imagefile has the filesystem corrupted.";
 constexpr const char* InsertFailed =
     "Error inserting a file inside the imagefile.\nProbably imagefile has the filesystem corrupted.";
 
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // A tiny disc: SYSTEM.CNF and \BIN with three team files of different sizes. The team
 // list names a fourth team whose file the disc lacks, so its extraction fails.
 class SwapCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kitloom-swap-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        image = (folder / "GAME.BIN").string();
-        workFolder = (folder / "Temp").string();
-        disc::RawImageBuilder builder;
+        image = folder.File("GAME.BIN");
+        workFolder = folder.File("Temp");
+        sample::RawImageBuilder builder;
         builder.AddFile("\\SYSTEM.CNF", {'B', 'O', 'O', 'T'});
-        for (unsigned i = 0; i < 3; ++i) builder.AddFile("\\BIN\\" + catalogue::TexFileName(i), Tex(i));
+        for (unsigned i = 0; i < 3; ++i) builder.AddFile("\\BIN\\" + games::TexFileName(i), Tex(i));
         ASSERT_TRUE(builder.WriteTo(image, 64));
         teams = {{"TEX_00.BIN", "Alpha"}, {"TEX_01.BIN", "Bravo"}, {"TEX_02.BIN", "Charlie"}, {"TEX_03.BIN", "Delta"}};
-        original = ReadAll(image);
-    }
-    void TearDown() override {
-        readOnly.reset();
-        std::error_code error;
-        fs::remove_all(folder, error);
+        original = ReadBytes(image);
     }
 
-    static std::vector<std::uint8_t> Tex(unsigned team) { return catalogue::MakeSampleTex(team * 7 + 1); }
+    static std::vector<std::uint8_t> Tex(unsigned team) { return sample::MakeSampleTex(team * 7 + 1); }
 
     SwapRequest Request(int readSelection, int overwriteSelection) const {
         SwapRequest request;
@@ -79,30 +61,42 @@ protected:
         return request;
     }
 
+    // "Custom" in the read list, with a custom file of Tex(9)'s bytes.
+    SwapRequest CustomRequest(const std::string& fileName, int overwriteSelection) const {
+        SwapRequest request = Request(0, overwriteSelection);
+        request.customTexPath = folder.Write(fileName, Tex(9));
+        return request;
+    }
+
     std::vector<std::uint8_t> FileOnDisc(const std::string& name) {
         ScriptedPrompts quiet;
         disc::DiscCatalogue catalogue(quiet);
         EXPECT_TRUE(catalogue.Open(image));
-        const std::string out = (folder / "check.out").string();
+        const std::string out = folder.File("check.out");
         EXPECT_TRUE(catalogue.ExtractFile("\\BIN\\" + name, out));
-        auto bytes = ReadAll(out);
+        auto bytes = ReadBytes(out);
         fs::remove(out);
         return bytes;
     }
 
-    fs::path folder;
+    // Runs the command as Proceed would, answering its question with `answer`.
+    bool Run(const SwapRequest& request, std::optional<Answer> answer = Answer::Yes) {
+        if (answer) prompts.Answering(*answer);
+        return RunSwapCommand(request, names, prompts);
+    }
+
+    testing::TempFolder folder;
+    ScriptedPrompts prompts;
+    SwapNames names;
     std::string image;
     std::string workFolder;
-    catalogue::TeamList teams;
+    games::TeamList teams;
     std::vector<std::uint8_t> original;
     std::unique_ptr<testing::ReadOnlyFile> readOnly;
 };
 
 TEST_F(SwapCommand, TeamSourceShowsTheSummaryAndCopiesTheFileThroughTheWorkFolder) {
-    ScriptedPrompts prompts;
-    prompts.Answering(Answer::Yes);
-    SwapNames names;
-    ASSERT_TRUE(RunSwapCommand(Request(2, 2), names, prompts));
+    ASSERT_TRUE(Run(Request(2, 2)));
 
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[0].text, "Game name : Winning Eleven 2000 J-League\nImagefile name : " + image +
@@ -125,14 +119,9 @@ TEST_F(SwapCommand, TeamSourceShowsTheSummaryAndCopiesTheFileThroughTheWorkFolde
 }
 
 TEST_F(SwapCommand, CustomSourceIsWrittenAndKept) {
-    const std::string custom = (folder / "MY SHIRT.BIN").string();
-    WriteAll(custom, Tex(9));
-    ScriptedPrompts prompts;
-    prompts.Answering(Answer::Yes);
-    SwapRequest request = Request(0, 0);
-    request.customTexPath = custom;
-    SwapNames names;
-    ASSERT_TRUE(RunSwapCommand(request, names, prompts));
+    const SwapRequest request = CustomRequest("MY SHIRT.BIN", 0);
+    const std::string custom = request.customTexPath;
+    ASSERT_TRUE(Run(request));
 
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_NE(prompts.shown[0].text.find("\nTeam to insert : Custom\nTEX file name to insert : " + custom + "\n"),
@@ -140,26 +129,20 @@ TEST_F(SwapCommand, CustomSourceIsWrittenAndKept) {
     EXPECT_TRUE(names.customChosen);
     EXPECT_EQ(names.insertTexName, custom);
     EXPECT_EQ(FileOnDisc("TEX_00.BIN"), Tex(9));
-    EXPECT_EQ(ReadAll(custom), Tex(9));
+    EXPECT_EQ(ReadBytes(custom), Tex(9));
     EXPECT_FALSE(fs::exists(workFolder));
 }
 
 TEST_F(SwapCommand, SameTeamInBothListsLeavesTheImageAsItWas) {
-    ScriptedPrompts prompts;
-    prompts.Answering(Answer::Yes);
-    SwapNames names;
-    ASSERT_TRUE(RunSwapCommand(Request(2, 1), names, prompts));
+    ASSERT_TRUE(Run(Request(2, 1)));
     // Same bytes, same size: not even the directory record is rewritten.
-    EXPECT_EQ(ReadAll(image), original);
+    EXPECT_EQ(ReadBytes(image), original);
 }
 
 TEST_F(SwapCommand, AnsweringNoTouchesNothing) {
-    ScriptedPrompts prompts;
-    prompts.Answering(Answer::No);
-    SwapNames names;
-    EXPECT_FALSE(RunSwapCommand(Request(1, 2), names, prompts));
+    EXPECT_FALSE(Run(Request(1, 2), Answer::No));
     EXPECT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(ReadAll(image), original);
+    EXPECT_EQ(ReadBytes(image), original);
     EXPECT_FALSE(fs::exists(workFolder));
 }
 
@@ -177,15 +160,13 @@ TEST_P(InvalidChoices, EndTheCommandWithOneMessage) {
     const InvalidCase& c = GetParam();
     SwapRequest request = Request(c.readSelection, c.overwriteSelection);
     request.imageAccepted = c.imageAccepted;
-    ScriptedPrompts prompts;
-    SwapNames names;
-    EXPECT_FALSE(RunSwapCommand(request, names, prompts));
+    EXPECT_FALSE(Run(request, std::nullopt));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, c.text);
     EXPECT_EQ(prompts.shown[0].caption, c.caption);
     EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
     EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
-    EXPECT_EQ(ReadAll(image), original);
+    EXPECT_EQ(ReadBytes(image), original);
     EXPECT_FALSE(fs::exists(workFolder));
 }
 
@@ -207,78 +188,99 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SwapCommand, FailedExtractionWritesNothingEvenOverAStaleWorkFile) {
     // An earlier run left a work file of the name this swap would use, with valid TEX bytes.
     fs::create_directory(workFolder);
-    WriteAll(workFolder + "/TEX_03.BIN", Tex(5));
-    ScriptedPrompts prompts;
-    prompts.Answering(Answer::Yes);
-    SwapNames names;
-    EXPECT_FALSE(RunSwapCommand(Request(4, 0), names, prompts)); // Delta's file is not on the disc
+    WriteBytes(workFolder + "/TEX_03.BIN", Tex(5));
+    EXPECT_FALSE(Run(Request(4, 0))); // Delta's file is not on the disc
 
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[1].text, ExtractFailed);
     EXPECT_EQ(prompts.shown[1].icon, Icon::Error);
-    EXPECT_EQ(ReadAll(image), original);
+    EXPECT_EQ(ReadBytes(image), original);
     EXPECT_FALSE(fs::exists(workFolder + "/TEX_03.BIN"));
     EXPECT_FALSE(fs::exists(workFolder));
 }
 
+// A source larger than the room of the file it would replace is refused before the image
+// is touched. The refusal names what the user chose (the team's file on the disc, or the
+// custom file), never the work file, and no warning about a damaged file system follows:
+// the image is sound and unchanged.
+struct OversizeCase {
+    const char* name;
+    bool custom;
+};
+class SwapOversize : public SwapCommand, public ::testing::WithParamInterface<OversizeCase> {};
+
+TEST_P(SwapOversize, IsRefusedAloneAndNamesWhatTheUserChose) {
+    sample::RawImageBuilder builder;
+    builder.AddFile("\\SYSTEM.CNF", {'B', 'O', 'O', 'T'});
+    builder.AddFile("\\BIN\\TEX_00.BIN", Tex(0));                           // three blocks
+    builder.AddFile("\\BIN\\TEX_01.BIN", std::vector<std::uint8_t>(100, 7)); // one block
+    ASSERT_TRUE(builder.WriteTo(image, 64));
+    original = ReadBytes(image);
+    const SwapRequest request = GetParam().custom ? CustomRequest("big.tex", 1) : Request(1, 1);
+
+    EXPECT_FALSE(Run(request));
+
+    const auto texts = prompts.Texts();
+    ASSERT_EQ(texts.size(), 2u) << texts.back();
+    const std::string chosen = GetParam().custom ? request.customTexPath : "\\BIN\\TEX_00.BIN";
+    EXPECT_EQ(texts[1].rfind("The file " + chosen + " (", 0), 0u) << texts[1];
+    EXPECT_NE(texts[1].find("is larger than the room of \\BIN\\TEX_01.BIN"), std::string::npos) << texts[1];
+    EXPECT_EQ(texts[1].find("Temp"), std::string::npos) << texts[1];
+    EXPECT_EQ(ReadBytes(image), original);
+    EXPECT_FALSE(fs::exists(workFolder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SwapOversize,
+                         ::testing::Values(OversizeCase{"Team", false}, OversizeCase{"Custom", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SwapCommand, ImageWithoutSignatureIsReportedAndLeftAlone) {
     std::vector<std::uint8_t> broken = original;
     broken[15] = 1; // mode 1 in the first sector's header
-    WriteAll(image, broken);
-    ScriptedPrompts prompts;
-    prompts.Answering(Answer::Yes);
-    SwapNames names;
-    EXPECT_FALSE(RunSwapCommand(Request(1, 1), names, prompts));
+    WriteBytes(image, broken);
+    EXPECT_FALSE(Run(Request(1, 1)));
     const auto texts = prompts.Texts();
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts.back(), ExtractFailed);
-    EXPECT_EQ(ReadAll(image), broken);
+    EXPECT_EQ(ReadBytes(image), broken);
 }
 
 TEST_F(SwapCommand, WorkFolderHoldingOtherFilesIsUsedAndKept) {
     fs::create_directory(workFolder);
-    WriteAll(workFolder + "/notes.txt", {'k', 'e', 'e', 'p'});
-    ScriptedPrompts prompts;
-    prompts.Answering(Answer::Yes);
-    SwapNames names;
-    ASSERT_TRUE(RunSwapCommand(Request(3, 0), names, prompts));
+    WriteBytes(workFolder + "/notes.txt", {'k', 'e', 'e', 'p'});
+    ASSERT_TRUE(Run(Request(3, 0)));
     EXPECT_EQ(FileOnDisc("TEX_00.BIN"), Tex(2));
-    EXPECT_EQ(ReadAll(workFolder + "/notes.txt"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(ReadBytes(workFolder + "/notes.txt"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
     EXPECT_FALSE(fs::exists(workFolder + "/TEX_02.BIN"));
 }
 
 TEST_F(SwapCommand, WorkFileOfASwapRunningElsewhereIsLeftAlone) {
     // Another Kitloom is in the middle of a swap: it holds the work folder and its work file.
+    // The lock is taken through an open of its own, which a second open in the same
+    // process conflicts with just as one in another process does.
     fs::create_directory(workFolder);
     const std::string theirs = workFolder + "/TEX_00.BIN";
-    WriteAll(theirs, Tex(2));
-    const int folderFd = ::open(workFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folderFd, 0);
-    ASSERT_EQ(::flock(folderFd, LOCK_EX | LOCK_NB), 0);
+    WriteBytes(theirs, Tex(2));
+    auto theirLock = platform::FolderLock::TryAcquire(platform::PathFromUtf8(workFolder));
+    ASSERT_TRUE(theirLock);
 
-    ScriptedPrompts prompts;
-    prompts.Answering(Answer::Yes);
-    SwapNames names;
-    const bool swapped = RunSwapCommand(Request(1, 1), names, prompts);
-    ::close(folderFd);
+    const bool swapped = Run(Request(1, 1));
+    theirLock.reset();
 
     EXPECT_TRUE(swapped);
     EXPECT_EQ(FileOnDisc("TEX_01.BIN"), Tex(0));
-    EXPECT_EQ(ReadAll(theirs), Tex(2));
+    EXPECT_EQ(ReadBytes(theirs), Tex(2));
 }
 
 TEST_F(SwapCommand, ReadOnlyImageIsReportedAndUnchanged) {
     readOnly = std::make_unique<testing::ReadOnlyFile>(image);
     if (!readOnly->Active()) GTEST_SKIP() << "cannot make a file read-only for root here";
-    ScriptedPrompts prompts;
-    prompts.Answering(Answer::Yes);
-    SwapNames names;
-    EXPECT_FALSE(RunSwapCommand(Request(1, 1), names, prompts));
+    EXPECT_FALSE(Run(Request(1, 1)));
     const auto texts = prompts.Texts();
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts.back(), InsertFailed);
     for (const auto& text : texts) EXPECT_EQ(text.find("Editing successful!"), std::string::npos);
-    EXPECT_EQ(ReadAll(image), original);
+    EXPECT_EQ(ReadBytes(image), original);
     EXPECT_FALSE(fs::exists(workFolder));
 }
 
@@ -291,28 +293,25 @@ struct UnusableFolderCase {
 class UnusableWorkFolder : public SwapCommand, public ::testing::WithParamInterface<UnusableFolderCase> {};
 
 TEST_P(UnusableWorkFolder, SwapRunsInAPrivateFolderThatIsRemovedAfterwards) {
-    WriteAll((folder / "program").string(), {'E', 'L', 'F'});
-    WriteAll((folder / "Temp").string(), {'m', 'i', 'n', 'e'});
-    const fs::path privateTemp = folder / "tmp";
+    WriteBytes(folder.File("program"), {'E', 'L', 'F'});
+    WriteBytes(folder.File("Temp"), {'m', 'i', 'n', 'e'});
+    const fs::path privateTemp = folder.Path() / "tmp";
     fs::create_directory(privateTemp);
     const char* oldTmp = std::getenv("TMPDIR");
     const std::string savedTmp = oldTmp ? oldTmp : "";
     ::setenv("TMPDIR", privateTemp.c_str(), 1);
 
     SwapRequest request = Request(1, 2);
-    request.workFolder = (folder / GetParam().workFolder).string();
-    ScriptedPrompts prompts;
-    prompts.Answering(Answer::Yes);
-    SwapNames names;
-    const bool swapped = RunSwapCommand(request, names, prompts);
+    request.workFolder = folder.File(GetParam().workFolder);
+    const bool swapped = Run(request);
     if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
     else ::unsetenv("TMPDIR");
 
     EXPECT_TRUE(swapped);
     EXPECT_EQ(FileOnDisc("TEX_02.BIN"), Tex(0));
     EXPECT_TRUE(fs::is_empty(privateTemp));
-    EXPECT_EQ(ReadAll((folder / "Temp").string()), (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}));
-    EXPECT_EQ(ReadAll((folder / "program").string()), (std::vector<std::uint8_t>{'E', 'L', 'F'}));
+    EXPECT_EQ(ReadBytes(folder.File("Temp")), (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}));
+    EXPECT_EQ(ReadBytes(folder.File("program")), (std::vector<std::uint8_t>{'E', 'L', 'F'}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnusableWorkFolder,
@@ -321,17 +320,11 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnusableWorkFolder,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SwapCommand, CustomSwapThenTeamSwapUsesTheTeamAsTheSummarySays) {
-    const std::string custom = (folder / "custom.bin").string();
-    WriteAll(custom, Tex(9));
-    SwapRequest request = Request(0, 0);
-    request.customTexPath = custom;
-    ScriptedPrompts prompts;
-    prompts.Answering(Answer::Yes).Answering(Answer::Yes);
-    SwapNames names;
-    ASSERT_TRUE(RunSwapCommand(request, names, prompts));
+    SwapRequest request = CustomRequest("custom.bin", 0);
+    ASSERT_TRUE(Run(request));
     request.readSelection = 3;
     request.overwriteSelection = 1;
-    ASSERT_TRUE(RunSwapCommand(request, names, prompts));
+    ASSERT_TRUE(Run(request));
     EXPECT_FALSE(names.customChosen);
     EXPECT_EQ(FileOnDisc("TEX_01.BIN"), Tex(2));
     EXPECT_EQ(FileOnDisc("TEX_00.BIN"), Tex(9));

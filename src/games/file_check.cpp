@@ -1,0 +1,53 @@
+#include "games/file_check.h"
+
+#include <array>
+
+#include "composer/tex_format.h"
+#include "disc/image_journal.h"
+#include "disc/raw_image.h"
+#include "platform/string_table.h"
+
+namespace kitloom::games {
+namespace {
+
+using platform::Icon;
+using platform::StringId;
+
+// An image is patched in place later, so it must be a plain writable file.
+constexpr std::array<std::uint8_t, 2> ImageAttributes{platform::Attribute::Normal, platform::Attribute::Archive};
+
+} // namespace
+
+CheckResult CheckImageFile(const std::string& path, std::uint32_t& expectedImageSize, platform::Prompts& prompts) {
+    const auto status = platform::LookUpChosenFile(path, ImageAttributes,
+                                                   {StringId::ImageNotFound, StringId::ImageAttributes}, prompts);
+    if (!status) return CheckResult::Refused;
+
+    // A change that a crash interrupted is undone before the image is looked at; an image
+    // that must not be written (a journal it cannot apply, another writer) is not taken.
+    if (!disc::MayWrite(disc::RecoverInterruptedChange(path, prompts))) return CheckResult::Refused;
+
+    disc::ImageSignatureBytes start{};
+    const auto got = platform::ReadChosenFileStart(path, start, prompts);
+    if (!got) return CheckResult::FileError;
+    const bool signatureMatches = *got == start.size() && start == disc::ImageSignature;
+    // The size is compared in 32 bits, as the window keeps it.
+    const auto size = static_cast<std::uint32_t>(status->size);
+    const bool sizeMatches = size == expectedImageSize;
+
+    if (!sizeMatches || !signatureMatches) {
+        const StringId sizeQuestion = signatureMatches ? StringId::ImageSize : StringId::ImageSizeNotStandard;
+        const std::string question =
+            sizeMatches ? platform::LoadStdString(StringId::ImageNotStandard)
+                        : platform::FormatString(sizeQuestion, {std::to_string(expectedImageSize)});
+        if (!prompts.Ask(question, Icon::Error)) return CheckResult::Declined;
+    }
+    expectedImageSize = size;
+    return CheckResult::Accepted;
+}
+
+CheckResult CheckCustomTexFile(const std::string& path, platform::Prompts& prompts) {
+    return composer::CheckTexSource(path, {StringId::CustomTexNotFound, StringId::CustomTexAttributes}, prompts);
+}
+
+} // namespace kitloom::games

@@ -1,0 +1,85 @@
+#pragma once
+// Reads every sector of a raw image once, in large chunks, and classifies each one.
+//
+// Workers (one per processor, at most four) each take the next chunk, read it into their
+// own buffer and classify its sectors; results are handed on in image order, so a worker
+// may run at most a few chunks ahead of the slowest. Memory: one chunk buffer per worker
+// (about 1 MB each) and one entry per run of bad sectors found, never the image.
+//
+// The caller's thread only waits and reports progress: the callback is called there every
+// `progressInterval` and once at the end, and returning false cancels the scan. An exception
+// from the callback cancels it too, and is thrown on once the workers have stopped.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "health/sector_health.h"
+
+namespace kitloom::health {
+
+// What a scan reads. ReadAt is called from several threads at once and must not throw.
+class ScanSource {
+public:
+    virtual ~ScanSource() = default;
+    virtual std::uint64_t Size() const = 0;
+    // Fills `out` from `offset`; the number of bytes read, fewer only at the end of the
+    // source or on an error.
+    virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+};
+
+// Consecutive damaged sectors with the same kinds.
+struct BadRun {
+    std::uint64_t first = 0;
+    std::uint32_t count = 0;
+    KindSet kinds;
+};
+
+enum class ScanOutcome {
+    Complete,
+    Cancelled,   // the progress callback said stop; the counts cover what was read
+    ReadFailed,  // a read came back short at `failedAt`
+    OutOfMemory, // the list of bad runs outgrew the memory
+};
+
+struct ScanReport {
+    ScanOutcome outcome = ScanOutcome::Complete;
+    std::uint64_t imageBytes = 0;
+    std::uint64_t sectorCount = 0;     // whole sectors in the image
+    std::uint64_t sectorsChecked = 0;  // all of them, unless the scan ended early
+    std::uint64_t failedAt = 0;
+    // Sectors of each kind. A damaged sector counts once under each of its kinds; a partial
+    // last sector counts once as TruncatedTail, as sector `sectorCount`.
+    std::array<std::uint64_t, SectorKindCount> kindCounts{};
+    std::uint64_t badSectors = 0;  // damaged sectors, the partial last one included
+    std::vector<BadRun> badRuns;   // in image order
+
+    std::uint64_t Count(SectorKind kind) const { return kindCounts[static_cast<std::size_t>(kind)]; }
+    bool Sound() const { return outcome == ScanOutcome::Complete && badSectors == 0; }
+};
+
+struct ScanProgress {
+    std::uint64_t bytesDone = 0;
+    std::uint64_t bytesTotal = 0;
+    std::chrono::steady_clock::duration elapsed{};
+};
+// False stops the scan.
+using ProgressCallback = std::function<bool(const ScanProgress&)>;
+
+namespace ScanDefaults {
+constexpr unsigned MaxWorkers = 4;
+constexpr std::size_t ChunkSectors = 448;  // 1,053,696 bytes
+constexpr std::size_t ChunksAheadPerWorker = 4;
+} // namespace ScanDefaults
+
+struct ScanOptions {
+    unsigned workers = 0;  // 0: one per processor, at most MaxWorkers
+    std::size_t chunkSectors = ScanDefaults::ChunkSectors;
+    std::chrono::milliseconds progressInterval{200};
+};
+
+ScanReport ScanImage(ScanSource& source, const ProgressCallback& progress, const ScanOptions& options = {});
+
+} // namespace kitloom::health

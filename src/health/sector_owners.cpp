@@ -1,0 +1,162 @@
+#include "health/sector_owners.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+namespace kitloom::health {
+namespace {
+
+namespace Sector = disc::Sector;
+
+constexpr std::uint8_t TerminatorType = 255;
+constexpr std::array<std::uint8_t, 5> StandardIdentifier = {'C', 'D', '0', '0', '1'};
+constexpr std::uint32_t SystemAreaOwner = 0, VolumeDescriptorsOwner = 1, RestOwner = 2;
+
+std::vector<SectorOwner> FixedOwners(OwnerKind rest) {
+    return {{OwnerKind::SystemArea, {}}, {OwnerKind::VolumeDescriptors, {}}, {rest, {}}};
+}
+
+// The owner an entry names, or nothing for a parent record ("\x01"), whose directory has an
+// entry of its own. The catalogue keeps a directory's own record ("\x00") as the directory's
+// key followed by a backslash.
+std::optional<SectorOwner> OwnerNamedBy(const disc::DiscFileEntry& entry) {
+    const std::string& path = entry.path;
+    const std::string_view name = std::string_view(path).substr(path.rfind('\\') + 1);
+    if (name == "\x01") return std::nullopt;
+    if (name.empty()) {
+        const std::string key = path.substr(0, path.size() - 1);
+        return SectorOwner{OwnerKind::Directory, key.empty() ? std::string("\\") : key};
+    }
+    if ((entry.record.fileFlags & disc::FileFlag::Directory) != 0) return SectorOwner{OwnerKind::Directory, path};
+    return SectorOwner{OwnerKind::File, path};
+}
+
+std::uint64_t BlocksOf(const disc::DiscFileEntry& entry) {
+    return (std::uint64_t{entry.record.dataLengthLE} + Sector::UserDataSize - 1) / Sector::UserDataSize;
+}
+
+std::size_t Depth(const std::string& path) { return static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\')); }
+
+// The key of the directory whose records hold this entry.
+std::string ContainerOf(const std::string& path) {
+    const std::string container = path.substr(0, path.rfind('\\'));
+    return container.empty() ? std::string("\\") : container;
+}
+
+} // namespace
+
+std::uint64_t VolumeDescriptorsEnd(ScanSource& source) {
+    const std::uint64_t sectors = source.Size() / Sector::RawSize;
+    const std::uint64_t last = std::min(sectors, DiscLayout::SystemAreaSectors + DiscLayout::MaxVolumeDescriptors);
+    std::uint64_t end = DiscLayout::SystemAreaSectors;
+    for (std::uint64_t sector = DiscLayout::SystemAreaSectors; sector < last; ++sector) {
+        std::array<std::uint8_t, 1 + StandardIdentifier.size()> head{};
+        if (source.ReadAt(disc::BlockOffset(sector), head) != head.size()) break;
+        if (!std::equal(StandardIdentifier.begin(), StandardIdentifier.end(), head.begin() + 1)) break;
+        end = sector + 1;
+        if (head[0] == TerminatorType) break;
+    }
+    return end;
+}
+
+SectorOwners::SectorOwners(std::uint64_t volumeDescriptorsEnd)
+    : volumeDescriptorsEnd(std::max(volumeDescriptorsEnd, DiscLayout::SystemAreaSectors)), named(false),
+      owners(FixedOwners(OwnerKind::Unnamed)) {}
+
+SectorOwners::SectorOwners(std::uint64_t volumeDescriptorsEnd, std::span<const disc::DiscFileEntry* const> entries)
+    : volumeDescriptorsEnd(std::max(volumeDescriptorsEnd, DiscLayout::SystemAreaSectors)), named(true),
+      owners(FixedOwners(OwnerKind::Outside)) {
+    // Parents before children, so a directory's sectors are known before its entries are placed.
+    std::vector<const disc::DiscFileEntry*> byDepth(entries.begin(), entries.end());
+    std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto* a, const auto* b) { return Depth(a->path) < Depth(b->path); });
+
+    // The sectors of each directory reached from the root, by key. The walk starts at the
+    // root's sector; its own record there gives its length.
+    std::map<std::string, std::vector<std::pair<std::uint64_t, std::uint64_t>>> directorySectors;
+    std::uint64_t rootBlocks = 1;
+    for (const disc::DiscFileEntry* entry : entries)
+        if (entry->path == "\\" && entry->recordOffset / Sector::RawSize == disc::RootDirectorySector)
+            rootBlocks = std::max<std::uint64_t>(1, BlocksOf(*entry));
+    directorySectors["\\"].emplace_back(disc::RootDirectorySector, disc::RootDirectorySector + rootBlocks);
+
+    // A directory is met twice (its record in its parent and its own record): one owner.
+    std::map<std::pair<OwnerKind, std::string>, std::uint32_t> known;
+    for (const disc::DiscFileEntry* entry : byDepth) {
+        const auto owner = OwnerNamedBy(*entry);
+        if (!owner) continue;
+        const std::uint64_t first = entry->record.extentLocationLE;
+        const std::uint64_t end = first + BlocksOf(*entry);
+        const std::uint64_t recordSector = entry->recordOffset / Sector::RawSize;
+        const auto& holder = directorySectors[ContainerOf(entry->path)];
+        const bool reached = std::any_of(holder.begin(), holder.end(), [&](const auto& sectors) {
+            return recordSector >= sectors.first && recordSector < sectors.second;
+        });
+        // Only a directory's record in its parent adds sectors to it, never its own record.
+        if (reached && owner->kind == OwnerKind::Directory && entry->path == owner->key && end > first)
+            directorySectors[owner->key].emplace_back(first, end);
+        if (end == first) continue;
+        const auto [found, added] = known.try_emplace({owner->kind, owner->key}, static_cast<std::uint32_t>(owners.size()));
+        if (added) owners.push_back(*owner);
+        (reached ? inTree : readOn).Add(first, end, found->second);
+    }
+    inTree.Finish();
+    readOn.Finish();
+}
+
+void SectorOwners::ExtentTable::Add(std::uint64_t first, std::uint64_t end, std::uint32_t owner) {
+    extents.push_back({first, end, owner});
+}
+
+void SectorOwners::ExtentTable::Finish() {
+    std::stable_sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.first < b.first; });
+    reach.resize(extents.size());
+    for (std::size_t i = 0; i < extents.size(); ++i)
+        reach[i] = (i > 0 && extents[reach[i - 1]].end > extents[i].end) ? reach[i - 1] : static_cast<std::uint32_t>(i);
+}
+
+std::pair<std::uint32_t, std::uint64_t> SectorOwners::ExtentTable::Lookup(std::uint64_t sector) const {
+    const auto after = std::upper_bound(extents.begin(), extents.end(), sector,
+                                        [](std::uint64_t s, const Extent& extent) { return s < extent.first; });
+    const std::uint64_t nextStart = after == extents.end() ? UINT64_MAX : after->first;
+    if (after == extents.begin()) return {NoOwner, nextStart};
+    const std::size_t latest = static_cast<std::size_t>(after - extents.begin()) - 1;
+    for (const std::size_t candidate : {latest, std::size_t{reach[latest]}}) {
+        const Extent& extent = extents[candidate];
+        if (extent.end > sector) return {extent.owner, std::min(nextStart, extent.end)};
+    }
+    return {NoOwner, nextStart};
+}
+
+SectorOwners::Answer SectorOwners::OwnerOf(std::uint64_t sector) const {
+    if (sector < DiscLayout::SystemAreaSectors) return {&owners[SystemAreaOwner], DiscLayout::SystemAreaSectors};
+    if (sector < volumeDescriptorsEnd) return {&owners[VolumeDescriptorsOwner], volumeDescriptorsEnd};
+    if (!named) return {&owners[RestOwner], UINT64_MAX};
+    const auto [owner, until] = inTree.Lookup(sector);
+    if (owner != ExtentTable::NoOwner) return {&owners[owner], until};
+    const auto [readOnOwner, readOnUntil] = readOn.Lookup(sector);
+    return {&owners[readOnOwner != ExtentTable::NoOwner ? readOnOwner : RestOwner], std::min(until, readOnUntil)};
+}
+
+std::vector<OwnerGroup> GroupByOwner(std::span<const BadRun> runs, const SectorOwners& owners) {
+    std::vector<OwnerGroup> groups;
+    std::unordered_map<const SectorOwner*, std::size_t> groupOf;
+    for (const BadRun& run : runs) {
+        const std::uint64_t end = run.first + run.count;
+        for (std::uint64_t sector = run.first; sector < end;) {
+            const auto answer = owners.OwnerOf(sector);
+            const std::uint64_t stop = std::min(end, answer.sameUntil);
+            const auto [found, added] = groupOf.try_emplace(answer.owner, groups.size());
+            if (added) groups.push_back({*answer.owner, 0, sector, sector});
+            OwnerGroup& group = groups[found->second];
+            group.sectors += stop - sector;
+            group.last = stop - 1;
+            sector = stop;
+        }
+    }
+    return groups;
+}
+
+} // namespace kitloom::health

@@ -1,0 +1,34 @@
+#pragma once
+// Verify: every sector of an image read once and classified, and the bad ones told by the
+// file they belong to. The image is only read, never written.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "health/image_scan.h"
+#include "health/sector_owners.h"
+#include "platform/prompts.h"
+
+namespace kitloom::health {
+
+struct VerifyResult {
+    ScanReport scan;
+    // Why no file could be named (the catalogue could not be read); empty when they can be.
+    std::string unnamedReason;
+    // What the catalogue found wrong with the directory tree.
+    std::vector<std::string> treeProblems;
+    SectorOwners owners{DiscLayout::SystemAreaSectors};
+    std::vector<OwnerGroup> groups;
+
+    bool Sound() const { return scan.Sound(); }
+};
+
+// Rolls back an interrupted change first, like every operation that opens an image, then
+// reads the image under a shared lock, so no Kitloom process writes it meanwhile. Nothing
+// when the image cannot be verified at all (missing, a folder, empty, in use, an image of
+// 2048-byte sectors); a scan that ends early (a read error, cancelled) gives its partial
+// result. Either way the reason has gone through `prompts`.
+std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::Prompts& prompts,
+                                        const ProgressCallback& progress, const ScanOptions& options = {});
+
+} // namespace kitloom::health

@@ -1,0 +1,130 @@
+#include "health/verify_report.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "platform/string_table.h"
+
+namespace kitloom::health {
+namespace {
+
+using platform::FormatString;
+using platform::LoadString;
+using platform::StringId;
+
+constexpr std::array<StringId, SectorKindCount> KindTexts = {
+    StringId::HealthKindCodesMatch,    StringId::HealthKindEmpty,          StringId::HealthKindNoCodes,
+    StringId::HealthKindForm2WithoutEdc, StringId::HealthKindBadSync,      StringId::HealthKindWrongAddress,
+    StringId::HealthKindWrongMode,     StringId::HealthKindSubheaderMismatch, StringId::HealthKindForm1EdcWrong,
+    StringId::HealthKindForm1ParityWrong, StringId::HealthKindForm2EdcWrong, StringId::HealthKindTruncatedTail,
+};
+
+std::string Escaped(std::string_view key) {
+    std::string shown;
+    for (const char c : key) {
+        if (static_cast<unsigned char>(c) >= 0x20) {
+            shown += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+        shown += escaped;
+    }
+    return shown;
+}
+
+std::string NamesOf(KindSet kinds) {
+    std::string names;
+    for (std::size_t kind = 0; kind < SectorKindCount; ++kind) {
+        if (!kinds.Has(static_cast<SectorKind>(kind))) continue;
+        if (!names.empty()) names += ", ";
+        names += KindName(static_cast<SectorKind>(kind));
+    }
+    return names;
+}
+
+std::string Mebibytes(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+} // namespace
+
+std::string KindName(SectorKind kind) { return std::string(LoadString(KindTexts[static_cast<std::size_t>(kind)])); }
+
+std::string OwnerName(const SectorOwner& owner) {
+    switch (owner.kind) {
+    case OwnerKind::SystemArea: return std::string(LoadString(StringId::HealthOwnerSystemArea));
+    case OwnerKind::VolumeDescriptors: return std::string(LoadString(StringId::HealthOwnerVolumeDescriptors));
+    case OwnerKind::File: return Escaped(owner.key);
+    case OwnerKind::Directory: return FormatString(StringId::HealthOwnerDirectory, {Escaped(owner.key)});
+    case OwnerKind::Outside: return std::string(LoadString(StringId::HealthOwnerOutside));
+    case OwnerKind::Unnamed: break;
+    }
+    return std::string(LoadString(StringId::HealthOwnerUnnamed));
+}
+
+std::string FormatMsf(const Msf& address) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", address.minute, address.second, address.frame);
+    return text;
+}
+
+std::vector<std::string> SummaryLines(const VerifyResult& result, const std::string& imagePath) {
+    const ScanReport& scan = result.scan;
+    std::vector<std::string> lines;
+    lines.push_back(FormatString(StringId::HealthSummaryHeading,
+                                 {imagePath, std::to_string(scan.sectorCount), Mebibytes(scan.imageBytes)}));
+    std::size_t width = 1;
+    for (const std::uint64_t count : scan.kindCounts) width = std::max(width, std::to_string(count).size());
+    for (std::size_t kind = 0; kind < SectorKindCount; ++kind) {
+        if (scan.kindCounts[kind] == 0) continue;
+        const std::string count = std::to_string(scan.kindCounts[kind]);
+        lines.push_back("  " + std::string(width - count.size(), ' ') + count + "  " + KindName(static_cast<SectorKind>(kind)));
+    }
+    if (!result.unnamedReason.empty()) lines.push_back(FormatString(StringId::HealthFilesUnnamed, {result.unnamedReason}));
+    if (!result.treeProblems.empty()) {
+        lines.emplace_back(LoadString(StringId::HealthTreeDamaged));
+        for (const std::string& problem : result.treeProblems) lines.push_back("  - " + Escaped(problem));
+    }
+    if (!result.groups.empty()) {
+        lines.emplace_back(LoadString(StringId::HealthByOwnerHeading));
+        for (const OwnerGroup& group : result.groups) {
+            const std::string owner = OwnerName(group.owner);
+            lines.push_back("  " + (group.sectors == 1 ? FormatString(StringId::HealthOwnerOneSector, {owner, std::to_string(group.first)})
+                                                       : FormatString(StringId::HealthOwnerSectors,
+                                                                      {owner, std::to_string(group.sectors), std::to_string(group.first),
+                                                                       std::to_string(group.last)})));
+        }
+    }
+    return lines;
+}
+
+void ForEachBadSectorLine(const VerifyResult& result, const std::function<void(const std::string&)>& line) {
+    for (const BadRun& run : result.scan.badRuns) {
+        const std::string kinds = NamesOf(run.kinds);
+        SectorOwners::Answer owner{nullptr, 0};
+        std::string ownerName;
+        for (std::uint64_t sector = run.first; sector < run.first + run.count; ++sector) {
+            if (sector >= owner.sameUntil) {
+                owner = result.owners.OwnerOf(sector);
+                ownerName = OwnerName(*owner.owner);
+            }
+            line(FormatString(StringId::HealthListLine, {std::to_string(sector), FormatMsf(AddressOf(sector)),
+                                                         std::to_string(sector * disc::Sector::RawSize), kinds, ownerName}));
+        }
+    }
+}
+
+std::string VerdictLine(const VerifyResult& result) {
+    const ScanReport& scan = result.scan;
+    if (scan.outcome != ScanOutcome::Complete)
+        return FormatString(StringId::HealthNotFinished, {std::to_string(scan.sectorsChecked), std::to_string(scan.sectorCount)});
+    if (scan.badSectors == 0) return std::string(LoadString(StringId::HealthAllSound));
+    if (scan.badSectors == 1) return std::string(LoadString(StringId::HealthOneBad));
+    return FormatString(StringId::HealthSomeBad, {std::to_string(scan.badSectors)});
+}
+
+} // namespace kitloom::health

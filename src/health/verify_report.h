@@ -1,0 +1,23 @@
+#pragma once
+// The words of a verify result, shared by the command-line tool and the windows: the
+// summary (each kind found, the bad sectors by file, notes), one line per bad sector, and
+// the verdict.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "health/verify_image.h"
+
+namespace kitloom::health {
+
+std::string KindName(SectorKind kind);
+// Keys are shown with any control character escaped, as "\x01".
+std::string OwnerName(const SectorOwner& owner);
+std::string FormatMsf(const Msf& address);
+
+std::vector<std::string> SummaryLines(const VerifyResult& result, const std::string& imagePath);
+// Every bad sector in image order: number, address, byte offset, kinds, owner.
+void ForEachBadSectorLine(const VerifyResult& result, const std::function<void(const std::string&)>& line);
+std::string VerdictLine(const VerifyResult& result);
+
+} // namespace kitloom::health

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "games/file_check.h"
+#include "platform/file.h"
+#include "support/read_only_file.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_folder.h"
+
+namespace kitloom::games {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using testing::ScriptedPrompts;
+using testing::TempFolder;
+
+const std::vector<std::uint8_t> Signature = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                             0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x02, 0x00, 0x02};
+
+constexpr const char* NotRawQuestion =
+    "Error opening imagefile!\nThe file SHOULD be a valid standard BIN!\n\nDo you want to continue (at your risk)?";
+constexpr const char* TexQuestion =
+    "Error opening TEX file!\nThe file SHOULD be a valid standard TEX BIN!\n\nDo you want to continue (at your risk)?";
+
+std::vector<std::uint8_t> ImageBytes(std::size_t size, bool signature) {
+    std::vector<std::uint8_t> bytes(size, 0x5A);
+    if (signature) std::copy_n(Signature.begin(), std::min(size, Signature.size()), bytes.begin());
+    return bytes;
+}
+
+// Image verdicts are tested with a small expected size: the rules are the same for the
+// real sizes, which only a sparse file could reach cheaply.
+struct ImageCase {
+    const char* name;
+    std::size_t size;
+    bool signature;
+    std::uint32_t expected;
+    std::optional<Answer> answer; // nothing: no question may be asked
+    CheckResult result;
+    const char* question; // nullptr when none
+};
+
+class ImageVerdict : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(ImageVerdict, AsksWhatTheFileDeservesAndKeepsTheAcceptedSize) {
+    const ImageCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.Write("GAME.BIN", ImageBytes(c.size, c.signature));
+    ScriptedPrompts prompts;
+    if (c.answer) prompts.Answering(*c.answer);
+    std::uint32_t expected = c.expected;
+
+    EXPECT_EQ(CheckImageFile(path, expected, prompts), c.result);
+    EXPECT_EQ(prompts.unexpectedQuestions, 0);
+    if (c.question == nullptr) {
+        EXPECT_TRUE(prompts.shown.empty());
+    } else {
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text, c.question);
+        EXPECT_EQ(prompts.shown[0].caption, "");
+        EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
+        EXPECT_EQ(prompts.shown[0].buttons, Buttons::YesNo);
+    }
+    EXPECT_EQ(expected, c.result == CheckResult::Accepted ? static_cast<std::uint32_t>(c.size) : c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizeAndSignature, ImageVerdict,
+    ::testing::Values(
+        ImageCase{"exact_raw", 4704, true, 4704, std::nullopt, CheckResult::Accepted, nullptr},
+        ImageCase{"exact_not_raw_yes", 4704, false, 4704, Answer::Yes, CheckResult::Accepted, NotRawQuestion},
+        ImageCase{"exact_not_raw_no", 4704, false, 4704, Answer::No, CheckResult::Declined, NotRawQuestion},
+        ImageCase{"other_size_raw_yes", 7056, true, 471698304, Answer::Yes, CheckResult::Accepted,
+                  "Error opening imagefilefile SOULD BE exatcly 471698304 bytes.\n\nDo you want to continue (at "
+                  "your risk)?"},
+        ImageCase{"other_size_raw_no", 7056, true, 460683888, Answer::No, CheckResult::Declined,
+                  "Error opening imagefilefile SOULD BE exatcly 460683888 bytes.\n\nDo you want to continue (at "
+                  "your risk)?"},
+        ImageCase{"other_size_not_raw", 4096, false, 4704, Answer::Yes, CheckResult::Accepted,
+                  "Error opening imagefilefile SOULD BE exatcly 4704 bytes e\nThe file SHOULD be a valid standard "
+                  "BIN!\n\nDo you want to continue (at your risk)?"},
+        // A file shorter than the signature can't carry it, even when its size is the expected one.
+        ImageCase{"short_exact", 15, true, 15, Answer::No, CheckResult::Declined, NotRawQuestion},
+        ImageCase{"empty", 0, false, 4704, Answer::No, CheckResult::Declined,
+                  "Error opening imagefilefile SOULD BE exatcly 4704 bytes e\nThe file SHOULD be a valid standard "
+                  "BIN!\n\nDo you want to continue (at your risk)?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckImageFile, AfterAcceptingAnotherSizeTheSecondImageOfThatSizeIsNotQuestioned) {
+    TempFolder folder;
+    const std::string first = folder.Write("A.BIN", ImageBytes(7056, true));
+    const std::string second = folder.Write("B.BIN", ImageBytes(7056, true));
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::Yes);
+    std::uint32_t expected = 471698304;
+    ASSERT_EQ(CheckImageFile(first, expected, prompts), CheckResult::Accepted);
+    ASSERT_EQ(CheckImageFile(second, expected, prompts), CheckResult::Accepted);
+    EXPECT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(expected, 7056u);
+}
+
+struct RefusalCase {
+    const char* name;
+    FileKind kind;
+    const char* text;
+};
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+std::optional<CheckResult> Check(FileKind kind, const std::string& path, ScriptedPrompts& prompts) {
+    std::uint32_t expected = 4704;
+    return kind == FileKind::Image ? CheckImageFile(path, expected, prompts) : CheckCustomTexFile(path, prompts);
+}
+
+void ExpectSingleRefusal(const ScriptedPrompts& prompts, const std::string& text) {
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, text);
+    EXPECT_EQ(prompts.shown[0].caption, "");
+    EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
+    EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
+}
+
+TEST(Refusals, MissingFile) {
+    TempFolder folder;
+    const std::string missing = folder.File("NOPE.BIN");
+    for (auto [kind, text] : {std::pair{FileKind::Image, "Error opening imagefile!\nFile not found!"},
+                              std::pair{FileKind::Tex, "Error opening file to read!\nFile not found!"}}) {
+        ScriptedPrompts prompts;
+        EXPECT_EQ(Check(kind, missing, prompts), CheckResult::Refused);
+        ExpectSingleRefusal(prompts, text);
+    }
+}
+
+constexpr const char* ImageAttributes = "Error opening imagefile!\nThe file SHOULD have Normal or Archive attributes.";
+constexpr const char* TexAttributes =
+    "Error opening file to read!\nThe file SHOULD have Normal or Archive or ReadOnly attributes.";
+
+TEST(Refusals, HiddenFilesAndFoldersAreRefusedForBothKinds) {
+    TempFolder folder;
+    const std::string hidden = folder.Write(".HIDDEN.BIN", ImageBytes(4704, true));
+    const std::string directory = folder.File("DIR.BIN");
+    fs::create_directory(directory);
+    for (const std::string& path : {hidden, directory}) {
+        ScriptedPrompts image, tex;
+        EXPECT_EQ(Check(FileKind::Image, path, image), CheckResult::Refused) << path;
+        ExpectSingleRefusal(image, ImageAttributes);
+        EXPECT_EQ(Check(FileKind::Tex, path, tex), CheckResult::Refused) << path;
+        ExpectSingleRefusal(tex, TexAttributes);
+    }
+}
+
+TEST(Refusals, ReadOnlyImageIsRefusedButAReadOnlyTexFileIsTaken) {
+    TempFolder folder;
+    std::vector<std::uint8_t> tex(48, 0);
+    for (std::size_t k = 0; k < 12; ++k) tex[4 * k + 2] = 0x0F, tex[4 * k + 3] = 0x80;
+    const std::string image = folder.Write("RO.BIN", ImageBytes(4704, true));
+    const std::string texPath = folder.Write("RO_TEX.BIN", tex);
+    testing::ReadOnlyFile readOnlyImage(image), readOnlyTex(texPath);
+    if (!readOnlyImage.Active() || !readOnlyTex.Active()) GTEST_SKIP() << "cannot make a file read-only here";
+    ScriptedPrompts imagePrompts, texPrompts;
+    EXPECT_EQ(Check(FileKind::Image, image, imagePrompts), CheckResult::Refused);
+    ExpectSingleRefusal(imagePrompts, ImageAttributes);
+    EXPECT_EQ(Check(FileKind::Tex, texPath, texPrompts), CheckResult::Accepted);
+    EXPECT_TRUE(texPrompts.shown.empty());
+}
+
+// A file with no write permission bit is read-only for everybody, root included, as the
+// read-only attribute would be; the image check refuses it whoever runs the program.
+TEST(Refusals, ImageWithoutWritePermissionIsRefusedForEveryUser) {
+    TempFolder folder;
+    const std::string image = folder.Write("NOWRITE.BIN", ImageBytes(4704, true));
+    fs::permissions(platform::PathFromUtf8(image), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ScriptedPrompts prompts;
+    EXPECT_EQ(Check(FileKind::Image, image, prompts), CheckResult::Refused);
+    ExpectSingleRefusal(prompts, ImageAttributes);
+}
+
+// /proc/self/mem is a plain file that any process may open, but reading it from offset 0
+// fails: a found file that cannot be read, whoever runs the test.
+TEST(FileError, FoundButUnreadableEndsWithAnErrorNamingTheFile) {
+    const std::string path = "/proc/self/mem";
+    if (!fs::exists(path)) GTEST_SKIP() << "no /proc here";
+    for (FileKind kind : {FileKind::Image, FileKind::Tex}) {
+        ScriptedPrompts prompts;
+        std::uint32_t expected = 4704;
+        const CheckResult result =
+            kind == FileKind::Image ? CheckImageFile(path, expected, prompts) : CheckCustomTexFile(path, prompts);
+        EXPECT_EQ(result, CheckResult::FileError);
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_NE(prompts.shown[0].text.find(path), std::string::npos);
+        EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
+        EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
+        EXPECT_EQ(expected, 4704u);
+    }
+}
+
+std::vector<std::uint8_t> TexHeader() {
+    std::vector<std::uint8_t> header(48);
+    for (std::size_t k = 0; k < 12; ++k) {
+        header[4 * k] = static_cast<std::uint8_t>(0x10 + k);
+        header[4 * k + 2] = 0x0F;
+        header[4 * k + 3] = 0x80;
+    }
+    return header;
+}
+
+struct TexCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::optional<Answer> answer;
+    CheckResult result;
+};
+class TexVerdict : public ::testing::TestWithParam<TexCase> {};
+
+TEST_P(TexVerdict, AsksOnlyWhenTheHeaderBreaksTheRule) {
+    const TexCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.Write("CUSTOM.BIN", c.bytes);
+    ScriptedPrompts prompts;
+    if (c.answer) prompts.Answering(*c.answer);
+    EXPECT_EQ(CheckCustomTexFile(path, prompts), c.result);
+    EXPECT_EQ(prompts.unexpectedQuestions, 0);
+    if (!c.answer) {
+        EXPECT_TRUE(prompts.shown.empty());
+    } else {
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text, TexQuestion);
+        EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
+        EXPECT_EQ(prompts.shown[0].buttons, Buttons::YesNo);
+    }
+}
+
+std::vector<std::uint8_t> With(std::vector<std::uint8_t> bytes, std::size_t at, std::uint8_t value) {
+    bytes[at] = value;
+    return bytes;
+}
+
+std::vector<std::uint8_t> Shortened(std::vector<std::uint8_t> bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeaderRule, TexVerdict,
+    ::testing::Values(TexCase{"valid", TexHeader(), std::nullopt, CheckResult::Accepted},
+                      // Entry 6 is never looked at.
+                      TexCase{"entry6_anything", With(With(TexHeader(), 26, 0x00), 27, 0xFF), std::nullopt,
+                              CheckResult::Accepted},
+                      TexCase{"entry11_800E_yes", With(TexHeader(), 46, 0x0E), Answer::Yes, CheckResult::Accepted},
+                      TexCase{"entry0_800E_no", With(TexHeader(), 2, 0x0E), Answer::No, CheckResult::Declined},
+                      TexCase{"short_47_bytes", Shortened(TexHeader(), 47), Answer::No, CheckResult::Declined},
+                      TexCase{"empty", {}, Answer::Yes, CheckResult::Accepted}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kitloom::games

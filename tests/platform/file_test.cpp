@@ -1,0 +1,259 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/read_only_file.h"
+#include "support/temp_folder.h"
+
+namespace kitloom::platform {
+namespace {
+
+using testing::Bytes;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+class FileStatusTest : public ::testing::Test {
+protected:
+    fs::path Write(const std::string& name, std::size_t size) {
+        const fs::path path = folder.Path() / name;
+        WriteBytes(path, Bytes(size, 'x'));
+        return path;
+    }
+    testing::TempFolder folder;
+};
+
+TEST_F(FileStatusTest, PlainWritableFileIsNormalWithItsSize) {
+    const auto status = GetFileStatus(Write("plain.bin", 1234));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size, 1234u);
+    EXPECT_EQ(status->attributes, Attribute::Normal);
+}
+
+TEST_F(FileStatusTest, MissingFileHasNoStatus) { EXPECT_FALSE(GetFileStatus(folder.Path() / "nothing.bin")); }
+
+TEST_F(FileStatusTest, DotNameIsHidden) {
+    EXPECT_EQ(GetFileStatus(Write(".hidden.bin", 1))->attributes, Attribute::Hidden);
+}
+
+TEST_F(FileStatusTest, FolderIsDirectory) {
+    EXPECT_EQ(GetFileStatus(folder.Path())->attributes & Attribute::Directory, Attribute::Directory);
+}
+
+TEST_F(FileStatusTest, FifoIsSystem) {
+    const fs::path fifo = folder.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(GetFileStatus(fifo)->attributes, Attribute::System);
+}
+
+TEST_F(FileStatusTest, UnwritableFileIsReadOnly) {
+    if (testing::IgnoresFilePermissions()) GTEST_SKIP() << "root may write any file";
+    const fs::path path = Write("locked.bin", 3);
+    fs::permissions(path, fs::perms::owner_read);
+    EXPECT_EQ(GetFileStatus(path)->attributes, Attribute::ReadOnly);
+}
+
+// --- Names ---
+
+TEST(PathFromUtf8, NamesOutsideAsciiSurviveTheRoundTripAndTheDisk) {
+    const std::string name = "\xC3\x89quipe \xC3\xB1.tex"; // "Équipe ñ.tex" in UTF-8
+    EXPECT_EQ(PathToUtf8(PathFromUtf8(name)), name);
+
+    testing::TempFolder folder;
+    const fs::path path = folder.Path() / PathFromUtf8(name);
+    ASSERT_TRUE(File::Open(path, OpenMode::CreateNew));
+    EXPECT_TRUE(GetFileStatus(PathFromUtf8(folder.File(name))));
+    std::vector<std::string> listed;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        listed.push_back(PathToUtf8(entry.path().filename()));
+    EXPECT_EQ(listed, std::vector<std::string>{name});
+}
+
+// --- Opening and reading ---
+
+TEST(FileOpen, CreateNewRefusesAnExistingFileAndAFolderNeverOpens) {
+    testing::TempFolder folder;
+    const fs::path path = folder.Path() / "work.bin";
+    ASSERT_TRUE(File::Open(path, OpenMode::CreateNew));
+    std::error_code error;
+    EXPECT_FALSE(File::Open(path, OpenMode::CreateNew, error));
+    EXPECT_EQ(error, std::errc::file_exists);
+    EXPECT_FALSE(File::Open(folder.Path(), OpenMode::Read, error));
+    EXPECT_EQ(error, std::errc::is_a_directory);
+}
+
+TEST(FileOpen, PrivateFileIsForThisUserOnly) {
+    testing::TempFolder folder;
+    const fs::path path = folder.Path() / "work.bin";
+    ASSERT_TRUE(File::Open(path, OpenMode::CreateNewPrivate));
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(File::Open(path, OpenMode::CreateNewPrivate));
+}
+
+TEST(FileRead, EndOfFileIsAShortCountAndNoError) {
+    testing::TempFolder folder;
+    const fs::path path = folder.Path() / "ten.bin";
+    const Bytes bytes = testing::Pattern(10, 1);
+    WriteBytes(path, bytes);
+    auto file = File::Open(path, OpenMode::Read);
+    ASSERT_TRUE(file);
+    std::vector<std::uint8_t> out(8, 0xEE);
+    EXPECT_EQ(file->ReadUpTo(6, out), std::optional<std::size_t>(4));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), Bytes(bytes.begin() + 6, bytes.end()));
+    EXPECT_EQ(out[4], 0xEE);
+    EXPECT_EQ(file->ReadUpTo(10, out), std::optional<std::size_t>(0));
+    EXPECT_EQ(file->ReadUpTo(1000, out), std::optional<std::size_t>(0));
+    EXPECT_FALSE(file->ReadExactly(6, out));
+}
+
+// Files under /proc report a size of 0; what they hold, or that they cannot be read, only
+// reading tells.
+TEST(ReadFileStart, CountsWhatReadingGivesNotTheReportedSize) {
+    if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "no /proc here";
+    std::vector<std::uint8_t> out(5);
+    EXPECT_EQ(ReadFileStart("/proc/self/status", out), std::optional<std::size_t>(5));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "Name:");
+    // Reading this process's memory at address 0 fails: a read error, not an empty file.
+    EXPECT_EQ(ReadFileStart("/proc/self/mem", out), std::nullopt);
+    EXPECT_EQ(ReadFileStart("/proc/self/no such file", out), std::nullopt);
+}
+
+// --- Replacing a file whole ---
+
+class ReplaceFile : public ::testing::Test {
+protected:
+    // Every name in the folder, so a temporary file left behind shows.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            names.push_back(PathToUtf8(entry.path().filename()));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    testing::TempFolder folder;
+    fs::path target = folder.Path() / "Custom.bin";
+    Bytes replacement = testing::Pattern(5000, 7);
+};
+
+TEST_F(ReplaceFile, MakesANewFileWhereThereWasNone) {
+    std::error_code error;
+    ASSERT_TRUE(ReplaceFileAtomically(target, replacement, error)) << error.message();
+    EXPECT_EQ(ReadBytes(target), replacement);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
+}
+
+TEST_F(ReplaceFile, ReplacedFileKeepsItsPermissions) {
+    WriteBytes(target, Bytes{1, 2, 3});
+    const fs::perms kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(target, kept);
+    std::error_code error;
+    ASSERT_TRUE(ReplaceFileAtomically(target, replacement, error)) << error.message();
+    EXPECT_EQ(ReadBytes(target), replacement);
+    EXPECT_EQ(fs::status(target).permissions(), kept);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
+}
+
+TEST_F(ReplaceFile, ReadOnlyTargetIsRefusedAndLeftAsItWas) {
+    const Bytes old{1, 2, 3};
+    WriteBytes(target, old);
+    const testing::ReadOnlyFile readOnly(PathToUtf8(target));
+    if (!readOnly.Active()) GTEST_SKIP() << "cannot make a file read-only here";
+    std::error_code error;
+    EXPECT_FALSE(ReplaceFileAtomically(target, replacement, error));
+    EXPECT_EQ(error, std::errc::permission_denied);
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
+}
+
+TEST_F(ReplaceFile, FolderInTheWayIsRefused) {
+    fs::create_directory(target);
+    std::error_code error;
+    EXPECT_FALSE(ReplaceFileAtomically(target, replacement, error));
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
+}
+
+// --- Folders ---
+
+TEST(FolderLock, ExcludesASecondHolderUntilReleased) {
+    testing::TempFolder folder;
+    const fs::path work = folder.Path() / "Temp";
+    ASSERT_TRUE(CreateFolder(work));
+    EXPECT_FALSE(CreateFolder(work));
+    {
+        auto held = FolderLock::TryAcquire(work);
+        ASSERT_TRUE(held);
+        // A second open of the folder, as another process would make it.
+        EXPECT_FALSE(FolderLock::TryAcquire(work));
+        FolderLock moved = std::move(*held);
+        held.reset();
+        EXPECT_FALSE(FolderLock::TryAcquire(work)) << "the lock went with the move";
+    }
+    EXPECT_TRUE(FolderLock::TryAcquire(work));
+}
+
+TEST(FolderLock, HolderWorksInTheFolderAndMayRemoveItOnceEmpty) {
+    testing::TempFolder folder;
+    const fs::path work = folder.Path() / "Temp";
+    ASSERT_TRUE(CreateFolder(work));
+    auto held = FolderLock::TryAcquire(work);
+    ASSERT_TRUE(held);
+    const fs::path file = work / "TEX_08.BIN";
+    ASSERT_TRUE(File::Open(file, OpenMode::CreateNewPrivate));
+    RemoveEmptyFolder(work);
+    EXPECT_TRUE(IsFolder(work)) << "a folder with a file in it stays";
+    EXPECT_TRUE(RemoveFile(file));
+    RemoveEmptyFolder(work);
+    held.reset();
+    EXPECT_FALSE(FileExists(work));
+}
+
+TEST(FolderLock, OnlyAFolderThatExistsCanBeLocked) {
+    testing::TempFolder folder;
+    const fs::path file = folder.Path() / "plain.bin";
+    WriteBytes(file, Bytes{1});
+    EXPECT_FALSE(FolderLock::TryAcquire(file));
+    EXPECT_FALSE(FolderLock::TryAcquire(folder.Path() / "missing"));
+}
+
+TEST(RemoveEmptyFolder, NeverTouchesAFileOrALinkOfThatName) {
+    testing::TempFolder folder;
+    const fs::path file = folder.Path() / "Temp";
+    WriteBytes(file, Bytes{1});
+    RemoveEmptyFolder(file);
+    EXPECT_EQ(ReadBytes(file), Bytes{1});
+
+    const fs::path target = folder.Path() / "target";
+    const fs::path link = folder.Path() / "link";
+    ASSERT_TRUE(CreateFolder(target));
+    std::error_code error;
+    fs::create_directory_symlink(target, link, error);
+    if (error) GTEST_SKIP() << "no links here";
+    EXPECT_FALSE(IsFolder(link));
+    RemoveEmptyFolder(link);
+    EXPECT_TRUE(FileExists(link));
+    EXPECT_TRUE(IsFolder(target));
+}
+
+TEST(MakePrivateFolder, GivesAFreshFolderOnlyThisUserMayEnter) {
+    const auto first = MakePrivateFolder("kitloom-private");
+    const auto second = MakePrivateFolder("kitloom-private");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_TRUE(PathToUtf8(first->filename()).starts_with("kitloom-private-"));
+    EXPECT_EQ(first->parent_path(), fs::temp_directory_path());
+    EXPECT_EQ(fs::status(*first).permissions(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(*first));
+    fs::remove(*first);
+    fs::remove(*second);
+}
+
+} // namespace
+} // namespace kitloom::platform
