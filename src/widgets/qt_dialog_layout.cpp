@@ -108,15 +108,18 @@ protected:
         if (!in && event->type() != QEvent::FocusOut) return false;
         // A drop-down or menu taking the focus for a moment changes nothing.
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+        // qobject_cast, not a cast: a dialog being destroyed sends focus events from buttons
+        // that are no longer push buttons, and then none is.
         auto* push = qobject_cast<QPushButton*>(watched);
+        auto* mainDefault = qobject_cast<QPushButton*>(layoutDefault.data());
         if (in) {
             // Making one push button the default takes it from every other one.
             if (push != nullptr)
                 push->setDefault(true);
-            else if (layoutDefault)
-                layoutDefault->setDefault(false);
-        } else if (layoutDefault) {
-            layoutDefault->setDefault(true);
+            else if (mainDefault != nullptr)
+                mainDefault->setDefault(false);
+        } else if (mainDefault != nullptr) {
+            mainDefault->setDefault(true);
         } else if (push != nullptr) {
             push->setDefault(false);
         }
@@ -124,7 +127,7 @@ protected:
     }
 
 private:
-    QPointer<QPushButton> layoutDefault;
+    QPointer<QObject> layoutDefault;
 };
 
 // A drop-down list that drops as far as its layout says: the layout's height covers the
