@@ -373,7 +373,7 @@ void MainWindowTest::DropDownListsOpenAtTheLayoutsHeight() {
         QVERIFY(popup->height() >= combo->count() * row);
     }
     QCOMPARE(combo->view()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    if (list == Id::ReadList) QVERIFY(popup->grab().save(QStringLiteral("main_window_read_list.png")));
+    if (list == Id::ReadList) QVERIFY(testing::SavePicture(*popup, QStringLiteral("main_window_read_list")));
 
     // Typing in the open list jumps to the first entry that starts so.
     QTest::keyClicks(combo->view(), typed);
