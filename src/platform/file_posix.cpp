@@ -228,6 +228,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
+std::optional<fs::path> WorkFolderBesideProgram() { return std::nullopt; }
+
 bool IsTerminal(std::FILE* stream) { return stream != nullptr && ::isatty(::fileno(stream)) != 0; }
 
 namespace os {

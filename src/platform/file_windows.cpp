@@ -316,6 +316,8 @@ std::optional<fs::path> MakePrivateFolder(std::string_view prefix) {
     return std::nullopt;
 }
 
+std::optional<fs::path> WorkFolderBesideProgram() { return ProgramFolder() / L"Temp"; }
+
 bool IsTerminal(std::FILE* stream) { return stream != nullptr && ::_isatty(::_fileno(stream)) != 0; }
 
 namespace os {

@@ -54,9 +54,10 @@ struct WorkPlace {
     std::optional<platform::FolderLock> lock;
 };
 
-// The folder the work file goes in. The work folder beside the program is tried first;
-// where it can't be created or written (a program installed in a system folder), or
-// another swap holds it, a private folder is made for this command.
+// The folder the work file goes in. A shared work folder, where there is one, is tried
+// first; where there is none (Linux, macOS), where it can't be created or written (a
+// program installed in a system folder), or where another swap holds it, a private folder
+// is made for this command.
 std::optional<WorkPlace> PrepareWorkFile(const std::string& workFolder, const std::string& fileName) {
     if (!workFolder.empty()) {
         WorkPlace place{workFolder, workFolder + Separator + fileName, false,
@@ -76,7 +77,10 @@ std::optional<WorkPlace> PrepareWorkFile(const std::string& workFolder, const st
 
 } // namespace
 
-std::string DefaultWorkFolder() { return platform::PathToUtf8(platform::ProgramFolder() / "Temp"); }
+std::string DefaultWorkFolder() {
+    const auto folder = platform::WorkFolderBesideProgram();
+    return folder ? platform::PathToUtf8(*folder) : std::string();
+}
 
 bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts) {
     const int readSel = request.readSelection;

@@ -1,10 +1,14 @@
 // Draws the program's icons and logo into PNG files: icons/128.png (application icon),
 // icons/151.png (the 16 by 16 open-folder icon of the hover buttons) and icons/136.png
 // (the logo), and a "@2x" picture of twice the size beside each one the windows draw, for
-// screens scaled by 2 (QIcon picks it up by its name). Run it when the pictures change
+// screens scaled by 2 (QIcon picks it up by its name); the application icon for the
+// desktop in every size its icon theme asks for (icons/hicolor/<size>/org.kitloom.Kitloom.png),
+// and the Windows program's icon (icons/kitloom.ico). Run it when the pictures change
 // and commit the files:
 //     cmake --build <build> --target kitloom_make_icons && <build>/src/widgets/kitloom_make_icons resources/icons
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -126,6 +130,39 @@ QImage Logo(int scale) {
     return image;
 }
 
+// A Windows icon file holding the application icon in each of `sizes`, each picture stored
+// as PNG, which every Windows since Vista reads.
+bool SaveWindowsIcon(const QString& path, std::initializer_list<int> sizes) {
+    QByteArray header, pictures;
+    const auto put16 = [&header](int value) {
+        header.append(static_cast<char>(value & 0xFF)).append(static_cast<char>((value >> 8) & 0xFF));
+    };
+    const auto put32 = [&put16](qint64 value) {
+        put16(static_cast<int>(value & 0xFFFF));
+        put16(static_cast<int>((value >> 16) & 0xFFFF));
+    };
+    put16(0); // reserved
+    put16(1); // an icon, not a cursor
+    put16(static_cast<int>(sizes.size()));
+    qint64 offset = 6 + 16 * static_cast<qint64>(sizes.size());
+    for (const int size : sizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!ApplicationIcon(size).save(&buffer, "PNG")) return false;
+        header.append(static_cast<char>(size >= 256 ? 0 : size)).append(static_cast<char>(size >= 256 ? 0 : size));
+        header.append('\0').append('\0'); // no palette, reserved
+        put16(1);                           // colour planes
+        put16(32);                          // bits per pixel
+        put32(png.size());
+        put32(offset);
+        offset += png.size();
+        pictures.append(png);
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(header + pictures) == header.size() + pictures.size();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,7 +175,12 @@ int main(int argc, char** argv) {
     bool ok = save(ApplicationIcon(64), "128.png");
     ok = save(ApplicationIcon(32), "128-32.png") && ok;
     ok = save(ApplicationIcon(64), "128-32@2x.png") && ok;
-    ok = save(ApplicationIcon(256), "kitloom.png") && ok;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString theme = QStringLiteral("hicolor/%1").arg(size);
+        ok = folder.mkpath(theme) && ok;
+        ok = ApplicationIcon(size).save(folder.filePath(theme + QStringLiteral("/org.kitloom.Kitloom.png"))) && ok;
+    }
+    ok = SaveWindowsIcon(folder.filePath(QStringLiteral("kitloom.ico")), {16, 24, 32, 48, 64, 256}) && ok;
     ok = save(OpenFolderIcon(1), "151.png") && ok;
     ok = save(OpenFolderIcon(2), "151@2x.png") && ok;
     ok = save(Logo(1), "136.png") && ok;

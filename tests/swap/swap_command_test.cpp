@@ -11,6 +11,7 @@
 #include "disc/disc_catalogue.h"
 #include "sample/image_builder.h"
 #include "platform/file.h"
+#include "platform/program_folder.h"
 #include "swap/swap_command.h"
 #include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
@@ -243,6 +244,17 @@ TEST_F(SwapCommand, ImageWithoutSignatureIsReportedAndLeftAlone) {
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts.back(), ExtractFailed);
     EXPECT_EQ(ReadBytes(image), broken);
+}
+
+// The work folder a swap uses by default: nothing is left beside the program, where an
+// installed program may not write (Linux and macOS use a private folder for each swap;
+// Windows keeps "Temp" there only while a swap runs).
+TEST_F(SwapCommand, DefaultWorkFolderLeavesNothingBesideTheProgram) {
+    SwapRequest request = Request(2, 2);
+    request.workFolder = DefaultWorkFolder();
+    ASSERT_TRUE(Run(request));
+    EXPECT_EQ(FileOnDisc("TEX_02.BIN"), Tex(1));
+    EXPECT_FALSE(platform::FileExists(platform::ProgramFolder() / "Temp"));
 }
 
 TEST_F(SwapCommand, WorkFolderHoldingOtherFilesIsUsedAndKept) {
