@@ -33,19 +33,19 @@ sanitize:
 	$(MAKE) test BUILD_DIR=build-sanitize BUILD_TYPE=Debug CMAKE_FLAGS="-DKITLOOM_SANITIZE=ON -DKITLOOM_BUILD_BENCH=OFF $(CMAKE_FLAGS)"
 
 clean:
-	rm -rf build build-sanitize build-windows build-fuzz build-package
+	rm -rf build build-sanitize build-windows build-fuzz
 
-# Linux: a Debian package (build-package/kitloom_<version>_<arch>.deb) of the desktop
-# program, kitloom-cli, their manual pages, desktop entry, AppStream data and icons.
+# Linux: a Debian package ($(BUILD_DIR)/kitloom_<version>_<arch>.deb) of the desktop
+# program, kitloom-cli, their manual pages, desktop entry, AppStream data and icons, made
+# from the same build as the tests (optimised, stripped in the package).
 package:
 	@scripts/install-deps.sh package
-	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKITLOOM_BUILD_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build build-package -j $(JOBS)
-	cd build-package && cpack
+	$(MAKE) build
+	cd $(BUILD_DIR) && cpack
 
 # Installs the package, uses it as a user would, and removes it again (as root).
 check-package: package
-	scripts/check-package.sh build-package/kitloom_*.deb
+	scripts/check-package.sh $(BUILD_DIR)/kitloom_*.deb
 
 # Windows: the core, kitloom-cli and the core tests cross-built with MinGW-w64 into
 # build-windows/, the tests run under Wine. The desktop program needs Qt for Windows,

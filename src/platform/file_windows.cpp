@@ -326,6 +326,8 @@ std::optional<fs::path> MakePrivateFolder(std::string_view prefix) {
     return std::nullopt;
 }
 
+std::optional<fs::path> WorkFolderBesideProgram() { return ProgramFolder() / L"Temp"; }
+
 // _isatty says yes for every character device, the NUL device among them; only a console
 // has a console mode.
 bool IsTerminal(std::FILE* stream) {

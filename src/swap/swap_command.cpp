@@ -54,9 +54,10 @@ struct WorkPlace {
     std::optional<platform::FolderLock> lock;
 };
 
-// The folder the work file goes in. The work folder beside the program is tried first;
-// where it can't be created or written (a program installed in a system folder), or
-// another swap holds it, a private folder is made for this command.
+// The folder the work file goes in. A shared work folder, where there is one, is tried
+// first; where there is none (Linux, macOS), where it can't be created or written (a
+// program installed in a system folder), or where another swap holds it, a private folder
+// is made for this command.
 std::optional<WorkPlace> PrepareWorkFile(const std::string& workFolder, const std::string& fileName) {
     if (!workFolder.empty()) {
         WorkPlace place{workFolder, workFolder + Separator + fileName, false,
@@ -76,7 +77,10 @@ std::optional<WorkPlace> PrepareWorkFile(const std::string& workFolder, const st
 
 } // namespace
 
-std::string DefaultWorkFolder() { return platform::PathToUtf8(platform::ProgramFolder() / "Temp"); }
+std::string DefaultWorkFolder() {
+    const auto folder = platform::WorkFolderBesideProgram();
+    return folder ? platform::PathToUtf8(*folder) : std::string();
+}
 
 bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts) {
     const int readSel = request.readSelection;
@@ -127,11 +131,18 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
     if (!request.workFolder.empty()) platform::CreateFolder(PathFromUtf8(request.workFolder));
 
     const std::string overwriteKey = "\\BIN\\" + names.overwriteTexName;
+    // A refusal (the source does not fit) has said what was wrong and left the image as it
+    // was; only a real failure earns the warning about the file system.
+    const auto insert = [&](const std::string& sourcePath, std::string_view sourceName) {
+        const disc::InsertResult result = catalogue.Insert(overwriteKey, sourcePath, sourceName);
+        if (result == disc::InsertResult::Failed)
+            prompts.Message(platform::LoadString(StringId::InsertFailed), Icon::Error);
+        return result == disc::InsertResult::Inserted;
+    };
     bool inserted = false;
     std::optional<WorkPlace> work; // holds the work folder's lock until the clean-up is done
     if (names.customChosen) {
-        inserted = catalogue.InsertFile(overwriteKey, names.insertTexName);
-        if (!inserted) prompts.Message(platform::LoadString(StringId::InsertFailed), Icon::Error);
+        inserted = insert(names.insertTexName, names.insertTexName);
     } else {
         // Whatever an earlier run left in the work folder is gone before the extraction, so
         // only bytes read from this image can ever be written back into it.
@@ -144,8 +155,7 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
         if (!extracted) {
             prompts.Message(platform::LoadString(StringId::ExtractFailed), Icon::Error);
         } else {
-            inserted = catalogue.InsertFile(overwriteKey, work->file);
-            if (!inserted) prompts.Message(platform::LoadString(StringId::InsertFailed), Icon::Error);
+            inserted = insert(work->file, "\\BIN\\" + names.insertTexName);
         }
         if (work) {
             platform::RemoveFile(PathFromUtf8(work->file));

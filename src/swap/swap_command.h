@@ -18,7 +18,8 @@ struct SwapRequest {
     int readSelection = -1;      // -1: nothing selected; 0: "Custom"; s >= 1: team s - 1
     int overwriteSelection = -1; // -1: nothing selected; s: team s
     const games::TeamList* teams = nullptr;
-    // "Temp" beside the executable, no separator at the end.
+    // The shared work folder (DefaultWorkFolder), no separator at the end; empty: a private
+    // folder for this swap.
     std::string workFolder;
 };
 
@@ -38,7 +39,9 @@ bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts
 // team's TEX file. True only when the image was changed as the summary said.
 bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts);
 
-// "Temp" in the program's folder, without a trailing separator.
+// The shared work folder where the system has one ("Temp" in the program's folder on
+// Windows, without a trailing separator); empty elsewhere, where every swap works in a
+// private folder of its own.
 std::string DefaultWorkFolder();
 
 } // namespace kitloom::swap

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/file.h"
 #include "support/system_quirks.h"
 
 namespace kitloom::games {
@@ -93,6 +94,17 @@ TEST(Refusals, HiddenFilesAndFoldersAreRefusedForBothKinds) {
         EXPECT_EQ(Check(FileKind::Tex, path, tex), CheckResult::Refused) << path;
         ExpectSingleRefusal(tex, TexAttributes);
     }
+}
+
+// A file with no write permission bit is read-only for everybody, root included, as the
+// read-only attribute would be; the image check refuses it whoever runs the program.
+TEST(Refusals, ImageWithoutWritePermissionIsRefusedForEveryUser) {
+    TempFolder folder;
+    const std::string image = folder.Write("NOWRITE.BIN", ImageBytes(4704, true));
+    fs::permissions(platform::PathFromUtf8(image), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ScriptedPrompts prompts;
+    EXPECT_EQ(Check(FileKind::Image, image, prompts), CheckResult::Refused);
+    ExpectSingleRefusal(prompts, ImageAttributes);
 }
 
 TEST(Refusals, MissingFile) {
