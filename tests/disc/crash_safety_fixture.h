@@ -5,13 +5,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
 #include "disc/disc_catalogue.h"
 #include "disc/memory_image_store.h"
 #include "disc_fixtures.h"
+#include "platform/file.h"
 #include "support/child_process.h"
 #include "support/scripted_prompts.h"
 
@@ -68,29 +68,10 @@ protected:
 
 // Another Kitloom process in the middle of an insertion: a child that holds the image's
 // write lock until Release() or the end of this object.
-class LockHoldingProcess {
+class LockHoldingProcess : public testing::HoldingChild {
 public:
-    LockHoldingProcess(const std::string& image, std::string readyFile) : ready(std::move(readyFile)) {
-        child = std::async(std::launch::async, [image, ready = ready] {
-            return RunInsertChild({"hold-lock", image, ready});
-        });
-        while (!fs::exists(ready) && child.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-        }
-        holding = fs::exists(ready);
-    }
-    ~LockHoldingProcess() { Release(); }
-    bool Holding() const { return holding; }
-    void Release() {
-        if (!child.valid()) return;
-        std::error_code ignored;
-        fs::remove(ready, ignored);
-        child.get();
-    }
-
-private:
-    std::string ready;
-    std::future<ChildResult> child;
-    bool holding = false;
+    LockHoldingProcess(const std::string& image, const std::string& readyFile)
+        : HoldingChild(KITLOOM_INSERT_CHILD, {"hold-lock", image, readyFile}, platform::PathFromUtf8(readyFile)) {}
 };
 
 } // namespace kitloom::disc

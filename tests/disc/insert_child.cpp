@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "disc/disc_catalogue.h"
@@ -59,12 +58,7 @@ int InsertLimited(const std::vector<std::string>& args) {
 int HoldLock(const std::vector<std::string>& args) {
     auto image = platform::File::Open(platform::PathFromUtf8(args[0]), platform::OpenMode::ReadWrite);
     if (!image || !image->TryLock(platform::File::Lock::Exclusive)) return NotOpened;
-    const auto ready = platform::PathFromUtf8(args[1]);
-    if (!platform::File::Open(ready, platform::OpenMode::CreateNew)) return Usage;
-    const auto deadline = std::chrono::steady_clock::now() + LongestHold;
-    while (platform::FileExists(ready) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return Done;
+    return testing::SignalReadyAndWait(platform::PathFromUtf8(args[1]), LongestHold) ? Done : Usage;
 }
 
 } // namespace

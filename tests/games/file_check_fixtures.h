@@ -60,4 +60,21 @@ inline void ExpectSingleRefusal(const ScriptedPrompts& prompts, const std::strin
     EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
 }
 
+// Both checks on a file that is found but cannot be read: each ends with one error that
+// names the file, and the accepted size stays as it was.
+inline void ExpectFileErrorNamingTheFile(const std::string& path) {
+    for (FileKind kind : {FileKind::Image, FileKind::Tex}) {
+        ScriptedPrompts prompts;
+        std::uint32_t expected = 4704;
+        const CheckResult result =
+            kind == FileKind::Image ? CheckImageFile(path, expected, prompts) : CheckCustomTexFile(path, prompts);
+        EXPECT_EQ(result, CheckResult::FileError);
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_NE(prompts.shown[0].text.find(path), std::string::npos);
+        EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
+        EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
+        EXPECT_EQ(expected, 4704u);
+    }
+}
+
 } // namespace kitloom::games

@@ -27,18 +27,7 @@ TEST(Refusals, ReadOnlyImageIsRefusedButAReadOnlyTexFileIsTaken) {
 TEST(FileError, FoundButUnreadableEndsWithAnErrorNamingTheFile) {
     const std::string path = "/proc/self/mem";
     if (!fs::exists(path)) GTEST_SKIP() << "no /proc here";
-    for (FileKind kind : {FileKind::Image, FileKind::Tex}) {
-        ScriptedPrompts prompts;
-        std::uint32_t expected = 4704;
-        const CheckResult result =
-            kind == FileKind::Image ? CheckImageFile(path, expected, prompts) : CheckCustomTexFile(path, prompts);
-        EXPECT_EQ(result, CheckResult::FileError);
-        ASSERT_EQ(prompts.shown.size(), 1u);
-        EXPECT_NE(prompts.shown[0].text.find(path), std::string::npos);
-        EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
-        EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
-        EXPECT_EQ(expected, 4704u);
-    }
+    ExpectFileErrorNamingTheFile(path);
 }
 
 } // namespace

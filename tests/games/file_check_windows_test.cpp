@@ -1,28 +1,38 @@
 // The file checks' Windows side: the attribute byte read through GetFileAttributesExW,
-// which the image check takes only when Normal or Archive and the TEX check when Normal,
-// Archive or ReadOnly; and a file another program holds without sharing.
+// which the image check takes only when Normal or Archive, and the TEX checks (a swap's
+// custom file, a composer source) when Normal, Archive or ReadOnly; and a file another
+// program holds without sharing.
 #include <windows.h>
 
 #include "file_check_fixtures.h"
+#include "composer/tex_format.h"
 #include "support/system_quirks.h"
 #include "support/tex_fixture.h"
 
 namespace kitloom::games {
 namespace {
 
+void ExpectTakenOrRefused(CheckResult result, const ScriptedPrompts& prompts, bool taken, const char* refusal) {
+    if (taken) {
+        EXPECT_EQ(result, CheckResult::Accepted);
+        EXPECT_TRUE(prompts.shown.empty());
+    } else {
+        EXPECT_EQ(result, CheckResult::Refused);
+        ExpectSingleRefusal(prompts, refusal);
+    }
+}
+
 struct AttributeCase {
     const char* name;
     DWORD attributes;
     bool imageTaken;
-    bool texTaken;
+    bool texTaken; // as the custom file of a swap, and as a source of the composer
 };
 class Attributes : public ::testing::TestWithParam<AttributeCase> {};
 
 TEST_P(Attributes, DecideWhichKindOfFileIsTaken) {
     const AttributeCase& c = GetParam();
-    // Wine reports every regular file with the archive attribute, whatever was set.
-    if ((c.attributes & FILE_ATTRIBUTE_ARCHIVE) == 0 && testing::RunningUnderWine())
-        GTEST_SKIP() << "Wine reports every regular file with the archive attribute";
+    if (const auto why = testing::AttributesBeyondThisSystem(c.attributes)) GTEST_SKIP() << *why;
     TempFolder folder;
     const std::string image = folder.Write("GAME.BIN", ImageBytes(4704, true));
     const std::string tex = folder.Write("TEAM.BIN", testing::MakeTexFile(testing::PatternBlocks(
@@ -34,22 +44,17 @@ TEST_P(Attributes, DecideWhichKindOfFileIsTaken) {
     std::uint32_t expected = 4704;
     const CheckResult imageResult = CheckImageFile(image, expected, imagePrompts);
     const CheckResult texResult = CheckCustomTexFile(tex, texPrompts);
+    ScriptedPrompts sourcePrompts;
+    const bool sourceTaken = composer::CheckTexFile(tex, sourcePrompts);
     for (const std::string& path : {image, tex})
         ::SetFileAttributesW(platform::PathFromUtf8(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 
-    if (c.imageTaken) {
-        EXPECT_EQ(imageResult, CheckResult::Accepted);
-        EXPECT_TRUE(imagePrompts.shown.empty());
-    } else {
-        EXPECT_EQ(imageResult, CheckResult::Refused);
-        ExpectSingleRefusal(imagePrompts, ImageAttributes);
-    }
-    if (c.texTaken) {
-        EXPECT_EQ(texResult, CheckResult::Accepted);
-        EXPECT_TRUE(texPrompts.shown.empty());
-    } else {
-        EXPECT_EQ(texResult, CheckResult::Refused);
-        ExpectSingleRefusal(texPrompts, TexAttributes);
+    ExpectTakenOrRefused(imageResult, imagePrompts, c.imageTaken, ImageAttributes);
+    ExpectTakenOrRefused(texResult, texPrompts, c.texTaken, TexAttributes);
+    EXPECT_EQ(sourceTaken, c.texTaken);
+    if (!c.texTaken) {
+        ASSERT_EQ(sourcePrompts.shown.size(), 1u);
+        EXPECT_EQ(sourcePrompts.shown[0].text, "Error opening file :\n" + tex + "\nInvalid File!\n");
     }
 }
 
@@ -86,18 +91,7 @@ TEST(FileError, FoundButHeldWithoutSharingEndsWithAnErrorNamingTheFile) {
     const HANDLE holder = ::CreateFileW(platform::PathFromUtf8(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    for (FileKind kind : {FileKind::Image, FileKind::Tex}) {
-        ScriptedPrompts prompts;
-        std::uint32_t expected = 4704;
-        const CheckResult result =
-            kind == FileKind::Image ? CheckImageFile(path, expected, prompts) : CheckCustomTexFile(path, prompts);
-        EXPECT_EQ(result, CheckResult::FileError);
-        ASSERT_EQ(prompts.shown.size(), 1u);
-        EXPECT_NE(prompts.shown[0].text.find(path), std::string::npos);
-        EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
-        EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
-        EXPECT_EQ(expected, 4704u);
-    }
+    ExpectFileErrorNamingTheFile(path);
     ::CloseHandle(holder);
 }
 

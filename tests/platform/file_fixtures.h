@@ -42,4 +42,12 @@ protected:
     Bytes replacement = testing::Pattern(5000, 7);
 };
 
+// A swap's work folder, "Temp", made in a fresh folder.
+class WorkFolderLock : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(CreateFolder(work)); }
+    testing::TempFolder folder;
+    fs::path work = folder.Path() / "Temp";
+};
+
 } // namespace kitloom::platform

@@ -9,13 +9,6 @@
 namespace kitloom::platform {
 namespace {
 
-TEST_F(FileStatusTest, PlainWritableFileIsNormalWithItsSize) {
-    const auto status = GetFileStatus(Write("plain.bin", 1234));
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->size, 1234u);
-    EXPECT_EQ(status->attributes, Attribute::Normal);
-}
-
 TEST_F(FileStatusTest, DotNameIsHidden) {
     EXPECT_EQ(GetFileStatus(Write(".hidden.bin", 1))->attributes, Attribute::Hidden);
 }

@@ -5,9 +5,18 @@
 #include <optional>
 
 #include "support/read_only_file.h"
+#include "support/system_quirks.h"
 
 namespace kitloom::platform {
 namespace {
+
+// Normal on POSIX; Archive on Windows, which marks every new file for backup.
+TEST_F(FileStatusTest, PlainWritableFileHasANewFilesAttributesAndItsSize) {
+    const auto status = GetFileStatus(Write("plain.bin", 1234));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size, 1234u);
+    EXPECT_EQ(status->attributes, testing::NewFileAttributes());
+}
 
 TEST_F(FileStatusTest, MissingFileHasNoStatus) { EXPECT_FALSE(GetFileStatus(folder.Path() / "nothing.bin")); }
 
@@ -92,10 +101,7 @@ TEST_F(ReplaceFile, FolderInTheWayIsRefused) {
 
 // --- Folders ---
 
-TEST(FolderLock, ExcludesASecondHolderUntilReleased) {
-    testing::TempFolder folder;
-    const fs::path work = folder.Path() / "Temp";
-    ASSERT_TRUE(CreateFolder(work));
+TEST_F(WorkFolderLock, ExcludesASecondHolderUntilReleased) {
     EXPECT_FALSE(CreateFolder(work));
     {
         auto held = FolderLock::TryAcquire(work);
@@ -109,10 +115,7 @@ TEST(FolderLock, ExcludesASecondHolderUntilReleased) {
     EXPECT_TRUE(FolderLock::TryAcquire(work));
 }
 
-TEST(FolderLock, HolderWorksInTheFolderAndMayRemoveItOnceEmpty) {
-    testing::TempFolder folder;
-    const fs::path work = folder.Path() / "Temp";
-    ASSERT_TRUE(CreateFolder(work));
+TEST_F(WorkFolderLock, HolderWorksInTheFolderAndMayRemoveItOnceEmpty) {
     auto held = FolderLock::TryAcquire(work);
     ASSERT_TRUE(held);
     const fs::path file = work / "TEX_08.BIN";

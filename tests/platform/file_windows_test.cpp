@@ -12,20 +12,11 @@
 namespace kitloom::platform {
 namespace {
 
-// Wine keeps no attribute byte of its own for a file: it reports every regular file with
-// the archive attribute, whatever was set, and a name beginning with '.' as hidden.
-constexpr const char* WineArchive = "Wine reports every regular file with the archive attribute";
+// Wine reports a name beginning with '.' as hidden, as a Unix file manager shows it.
 constexpr const char* WineDotFiles = "Wine reports names that begin with '.' as hidden";
 
 bool SetAttributes(const fs::path& path, DWORD attributes) {
     return ::SetFileAttributesW(path.c_str(), attributes) != 0;
-}
-
-TEST_F(FileStatusTest, NewFileHasTheArchiveAttributeAndItsSize) {
-    const auto status = GetFileStatus(Write("plain.bin", 1234));
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->size, 1234u);
-    EXPECT_EQ(status->attributes, Attribute::Archive);
 }
 
 TEST_F(FileStatusTest, DotNameIsNoHiddenFileHere) {
@@ -35,15 +26,14 @@ TEST_F(FileStatusTest, DotNameIsNoHiddenFileHere) {
 
 struct AttributeCase {
     const char* name;
-    DWORD set;            // for SetFileAttributesW
-    std::uint8_t byte;    // what GetFileStatus gives
-    bool needsNoArchive;  // a row Wine cannot show
+    DWORD set;         // for SetFileAttributesW
+    std::uint8_t byte; // what GetFileStatus gives
 };
 class AttributeByte : public FileStatusTest, public ::testing::WithParamInterface<AttributeCase> {};
 
 TEST_P(AttributeByte, IsTheLowByteOfTheSystemsAttributes) {
     const AttributeCase& c = GetParam();
-    if (c.needsNoArchive && testing::RunningUnderWine()) GTEST_SKIP() << WineArchive;
+    if (const auto why = testing::AttributesBeyondThisSystem(c.set)) GTEST_SKIP() << *why;
     const fs::path path = Write("file.bin", 10);
     ASSERT_TRUE(SetAttributes(path, c.set));
     const auto status = GetFileStatus(path);
@@ -57,19 +47,19 @@ INSTANTIATE_TEST_SUITE_P(
     Attributes, AttributeByte,
     ::testing::Values(
         // FILE_ATTRIBUTE_NORMAL (0x80) stands for "none of the others": the byte says 0.
-        AttributeCase{"normal", FILE_ATTRIBUTE_NORMAL, Attribute::Normal, true},
-        AttributeCase{"read_only", FILE_ATTRIBUTE_READONLY, Attribute::ReadOnly, true},
-        AttributeCase{"hidden", FILE_ATTRIBUTE_HIDDEN, Attribute::Hidden, true},
-        AttributeCase{"archive", FILE_ATTRIBUTE_ARCHIVE, Attribute::Archive, false},
+        AttributeCase{"normal", FILE_ATTRIBUTE_NORMAL, Attribute::Normal},
+        AttributeCase{"read_only", FILE_ATTRIBUTE_READONLY, Attribute::ReadOnly},
+        AttributeCase{"hidden", FILE_ATTRIBUTE_HIDDEN, Attribute::Hidden},
+        AttributeCase{"archive", FILE_ATTRIBUTE_ARCHIVE, Attribute::Archive},
         AttributeCase{"read_only_archive", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE,
-                      Attribute::ReadOnly | Attribute::Archive, false},
+                      Attribute::ReadOnly | Attribute::Archive},
         AttributeCase{"hidden_archive", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE,
-                      Attribute::Hidden | Attribute::Archive, false},
+                      Attribute::Hidden | Attribute::Archive},
         AttributeCase{"system_archive", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE,
-                      Attribute::System | Attribute::Archive, false},
+                      Attribute::System | Attribute::Archive},
         // Attributes above the low byte are not part of it.
         AttributeCase{"not_indexed_archive", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE,
-                      Attribute::Archive, false}),
+                      Attribute::Archive}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileStatusTest, SizePast4GigabytesIsWhole) {
@@ -107,29 +97,30 @@ TEST(FileSharing, ASecondWriterIsRefusedAsBusyWhileReadersMayOpen) {
     EXPECT_TRUE(File::Open(path, OpenMode::ReadWrite));
 }
 
-TEST(FileSharing, ExclusiveLockRefusesOtherLocksUntilClosed) {
+// One handle that writes and holds the exclusive lock, another that reads.
+class LockedFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteBytes(path, Bytes(100, 1));
+        writer = File::Open(path, OpenMode::ReadWrite);
+        reader = File::Open(path, OpenMode::Read);
+        ASSERT_TRUE(writer && reader);
+        ASSERT_TRUE(writer->TryLock(File::Lock::Exclusive));
+    }
     testing::TempFolder folder;
-    const fs::path path = folder.Path() / "disc.bin";
-    WriteBytes(path, Bytes(100, 1));
-    auto writer = File::Open(path, OpenMode::ReadWrite);
-    auto reader = File::Open(path, OpenMode::Read);
-    ASSERT_TRUE(writer && reader);
-    ASSERT_TRUE(writer->TryLock(File::Lock::Exclusive));
+    fs::path path = folder.Path() / "disc.bin";
+    std::optional<File> writer, reader;
+};
+
+TEST_F(LockedFile, RefusesOtherLocksUntilClosed) {
     EXPECT_FALSE(reader->TryLock(File::Lock::Shared));
     ASSERT_TRUE(writer->Close());
     EXPECT_TRUE(reader->TryLock(File::Lock::Shared));
 }
 
 // Unlike flock, a lock on Windows binds reads and writes through other handles too.
-TEST(FileSharing, ExclusiveLockKeepsOtherHandlesFromReading) {
+TEST_F(LockedFile, KeepsOtherHandlesFromReading) {
     if (testing::RunningUnderWine()) GTEST_SKIP() << "Wine's byte-range locks bar other locks, not reads or writes";
-    testing::TempFolder folder;
-    const fs::path path = folder.Path() / "disc.bin";
-    WriteBytes(path, Bytes(100, 1));
-    auto writer = File::Open(path, OpenMode::ReadWrite);
-    auto reader = File::Open(path, OpenMode::Read);
-    ASSERT_TRUE(writer && reader);
-    ASSERT_TRUE(writer->TryLock(File::Lock::Exclusive));
     Bytes out(10);
     EXPECT_EQ(reader->ReadUpTo(0, out), std::nullopt);
     ASSERT_TRUE(writer->Close());

@@ -10,11 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/program_folder.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -38,12 +38,7 @@ int About(const std::vector<std::string>& arguments) {
 int HoldFolder(const std::vector<std::string>& arguments) {
     const auto lock = platform::FolderLock::TryAcquire(platform::PathFromUtf8(arguments[2]));
     if (!lock) return Held;
-    const auto ready = platform::PathFromUtf8(arguments[3]);
-    if (!platform::File::Open(ready, platform::OpenMode::CreateNew)) return Usage;
-    const auto deadline = std::chrono::steady_clock::now() + LongestHold;
-    while (platform::FileExists(ready) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return Done;
+    return testing::SignalReadyAndWait(platform::PathFromUtf8(arguments[3]), LongestHold) ? Done : Usage;
 }
 
 } // namespace

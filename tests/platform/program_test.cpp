@@ -4,11 +4,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_fixtures.h"
 #include "platform/file.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
@@ -57,34 +57,13 @@ TEST(ProgramFolder, IsTheExecutablesFolderAndTheTitleItsNameWithoutExtension) {
 }
 
 // Another process holding a folder: a child that holds its lock until Release().
-class FolderHoldingProcess {
+class FolderHoldingProcess : public testing::HoldingChild {
 public:
-    FolderHoldingProcess(const fs::path& folder, const fs::path& readyFile) : ready(readyFile) {
-        child = std::async(std::launch::async, [folder = PathToUtf8(folder), ready = PathToUtf8(readyFile)] {
-            return RunPlatformChild(KITLOOM_PLATFORM_CHILD, {"hold-folder", folder, ready});
-        });
-        while (!FileExists(ready) && child.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-        }
-        holding = FileExists(ready);
-    }
-    ~FolderHoldingProcess() { Release(); }
-    bool Holding() const { return holding; }
-    testing::ChildResult Release() {
-        if (!child.valid()) return {};
-        RemoveFile(ready);
-        return child.get();
-    }
-
-private:
-    fs::path ready;
-    std::future<testing::ChildResult> child;
-    bool holding = false;
+    FolderHoldingProcess(const fs::path& folder, const fs::path& readyFile)
+        : HoldingChild(KITLOOM_PLATFORM_CHILD, {"hold-folder", PathToUtf8(folder), PathToUtf8(readyFile)}, readyFile) {}
 };
 
-TEST(FolderLock, AnotherProcessHoldingTheFolderExcludesUsUntilItLetsGo) {
-    testing::TempFolder folder;
-    const fs::path work = folder.Path() / "Temp";
-    ASSERT_TRUE(CreateFolder(work));
+TEST_F(WorkFolderLock, AnotherProcessHoldingTheFolderExcludesUsUntilItLetsGo) {
     FolderHoldingProcess other(work, folder.Path() / "ready");
     ASSERT_TRUE(other.Holding());
     EXPECT_FALSE(FolderLock::TryAcquire(work));
@@ -96,10 +75,7 @@ TEST(FolderLock, AnotherProcessHoldingTheFolderExcludesUsUntilItLetsGo) {
     EXPECT_TRUE(FolderLock::TryAcquire(work));
 }
 
-TEST(FolderLock, OurLockExcludesAnotherProcessUntilWeLetGo) {
-    testing::TempFolder folder;
-    const fs::path work = folder.Path() / "Temp";
-    ASSERT_TRUE(CreateFolder(work));
+TEST_F(WorkFolderLock, OurLockExcludesAnotherProcessUntilWeLetGo) {
     auto held = FolderLock::TryAcquire(work);
     ASSERT_TRUE(held);
     const testing::ChildResult refused = RunPlatformChild(KITLOOM_PLATFORM_CHILD, {"try-folder", PathToUtf8(work)});

@@ -3,6 +3,8 @@
 // and standard error captured apart, and a child that outlives its time is killed. One
 // source file per operating system (child_process_posix.cpp, child_process_windows.cpp).
 #include <chrono>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -29,5 +31,30 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
 
 // Whether a child ended through KillThisProcess.
 bool WasKilled(const ChildResult& result);
+
+// Another process that holds something (a lock) until released: the child makes
+// `readyFile` once it holds, and lets go when that file is removed, by Release() or at the
+// end of this object.
+class HoldingChild {
+public:
+    HoldingChild(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::filesystem::path& readyFile);
+    ~HoldingChild() { Release(); }
+    HoldingChild(const HoldingChild&) = delete;
+    HoldingChild& operator=(const HoldingChild&) = delete;
+
+    bool Holding() const { return holding; }
+    // How the child ended; an empty result when it was released already.
+    ChildResult Release();
+
+private:
+    std::filesystem::path ready;
+    std::future<ChildResult> child;
+    bool holding = false;
+};
+
+// The child's side: makes `readyFile`, then waits until it is removed, `longest` at most.
+// False when the file could not be made.
+bool SignalReadyAndWait(const std::filesystem::path& readyFile, std::chrono::seconds longest);
 
 } // namespace kitloom::testing

@@ -33,6 +33,14 @@ private:
     std::optional<std::string> savedSecond;
 };
 
+// The attribute byte GetFileStatus gives a plain file just written: Normal on POSIX,
+// Archive on Windows, which marks every new file for backup.
+std::uint8_t NewFileAttributes();
+
+// Why a file cannot carry the Windows attribute word `attributes` here, or nothing when it
+// can: Wine reports every regular file with the archive attribute, whatever was set.
+std::optional<std::string> AttributesBeyondThisSystem(std::uint32_t attributes);
+
 // Whether these Windows programs run under Wine rather than on Windows: where Wine's own
 // limits differ from Windows, a test skips under Wine only and names the limit. Always
 // false elsewhere.

@@ -27,6 +27,11 @@ UserTempFolderOverride::~UserTempFolderOverride() {
     else ::unsetenv("TMPDIR");
 }
 
+std::uint8_t NewFileAttributes() { return 0x00; }
+
+// POSIX files carry no attribute word; the tests that set one are Windows tests.
+std::optional<std::string> AttributesBeyondThisSystem(std::uint32_t) { return "no attribute word on POSIX"; }
+
 bool RunningUnderWine() { return false; }
 
 } // namespace kitloom::testing

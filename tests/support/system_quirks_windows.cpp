@@ -52,6 +52,14 @@ UserTempFolderOverride::~UserTempFolderOverride() {
     SetEnvironment(L"TEMP", savedSecond);
 }
 
+std::uint8_t NewFileAttributes() { return FILE_ATTRIBUTE_ARCHIVE; }
+
+std::optional<std::string> AttributesBeyondThisSystem(std::uint32_t attributes) {
+    if ((attributes & FILE_ATTRIBUTE_ARCHIVE) == 0 && RunningUnderWine())
+        return "Wine reports every regular file with the archive attribute";
+    return std::nullopt;
+}
+
 // Wine's ntdll exports wine_get_version, which Windows' never has.
 bool RunningUnderWine() {
     const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");

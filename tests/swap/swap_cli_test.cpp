@@ -1,7 +1,6 @@
 // kitloom-cli's swap commands, run as the user would run them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -9,10 +8,8 @@
 
 #include "sample/sample_image.h"
 #include "disc/disc_catalogue.h"
-#include "platform/file.h"
 #include "support/child_process.h"
 #include "support/scripted_prompts.h"
-#include "support/system_quirks.h"
 #include "support/temp_folder.h"
 
 namespace kitloom {
@@ -124,98 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"swap", "--game", "1", "--image", "x", "--read", "1", "--custom", "y", "--overwrite", "0"},
                   "excludes"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// kitloom-cli copied into a folder of its own, whose name is no ASCII: a swap works in
-// "Temp" beside the program, and in a private folder of the user's temporary folder when
-// that one cannot be had.
-class SwapWorkFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(platform::CreateFolder(home));
-        ASSERT_TRUE(platform::CreateFolder(userTemp));
-        const fs::path original(KITLOOM_CLI_PATH);
-        fs::copy_file(original, home / original.filename());
-        program = platform::PathToUtf8(home / original.filename());
-        image = folder.File("WE2000.BIN");
-        const testing::ChildResult made =
-            testing::RunChild(program, {"make-sample-image", "--game", "1", image}, std::chrono::seconds(60));
-        ASSERT_TRUE(made.exited && made.exitCode == 0) << made.err;
-    }
-
-    // Gamba Osaka's shirt over Kashima Antlers', as the user would ask for it.
-    RunResult Swap() {
-        const testing::UserTempFolderOverride temp(userTemp);
-        const testing::ChildResult run = testing::RunChild(
-            program, {"swap", "--game", "1", "--image", image, "--read", "11", "--overwrite", "0", "--yes"},
-            std::chrono::seconds(60));
-        EXPECT_TRUE(run.exited) << "signal " << run.signal << "\n" << run.err;
-        return {run.exited ? run.exitCode : -1, run.out + run.err, run.err};
-    }
-
-    std::vector<std::uint8_t> TexOnDisc(const std::string& key) {
-        testing::ScriptedPrompts prompts;
-        disc::DiscCatalogue catalogue(prompts);
-        EXPECT_TRUE(catalogue.Open(image));
-        const std::string out = folder.File("out.bin");
-        EXPECT_TRUE(catalogue.ExtractFile(key, out));
-        return testing::ReadBytes(out);
-    }
-
-    std::vector<std::string> Names(const fs::path& at) const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(at)) names.push_back(platform::PathToUtf8(entry.path().filename()));
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    testing::TempFolder folder;
-    fs::path home = folder.Path() / platform::PathFromUtf8("\xC3\x89quipe \xC3\xB1");
-    fs::path work = home / "Temp";
-    fs::path userTemp = folder.Path() / "user-temp";
-    std::string program;
-    std::string image;
-};
-
-TEST_F(SwapWorkFolder, TempBesideTheProgramIsUsedAndItsOwnFilesKept) {
-    ASSERT_TRUE(platform::CreateFolder(work));
-    testing::WriteBytes(work / "notes.txt", {'k', 'e', 'e', 'p'});
-    const RunResult swap = Swap();
-    ASSERT_EQ(swap.exitCode, 0) << swap.output;
-    EXPECT_EQ(TexOnDisc("\\BIN\\TEX_00.BIN"), sample::MakeSampleTex(11));
-    EXPECT_EQ(Names(work), std::vector<std::string>{"notes.txt"});
-    EXPECT_TRUE(fs::is_empty(userTemp));
-}
-
-TEST_F(SwapWorkFolder, TempIsMadeWhenMissingAndRemovedAfterwards) {
-    const RunResult swap = Swap();
-    ASSERT_EQ(swap.exitCode, 0) << swap.output;
-    EXPECT_EQ(TexOnDisc("\\BIN\\TEX_00.BIN"), sample::MakeSampleTex(11));
-    EXPECT_FALSE(platform::FileExists(work));
-    EXPECT_TRUE(fs::is_empty(userTemp));
-}
-
-TEST_F(SwapWorkFolder, TempHeldByAnotherKitloomSendsTheSwapToAPrivateFolder) {
-    ASSERT_TRUE(platform::CreateFolder(work));
-    // Another Kitloom in the middle of a swap: its work file and its lock on the folder.
-    testing::WriteBytes(work / "TEX_11.BIN", {'t', 'h', 'e', 'i', 'r', 's'});
-    auto theirs = platform::FolderLock::TryAcquire(work);
-    ASSERT_TRUE(theirs);
-    const RunResult swap = Swap();
-    theirs.reset();
-    ASSERT_EQ(swap.exitCode, 0) << swap.output;
-    EXPECT_EQ(TexOnDisc("\\BIN\\TEX_00.BIN"), sample::MakeSampleTex(11));
-    EXPECT_EQ(testing::ReadBytes(work / "TEX_11.BIN"), (std::vector<std::uint8_t>{'t', 'h', 'e', 'i', 'r', 's'}));
-    EXPECT_TRUE(fs::is_empty(userTemp)) << "the private folder is removed";
-}
-
-TEST_F(SwapWorkFolder, AFileCalledTempSendsTheSwapToAPrivateFolder) {
-    testing::WriteBytes(work, {'m', 'i', 'n', 'e'});
-    const RunResult swap = Swap();
-    ASSERT_EQ(swap.exitCode, 0) << swap.output;
-    EXPECT_EQ(TexOnDisc("\\BIN\\TEX_00.BIN"), sample::MakeSampleTex(11));
-    EXPECT_EQ(testing::ReadBytes(work), (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}));
-    EXPECT_TRUE(fs::is_empty(userTemp));
-}
 
 TEST(TeamsCommand, ListsIndexFileAndName) {
     const RunResult result = RunCli({"teams", "0"});

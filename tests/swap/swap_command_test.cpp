@@ -226,7 +226,9 @@ TEST_P(SwapOversize, IsRefusedAloneAndNamesWhatTheUserChose) {
     const std::string chosen = GetParam().custom ? request.customTexPath : "\\BIN\\TEX_00.BIN";
     EXPECT_EQ(texts[1].rfind("The file " + chosen + " (", 0), 0u) << texts[1];
     EXPECT_NE(texts[1].find("is larger than the room of \\BIN\\TEX_01.BIN"), std::string::npos) << texts[1];
-    EXPECT_EQ(texts[1].find("Temp"), std::string::npos) << texts[1];
+    // The work folder by its path: on Windows the user's own temporary folder is called
+    // Temp too, and the custom file lies in it here.
+    EXPECT_EQ(texts[1].find(workFolder), std::string::npos) << texts[1];
     EXPECT_EQ(ReadBytes(image), original);
     EXPECT_FALSE(fs::exists(workFolder));
 }
