@@ -7,10 +7,16 @@
 # message holds a path whose separators could differ.
 #
 # Usage: same_bytes.sh LINUX_CLI WINDOWS_CLI WINE_RUNNER
-# Exit status 77 (skipped) when there is no Windows build or no Wine.
+# Both builds register it: the Linux build with the Windows build's program, the Windows
+# build with the Linux build's, so whichever is tested second compares the two.
+# Exit status 77 (skipped) when the other build or Wine is missing.
 set -uo pipefail
 linux=$1 windows=$2 wine=$3
 
+if [ ! -x "$linux" ]; then
+  echo "no Linux build at $linux (make build): skipped"
+  exit 77
+fi
 if [ ! -f "$windows" ]; then
   echo "no Windows build at $windows (make windows): skipped"
   exit 77
@@ -19,6 +25,10 @@ if ! "$wine" --version >/dev/null 2>&1; then
   echo "no Wine to run $windows: skipped"
   exit 77
 fi
+
+# A first start makes Wine's prefix if there is none yet, and says so on stderr; that is
+# not what the steps compare.
+"$wine" "$windows" --version >/dev/null 2>&1 || true
 
 # Each side runs in a folder of its own.
 linux=$(realpath "$linux") windows=$(realpath "$windows") wine=$(realpath "$wine")
