@@ -36,8 +36,10 @@ std::vector<std::uint8_t> InputFromImageBlocks(std::span<const std::uint8_t> ima
 }
 
 std::vector<std::uint8_t> InputFromRawImage(std::span<const std::uint8_t> image) {
-    std::vector<std::uint8_t> input{0};
-    input.insert(input.end(), image.begin(), image.end());
+    // Sized once and copied into: GCC 12 misreads inserting into a one-byte vector at -O3
+    // (-Warray-bounds).
+    std::vector<std::uint8_t> input(image.size() + 1, 0);
+    std::copy(image.begin(), image.end(), input.begin() + 1);
     return input;
 }
 
