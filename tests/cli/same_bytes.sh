@@ -67,6 +67,8 @@ step teams teams 1
 step make make-sample-image --game 1 sample.bin
 same sample.bin
 step check-image check-image 1 sample.bin
+# The wrong game's size: a question with nobody at a terminal to answer it.
+step check-image-other check-image 0 sample.bin
 step ls ls sample.bin
 step extract-08 extract sample.bin /BIN/TEX_08.BIN jubilo.tex
 step extract-05 extract sample.bin /BIN/TEX_05.BIN kawasaki.tex
