@@ -238,7 +238,7 @@ std::vector<std::string> ReadOnlyImage(Workbench& bench) {
     const std::string image = bench.Write("image.bin", bench.StandardImage());
     const std::string source = bench.Write("new.tex", Workbench::Tex());
     bench.readOnly = std::make_unique<ReadOnlyFile>(image);
-    if (!bench.readOnly->Active()) bench.skipReason = "this file system or user cannot make a file read-only";
+    if (!bench.readOnly->Active()) bench.skipReason = bench.readOnly->WhyNot();
     return {"insert", image, "/BIN/TEX_00.BIN", source};
 }
 

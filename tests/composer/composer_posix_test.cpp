@@ -23,7 +23,7 @@ TEST(CheckTexFile, ReadOnlyFileIsAccepted) {
     const std::string path = folder.File("TEX_02.BIN");
     testing::WriteBytes(path, testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 3)));
     const testing::ReadOnlyFile readOnly(path);
-    if (!readOnly.Active()) GTEST_SKIP() << "cannot make a file read-only here";
+    if (!readOnly.Active()) GTEST_SKIP() << readOnly.WhyNot();
     testing::ScriptedPrompts prompts;
     EXPECT_TRUE(CheckTexFile(path, prompts));
     EXPECT_TRUE(prompts.shown.empty());

@@ -229,7 +229,7 @@ protected:
 
 TEST_F(InsertIntoFile, ReportsAReadOnlyImageAndChangesNothing) {
     const testing::ReadOnlyFile readOnly(file);
-    if (!readOnly.Active()) GTEST_SKIP() << "cannot make a file read-only here";
+    if (!readOnly.Active()) GTEST_SKIP() << readOnly.WhyNot();
     EXPECT_FALSE(InsertBytes("\\BIN\\TEX_00.BIN", testing::Pattern(5000, 9)));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error reading " + file});
     EXPECT_EQ(ReadBytes(file), before);

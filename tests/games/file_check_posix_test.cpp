@@ -14,7 +14,7 @@ TEST(Refusals, ReadOnlyImageIsRefusedButAReadOnlyTexFileIsTaken) {
     const std::string image = folder.Write("RO.BIN", ImageBytes(4704, true));
     const std::string texPath = folder.Write("RO_TEX.BIN", tex);
     testing::ReadOnlyFile readOnlyImage(image), readOnlyTex(texPath);
-    if (!readOnlyImage.Active() || !readOnlyTex.Active()) GTEST_SKIP() << "cannot make a file read-only here";
+    if (!readOnlyImage.Active() || !readOnlyTex.Active()) GTEST_SKIP() << readOnlyImage.WhyNot();
     ScriptedPrompts imagePrompts, texPrompts;
     EXPECT_EQ(Check(FileKind::Image, image, imagePrompts), CheckResult::Refused);
     ExpectSingleRefusal(imagePrompts, ImageAttributes);

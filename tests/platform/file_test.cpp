@@ -82,7 +82,7 @@ TEST_F(ReplaceFile, ReadOnlyTargetIsRefusedAndLeftAsItWas) {
     const Bytes old{1, 2, 3};
     WriteBytes(target, old);
     const testing::ReadOnlyFile readOnly(PathToUtf8(target));
-    if (!readOnly.Active()) GTEST_SKIP() << "cannot make a file read-only here";
+    if (!readOnly.Active()) GTEST_SKIP() << readOnly.WhyNot();
     std::error_code error;
     EXPECT_FALSE(ReplaceFileAtomically(target, replacement, error));
     EXPECT_EQ(error, std::errc::permission_denied);

@@ -2,6 +2,8 @@
 // sharing mode that turns a second writer away, enforced locks, offsets past 4 GB and
 // what a replacement keeps of the file it replaces.
 #include <windows.h>
+// windows.h makes ReplaceFile a name for ReplaceFileW; here it is the tests' fixture.
+#undef ReplaceFile
 
 #include <cstdint>
 #include <optional>
@@ -149,6 +151,21 @@ TEST_F(ReplaceFile, ReplacedFileKeepsItsHiddenAndArchiveAttributes) {
     ASSERT_TRUE(ReplaceFileAtomically(target, replacement, error)) << error.message();
     EXPECT_EQ(ReadBytes(target), replacement);
     EXPECT_EQ(GetFileStatus(target)->attributes, Attribute::Hidden | Attribute::Archive);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
+}
+
+// The replacement looks at the attribute itself, so the refusal holds whoever runs it: an
+// administrator (or Wine run as root) may open the file for writing all the same.
+TEST_F(ReplaceFile, ReadOnlyAttributeIsRefusedWhoeverRunsIt) {
+    const Bytes old{1, 2, 3};
+    WriteBytes(target, old);
+    ASSERT_TRUE(SetAttributes(target, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    std::error_code error;
+    const bool replaced = ReplaceFileAtomically(target, replacement, error);
+    SetAttributes(target, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(error, std::errc::permission_denied);
+    EXPECT_EQ(ReadBytes(target), old);
     EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
 }
 

@@ -20,6 +20,11 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) : path(platform::PathFromUtf
     active = !error;
 }
 
+std::string ReadOnlyFile::WhyNot() const {
+    if (active) return {};
+    return IgnoresFilePermissions() ? WhyPermissionsAreIgnored() : "the file's permissions could not be changed";
+}
+
 ReadOnlyFile::~ReadOnlyFile() {
     if (immutable) {
         SetImmutable(path, false);

@@ -17,6 +17,8 @@ public:
 
     // False when this file system or this process can't make the file read-only.
     bool Active() const { return active; }
+    // Why not, for a skipped test's message; empty when Active().
+    std::string WhyNot() const;
 
 private:
     std::filesystem::path path;
@@ -31,5 +33,7 @@ bool IgnoresFilePermissions();
 // Sets or clears the flag that keeps even such a process from writing the file; false
 // where there is none or it cannot be changed.
 bool SetImmutable(const std::filesystem::path& path, bool on);
+// Who such a process is, and what would stop it, for messages.
+std::string WhyPermissionsAreIgnored();
 
 } // namespace kitloom::testing

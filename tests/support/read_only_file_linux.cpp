@@ -9,6 +9,10 @@ namespace kitloom::testing {
 
 bool IgnoresFilePermissions() { return ::geteuid() == 0; }
 
+std::string WhyPermissionsAreIgnored() {
+    return "root may write any file, and this file system has no immutable flag to stop it";
+}
+
 bool SetImmutable(const std::filesystem::path& path, bool on) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

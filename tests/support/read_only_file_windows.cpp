@@ -36,6 +36,10 @@ bool IgnoresFilePermissions() {
     return ignored;
 }
 
+std::string WhyPermissionsAreIgnored() {
+    return "Wine run as root writes a file whatever its read-only attribute says";
+}
+
 bool SetImmutable(const std::filesystem::path&, bool) { return false; }
 
 } // namespace kitloom::testing

@@ -288,7 +288,7 @@ TEST_F(SwapCommand, WorkFileOfASwapRunningElsewhereIsLeftAlone) {
 
 TEST_F(SwapCommand, ReadOnlyImageIsReportedAndUnchanged) {
     readOnly = std::make_unique<testing::ReadOnlyFile>(image);
-    if (!readOnly->Active()) GTEST_SKIP() << "cannot make a file read-only for root here";
+    if (!readOnly->Active()) GTEST_SKIP() << readOnly->WhyNot();
     EXPECT_FALSE(Run(Request(1, 1)));
     const auto texts = prompts.Texts();
     ASSERT_GE(texts.size(), 2u);
