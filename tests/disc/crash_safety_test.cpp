@@ -169,10 +169,15 @@ TEST_F(CrashSafety, AJournalOfAnotherImageSizeIsLeftAloneAndBlocksWriting) {
     ASSERT_TRUE(catalogue.Open(path));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text,
-              "A journal of an interrupted change lies beside this image, but it belongs to an image of another size. "
-              "It was left alone, and the image will not be changed while it is there.\n" +
+              "A journal of an interrupted change lies beside this image, but it belongs to another image or another "
+              "size of this one. It was left alone, and this image will not be changed while it is there. If no "
+              "Kitloom is running on this image and you did not just copy it from elsewhere, the journal can be "
+              "removed:\n" +
                   JournalPath(path));
     EXPECT_FALSE(catalogue.InsertFile(key, source));
+    // Said once for the whole use of the catalogue, however often it looks again.
+    EXPECT_TRUE(catalogue.ExtractFile(key, folder.File("out.tex")));
+    EXPECT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(ReadBytes(path), grown);
     EXPECT_EQ(ReadBytes(JournalPath(path)), journal);
 }
