@@ -12,6 +12,7 @@
 
 #include "composer/composer_window.h"
 #include "platform/compact_path.h"
+#include "swap/health_progress_dialog.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
 #include "widgets/qt_string_table.h"
@@ -224,11 +225,17 @@ void MainWindow::ShowInformations() {
 
 void MainWindow::MakeShirt() { composer::OpenComposer(this, prompts, fileDialogs); }
 
+void MainWindow::VerifyChosenImage() { RunHealthAction(HealthAction::Verify, this, imageAccepted ? imagePath : "", prompts); }
+
+void MainWindow::RepairChosenImage() { RunHealthAction(HealthAction::Repair, this, imageAccepted ? imagePath : "", prompts); }
+
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     const QString text = InformationsMenuText();
     if (text.isEmpty()) return;
     QMenu menu(this);
     menu.addAction(text, this, &MainWindow::ShowInformations);
+    menu.addAction(widgets::LoadString(StringId::VerifyImageMenu), this, &MainWindow::VerifyChosenImage)->setEnabled(imageAccepted);
+    menu.addAction(widgets::LoadString(StringId::RepairImageMenu), this, &MainWindow::RepairChosenImage)->setEnabled(imageAccepted);
     menu.exec(event->globalPos());
 }
 

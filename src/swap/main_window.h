@@ -36,6 +36,9 @@ public:
     void OnProceed();
     void ShowInformations();
     void MakeShirt();
+    // From the context menu, on the chosen image.
+    void VerifyChosenImage();
+    void RepairChosenImage();
 
     // Checks a chosen file; declining an image also clears the image selection.
     bool ValidateFile(games::FileKind kind, const std::string& path);
