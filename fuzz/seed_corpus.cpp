@@ -119,7 +119,9 @@ std::vector<ByteVector> RecoverySeeds() {
     using sample::JournalRange;
     constexpr std::uint8_t EightSectors = 7, FourAndAPart = 0x13;
     constexpr std::size_t SectorBytes = 2352;
-    const auto range = [](std::uint64_t sector, std::uint8_t seed) { return JournalRange{sector * SectorBytes, Filled(SectorBytes, seed), {}}; };
+    const auto range = [](std::uint64_t sector, std::uint8_t seed) {
+        return JournalRange{sector * SectorBytes, Filled(SectorBytes, seed), {}};
+    };
     const auto unsealed = [](const JournalFields& fields) {
         ByteVector journal = sample::EncodeJournal(fields);
         journal.resize(journal.size() - 4);

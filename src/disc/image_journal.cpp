@@ -108,7 +108,10 @@ JournalCheck CheckJournal(ByteSpan journal, std::uint64_t imageSize) {
     std::size_t at = JournalOffset::HeaderSize;
     // Each range takes bytes of the journal, so a count of billions ends with the bytes.
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::string number = std::to_string(i + 1);
+        const auto refuse = [&](StringId problem) {
+            check.problem = Text(problem, std::to_string(i + 1));
+            return check;
+        };
         if (end - at < RangeOffset::HeaderSize) {
             check.problem = Text(StringId::JournalCountDisagrees, countText);
             return check;
@@ -119,16 +122,13 @@ JournalCheck CheckJournal(ByteSpan journal, std::uint64_t imageSize) {
         range.at = at + RangeOffset::HeaderSize;
         const std::uint64_t earliest = check.ranges.empty() ? 0 : check.ranges.back().offset + Sector::RawSize;
         const RangeProblem problem = CheckRange(range.offset, range.length, imageSize, earliest);
-        if (problem == RangeProblem::None && end - range.at < range.length) {
-            check.problem = Text(StringId::JournalRangeCutShort, number);
-            return check;
-        }
         switch (problem) {
         case RangeProblem::None: break;
-        case RangeProblem::NotOneSector: check.problem = Text(StringId::JournalRangeNotOneSector, number); return check;
-        case RangeProblem::PastTheEnd: check.problem = Text(StringId::JournalRangePastTheEnd, number); return check;
-        case RangeProblem::OutOfOrder: check.problem = Text(StringId::JournalRangeOutOfOrder, number); return check;
+        case RangeProblem::NotOneSector: return refuse(StringId::JournalRangeNotOneSector);
+        case RangeProblem::PastTheEnd: return refuse(StringId::JournalRangePastTheEnd);
+        case RangeProblem::OutOfOrder: return refuse(StringId::JournalRangeOutOfOrder);
         }
+        if (end - range.at < range.length) return refuse(StringId::JournalRangeCutShort);
         check.ranges.push_back(range);
         at = range.at + range.length;
     }

@@ -22,18 +22,6 @@ using platform::StringId;
 // Sectors read back at a time to be mended.
 constexpr std::size_t SectorsPerRead = 64;
 
-// The store's image as the scan reads it.
-class ImageScanSource : public ScanSource {
-public:
-    ImageScanSource(disc::SectorSource& image, std::uint64_t size) : image(image), size(size) {}
-    std::uint64_t Size() const override { return size; }
-    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return image.ReadAt(offset, out); }
-
-private:
-    disc::SectorSource& image;
-    std::uint64_t size;
-};
-
 void TellWhyNotWritable(const std::string& imagePath, platform::Prompts& prompts) {
     const auto status = platform::GetFileStatus(platform::PathFromUtf8(imagePath));
     if (!status) {
@@ -175,7 +163,7 @@ std::optional<RepairResult> RepairImage(disc::ImageStore& store, platform::Promp
         stopAsked = stopAsked || !goOn;
         return goOn;
     };
-    ImageScanSource source(*image, *size);
+    ReaderSource<disc::SectorSource> source(*image, *size);
     auto found = VerifyHeldImage(imagePath, source, prompts, watched, options.scan);
     if (!found) return std::nullopt;
 

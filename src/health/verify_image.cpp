@@ -17,18 +17,6 @@ using platform::FormatString;
 using platform::Icon;
 using platform::StringId;
 
-class FileSource : public ScanSource {
-public:
-    FileSource(platform::File& file, std::uint64_t size) : file(file), size(size) {}
-    std::uint64_t Size() const override { return size; }
-    // Positioned reads: safe from several threads at once.
-    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return file.ReadAt(offset, out); }
-
-private:
-    platform::File& file;
-    std::uint64_t size;
-};
-
 // Keeps what the catalogue would have shown; verify gives its own reasons.
 class QuietPrompts : public platform::Prompts {
 public:
@@ -190,7 +178,8 @@ std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::
         prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, "its size cannot be read"}), Icon::Error);
         return std::nullopt;
     }
-    FileSource source(*file, *size);
+    // Positioned reads: safe from several threads at once.
+    ReaderSource<platform::File> source(*file, *size);
     if (TellIfNoRawImage(source, imagePath, prompts)) return std::nullopt;
     if (!file->TryLock(platform::File::Lock::Shared)) {
         prompts.Message(FormatString(StringId::HealthImageInUse, {imagePath}), Icon::Error);

@@ -21,8 +21,8 @@ constexpr int ProgressSteps = 1000;
 class HealthProgressDialog : public platform::Prompts {
 public:
     HealthProgressDialog(QWidget* parent, StringId label, const std::string& imagePath, platform::Prompts& prompts)
-        : dialog(QString::fromStdString(platform::FormatString(label, {imagePath})), widgets::LoadString(StringId::ProgressCancel),
-                 0, ProgressSteps, parent),
+        : dialog(QString::fromStdString(platform::FormatString(label, {imagePath})),
+                 widgets::LoadString(StringId::ProgressCancel), 0, ProgressSteps, parent),
           prompts(prompts) {
         dialog.setWindowTitle(QString::fromStdString(platform::ApplicationTitle()));
         dialog.setWindowModality(Qt::WindowModal);

@@ -225,17 +225,24 @@ void MainWindow::ShowInformations() {
 
 void MainWindow::MakeShirt() { composer::OpenComposer(this, prompts, fileDialogs); }
 
-void MainWindow::VerifyChosenImage() { RunHealthAction(HealthAction::Verify, this, imageAccepted ? imagePath : "", prompts); }
+void MainWindow::VerifyChosenImage() {
+    RunHealthAction(HealthAction::Verify, this, imageAccepted ? imagePath : "", prompts);
+}
 
-void MainWindow::RepairChosenImage() { RunHealthAction(HealthAction::Repair, this, imageAccepted ? imagePath : "", prompts); }
+void MainWindow::RepairChosenImage() {
+    RunHealthAction(HealthAction::Repair, this, imageAccepted ? imagePath : "", prompts);
+}
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     const QString text = InformationsMenuText();
     if (text.isEmpty()) return;
     QMenu menu(this);
     menu.addAction(text, this, &MainWindow::ShowInformations);
-    menu.addAction(widgets::LoadString(StringId::VerifyImageMenu), this, &MainWindow::VerifyChosenImage)->setEnabled(imageAccepted);
-    menu.addAction(widgets::LoadString(StringId::RepairImageMenu), this, &MainWindow::RepairChosenImage)->setEnabled(imageAccepted);
+    // The image checks work on the chosen image, so they wait for one.
+    menu.addAction(widgets::LoadString(StringId::VerifyImageMenu), this, &MainWindow::VerifyChosenImage)
+        ->setEnabled(imageAccepted);
+    menu.addAction(widgets::LoadString(StringId::RepairImageMenu), this, &MainWindow::RepairChosenImage)
+        ->setEnabled(imageAccepted);
     menu.exec(event->globalPos());
 }
 

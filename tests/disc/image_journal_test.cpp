@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         JournalCase{"LargerThanAnyJournalOfTheImage",
                     [] {
                         JournalFields fields{ImageSize, {}, std::nullopt};
-                        for (std::uint64_t sector = 0; sector <= ImageSectors; ++sector) fields.ranges.push_back(Original(sector % ImageSectors, 1));
+                        for (std::uint64_t sector = 0; sector <= ImageSectors; ++sector)
+                            fields.ranges.push_back(Original(sector % ImageSectors, 1));
                         return sample::EncodeJournal(fields);
                     },
                     RecoveryOutcome::Failed, {"could not be read or applied", "disc.bin.kitloom-journal"}}),

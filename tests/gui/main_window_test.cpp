@@ -83,7 +83,6 @@ private Q_SLOTS:
     void ProceedSwapsTheShirtsInTheImage();
     void ProceedFromACustomFile();
     void InformationsOpensTheMainHelp();
-    void ContextMenuOffersTheImageChecksOnceAnImageIsChosen_data();
     void ContextMenuOffersTheImageChecksOnceAnImageIsChosen();
     void VerifyTellsTheDamagedFile();
     void RepairAsksMendsAndAVerifyAfterIsClean();
@@ -552,20 +551,17 @@ void MainWindowTest::InformationsOpensTheMainHelp() {
     QVERIFY(prompts.shown.empty());
 }
 
-void MainWindowTest::ContextMenuOffersTheImageChecksOnceAnImageIsChosen_data() {
-    QTest::addColumn<bool>("withImage");
-    QTest::newRow("no image chosen") << false;
-    QTest::newRow("image chosen") << true;
-}
-
 void MainWindowTest::ContextMenuOffersTheImageChecksOnceAnImageIsChosen() {
-    QFETCH(bool, withImage);
-    if (withImage) AcceptImage(game0Image);
-    QList<bool> enabled;
-    WithContextMenu([&](QMenu& menu) {
-        for (QAction* action : menu.actions()) enabled << action->isEnabled();
-    });
-    QCOMPARE(enabled, (QList<bool>{true, withImage, withImage}));
+    const auto enabledEntries = [this] {
+        QList<bool> enabled;
+        WithContextMenu([&](QMenu& menu) {
+            for (QAction* action : menu.actions()) enabled << action->isEnabled();
+        });
+        return enabled;
+    };
+    QCOMPARE(enabledEntries(), (QList<bool>{true, false, false}));
+    AcceptImage(game0Image);
+    QCOMPARE(enabledEntries(), (QList<bool>{true, true, true}));
 }
 
 void MainWindowTest::VerifyTellsTheDamagedFile() {

@@ -85,9 +85,10 @@ TEST_P(HealthCli, PrintsWhatItFoundAndEndsWithItsStatus) {
 }
 
 const std::string EdcAndEcc = "Form 1 EDC wrong, Form 1 ECC (P/Q parity) wrong";
+const std::string Asked = "Repair will write fresh EDC/ECC into ";
 
 INSTANTIATE_TEST_SUITE_P(
-    Verify, HealthCli,
+    Images, HealthCli,
     ::testing::Values(
         // No progress on stderr when it is no terminal.
         CliCase{"SoundImage",
@@ -187,15 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"none.bin: no such file."}},
         CliCase{"NoImageGiven", [](Workbench&) { return Arranged{{"verify"}, {}}; }, 2, {}, {"IMAGE is required"}},
         CliCase{"UnknownOption", [](Workbench& b) { return Arranged{{"verify", "--repair", b.Image()}, {}}; }, 2, {},
-                {"--repair"}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-const std::string Asked = "Repair will write fresh EDC/ECC into ";
-
-INSTANTIATE_TEST_SUITE_P(
-    Repair, HealthCli,
-    ::testing::Values(
-        CliCase{"StaleFileRepairedOnYes",
+                {"--repair"}},
+        CliCase{"RepairStaleFileOnYes",
                 [](Workbench& b) {
                     const std::uint64_t sector = b.At("\\BIN\\TEX_01.BIN", 1);
                     b.Stale(sector);
@@ -207,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"  1  Form 1 EDC wrong\n", "Repaired 1 sector: fresh EDC/ECC, data as it was.\n"},
                 {Asked + "1 sector of ", "  \\BIN\\TEX_01.BIN: 1 sector (", "Repair these sectors?\n> yes\n"},
                 {"Left as found"}},
-        CliCase{"StaleDirectoryAndFileOnY",
+        CliCase{"RepairStaleDirectoryAndFileOnY",
                 [](Workbench& b) {
                     const std::uint64_t directory = b.At("\\BIN"), file = b.At("\\BIN\\TEX_00.BIN", 2);
                     b.Stale(directory);
@@ -220,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 {"Repaired 2 sectors: fresh EDC/ECC, data as it was.\n"},
                 {Asked + "2 sectors of ", "> yes\n"}},
-        CliCase{"DeclinedOnNo",
+        CliCase{"RepairDeclinedOnNo",
                 [](Workbench& b) {
                     b.Stale(b.At("\\BIN\\TEX_01.BIN"));
                     return Arranged{{"repair", "--no", b.Image()}, {}, b.disc.image};
@@ -228,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {"Sectors to repair, by file:\n", "Repair declined: nothing was written.\n"},
                 {Asked, "> no\n"}},
-        CliCase{"NoTerminalAndNoFlagIsNo",
+        CliCase{"RepairWithNoTerminalAndNoFlagIsNo",
                 [](Workbench& b) {
                     b.Stale(b.At("\\BIN\\TEX_01.BIN"));
                     return Arranged{{"repair", b.Image()}, {}, b.disc.image};
@@ -236,13 +230,13 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {"Repair declined: nothing was written.\n"},
                 {Asked, "> no (no terminal to ask; pass --yes to agree)\n"}},
-        CliCase{"NothingToDo",
+        CliCase{"RepairWithNothingToDo",
                 [](Workbench& b) { return Arranged{{"repair", "--yes", b.Image()}, {}, b.disc.image}; },
                 0,
                 {"Nothing to repair: no sector has codes that fresh ones would mend. Nothing was written.\n"},
                 {},
                 {"Sectors to repair", "Left as found"}},
-        CliCase{"OnlyWhatRepairCannotMend",
+        CliCase{"RepairOfOnlyWhatItCannotMend",
                 [](Workbench& b) {
                     const std::uint64_t sync = b.At("\\BIN\\TEX_00.BIN"), address = b.At("\\SYSTEM.CNF");
                     b.disc.Sector(sync)[3] ^= 0xFF;
@@ -260,14 +254,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Nothing to repair: no sector has codes that fresh ones would mend. Nothing was written.\n",
                  "Left as found, as repair cannot mend them: 3 sectors.\n"},
                 {}},
-        CliCase{"BothAnswers", [](Workbench& b) { return Arranged{{"repair", "--yes", "--no", b.Image()}, {}, b.disc.image}; },
+        CliCase{"RepairGivenBothAnswers", [](Workbench& b) { return Arranged{{"repair", "--yes", "--no", b.Image()}, {}, b.disc.image}; },
                 2, {}, {"excludes"}},
-        CliCase{"NoImageGiven", [](Workbench&) { return Arranged{{"repair", "--yes"}, {}}; }, 2, {}, {"IMAGE is required"}},
-        CliCase{"MissingFile", [](Workbench& b) { return Arranged{{"repair", "--yes", b.folder.File("none.bin")}, {}}; }, 1,
+        CliCase{"RepairWithNoImageGiven", [](Workbench&) { return Arranged{{"repair", "--yes"}, {}}; }, 2, {}, {"IMAGE is required"}},
+        CliCase{"RepairOfAMissingFile", [](Workbench& b) { return Arranged{{"repair", "--yes", b.folder.File("none.bin")}, {}}; }, 1,
                 {}, {"none.bin: no such file."}},
-        CliCase{"Folder", [](Workbench& b) { return Arranged{{"repair", "--yes", b.folder.File("")}, {}}; }, 1, {},
+        CliCase{"RepairOfAFolder", [](Workbench& b) { return Arranged{{"repair", "--yes", b.folder.File("")}, {}}; }, 1, {},
                 {"is a folder, not a disc image."}},
-        CliCase{"EmptyFile", [](Workbench& b) { return Arranged{{"repair", "--yes", b.folder.Write("empty.bin", {})}, {}}; },
+        CliCase{"RepairOfAnEmptyFile", [](Workbench& b) { return Arranged{{"repair", "--yes", b.folder.Write("empty.bin", {})}, {}}; },
                 1, {}, {"empty.bin is empty"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

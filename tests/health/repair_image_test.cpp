@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "volume descriptors"},
         RepairCase{"StalePathTable", [](TestDisc& d, Sectors& mended, Sectors&) { mended = {Stale(d, 18, 1000)}; },
                    "outside any file"},
-        RepairCase{"StaleForm2Edc", [](TestDisc& d, Sectors& mended, Sectors&) { mended = {Stale(d, At(d, "\\XA\\MUSIC.XA", 1), 2200)}; },
+        RepairCase{"StaleForm2Edc",
+                   [](TestDisc& d, Sectors& mended, Sectors&) { mended = {Stale(d, At(d, "\\XA\\MUSIC.XA", 1), 2200)}; },
                    "\\XA\\MUSIC.XA"},
         RepairCase{"StaleNextToABadSync",
                    [](TestDisc& d, Sectors& mended, Sectors& left) {
