@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QLabel>
 
-#include "platform/compact_path.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
+#include "widgets/qt_dropped_file.h"
+#include "widgets/qt_path_label.h"
 #include "widgets/qt_string_table.h"
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
@@ -79,8 +81,6 @@ ComposerWindow::ComposerWindow(platform::Prompts& prompts, platform::FileDialogs
         connect(row.fileButton, &QAbstractButton::clicked, this,
                 [this, slot] { ChooseComponent(slot, Slots[slot].dialogTitle); });
         if (row.part) {
-            // The arrows are worked with the mouse; they take no place in the tab order.
-            row.part->spinner->setFocusPolicy(Qt::NoFocus);
             connect(row.part->spinner, &widgets::UpDownWidget::StepRequested, this,
                     [this, slot](int step) { StepPart(slot, Slots[slot].highestPart, step); });
         }
@@ -97,6 +97,8 @@ ComposerWindow::ComposerWindow(platform::Prompts& prompts, platform::FileDialogs
     tips->AddTip(informationsButton, StringId::ComposerInformationsTip);
     tips->AddTip(mainMenuButton, StringId::MainMenuTip);
 
+    // A TEX file dropped on a row's file label or button is chosen for that row.
+    setAcceptDrops(true);
     newFileButton->setFocus();
 }
 
@@ -108,15 +110,17 @@ void ComposerWindow::EnableRow(const RowControls& row) {
 }
 
 void ComposerWindow::RefreshLabels() {
-    newFileLabel->setText(inputs.newFilePath.empty()
-                              ? widgets::LoadString(StringId::NoNewFile)
-                              : Qs(platform::CompactPath(inputs.newFilePath, NewFileLabelLimit)));
+    const auto show = [](QLabel& label, const std::string& path, std::size_t limit, StringId placeholder) {
+        if (path.empty())
+            label.setText(widgets::LoadString(placeholder));
+        else
+            widgets::ShowPath(label, path, limit);
+    };
+    show(*newFileLabel, inputs.newFilePath, NewFileLabelLimit, StringId::NoNewFile);
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
         const ComponentSlot& state = inputs.components[slot];
         const RowControls& row = rows[slot];
-        row.fileLabel->setText(state.sourcePath.empty()
-                                   ? widgets::LoadString(StringId::NoSourceFile)
-                                   : Qs(platform::CompactPath(state.sourcePath, SourceLabelLimit)));
+        show(*row.fileLabel, state.sourcePath, SourceLabelLimit, StringId::NoSourceFile);
         if (row.part) row.part->label->setText(Qs(state.partName));
     }
     // The box is only a one-shot request; every refresh shows it unticked again.
@@ -137,10 +141,14 @@ void ComposerWindow::ChooseNewFile() {
 
 void ComposerWindow::ChooseComponent(std::size_t slot, const std::string& titleText) {
     if (slot >= SlotCount) return;
-    const auto chosen = fileDialogs.OpenFile({titleText, Text(StringId::TexFilter), "", ""});
-    if (!chosen) return;
+    if (const auto chosen = fileDialogs.OpenFile({titleText, Text(StringId::TexFilter), "", ""}))
+        UseComponent(slot, *chosen);
+}
+
+void ComposerWindow::UseComponent(std::size_t slot, const std::string& path) {
+    if (slot >= SlotCount) return;
     ComponentSlot& state = inputs.components[slot];
-    state.sourcePath = *chosen;
+    state.sourcePath = path;
     if (!CheckTexFile(state.sourcePath, prompts)) {
         // The rejected path stays stored and shows at the next refresh; Make File refuses.
         state.valid = false;
@@ -155,6 +163,37 @@ void ComposerWindow::ChooseComponent(std::size_t slot, const std::string& titleT
     RefreshLabels();
     tips->AddTip(rows[slot].fileLabel, Qs(state.sourcePath));
     state.valid = true;
+}
+
+std::optional<std::size_t> ComposerWindow::DropRowAt(QPoint point) const {
+    for (std::size_t slot = 0; slot < SlotCount; ++slot) {
+        const RowControls& row = rows[slot];
+        // A row takes a file only once its button could choose one.
+        if (row.fileButton->isEnabled() &&
+            (row.fileLabel->geometry().contains(point) || row.fileButton->geometry().contains(point)))
+            return slot;
+    }
+    return std::nullopt;
+}
+
+void ComposerWindow::dragEnterEvent(QDragEnterEvent* event) {
+    // Where it may land is for the moves to say.
+    if (widgets::DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void ComposerWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (widgets::DroppedFile(event->mimeData()) && DropRowAt(event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ComposerWindow::dropEvent(QDropEvent* event) {
+    const auto dropped = widgets::DroppedFile(event->mimeData());
+    const auto slot = DropRowAt(event->position().toPoint());
+    if (!dropped || !slot) return;
+    event->acceptProposedAction();
+    UseComponent(*slot, *dropped);
 }
 
 void ComposerWindow::UseSameFileForAll(const std::string& path) {

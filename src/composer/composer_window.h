@@ -4,6 +4,7 @@
 // Message boxes and file dialogs come in through the platform interfaces so that tests
 // can script them.
 #include <QDialog>
+#include <QPoint>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
     void RefreshLabels();
     void ChooseNewFile();
     void ChooseComponent(std::size_t slot, const std::string& titleText);
+    // What choosing a slot's file does once its path is known: from the row's file dialog,
+    // or a file dropped on the row.
+    void UseComponent(std::size_t slot, const std::string& path);
     void UseSameFileForAll(const std::string& path);
     // step: -1 (up arrow) or +1 (down arrow)
     void StepPart(std::size_t slot, std::uint8_t highestPart, int step);
@@ -62,6 +66,11 @@ public:
     QWidget* Control(layouts::ComposerWindowControl id) const { return form.Get<QWidget>(id); }
     const widgets::TipControl& Tips() const { return *tips; }
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     // One component row's controls, looked up once while the window is built.
     struct PartControls {
@@ -75,6 +84,8 @@ private:
     };
 
     void EnableRow(const RowControls& row);
+    // The row whose file label or file button is at `point`, if its button is enabled.
+    std::optional<std::size_t> DropRowAt(QPoint point) const;
 
     platform::Prompts& prompts;
     platform::FileDialogs& fileDialogs;

@@ -252,17 +252,23 @@ std::optional<std::vector<std::uint8_t>> DiscCatalogue::ReadFile(const DiscFileE
 }
 
 bool DiscCatalogue::InsertFile(std::string_view key, const std::string& sourcePath) {
+    return Insert(key, sourcePath, sourcePath) == InsertResult::Inserted;
+}
+
+InsertResult DiscCatalogue::Insert(std::string_view key, const std::string& sourcePath, std::string_view sourceName) {
     DiscFileEntry* entry = FindMutable(key);
-    if (entry == nullptr) return false;
+    if (entry == nullptr) return InsertResult::Failed;
     auto image = OpenForWriting();
-    if (!image || !MayWriteOver(*entry, key)) return false;
-    const auto source = ReadSource(*entry, key, sourcePath, *image);
-    if (!source) return false;
+    if (!image) return InsertResult::Failed;
+    if (!MayWriteOver(*entry, key)) return InsertResult::Refused;
+    InsertResult why = InsertResult::Failed;
+    const auto source = ReadSource(*entry, key, sourcePath, sourceName, *image, why);
+    if (!source) return why;
     DirectoryRecordBody newBody = entry->record;
     newBody.SetDataLength(static_cast<std::uint32_t>(source->size()));
-    if (!WriteChanges(*image, *entry, newBody, *source)) return false;
+    if (!WriteChanges(*image, *entry, newBody, *source)) return InsertResult::Failed;
     entry->record = newBody;
-    return true;
+    return InsertResult::Inserted;
 }
 
 // The image, open for writing and locked, with any interrupted change rolled back.
@@ -293,14 +299,18 @@ bool DiscCatalogue::MayWriteOver(const DiscFileEntry& entry, std::string_view ke
 // The whole source, read before the image is touched, when it fits the room of the file
 // it replaces and that room lies in the image.
 std::optional<std::vector<std::uint8_t>> DiscCatalogue::ReadSource(const DiscFileEntry& entry, std::string_view key,
-                                                                   const std::string& sourcePath, SectorSource& image) {
+                                                                   const std::string& sourcePath,
+                                                                   std::string_view sourceName, SectorSource& image,
+                                                                   InsertResult& why) {
     auto source = platform::File::Open(platform::PathFromUtf8(sourcePath), platform::OpenMode::Read);
     const auto sourceSize = source ? source->Size() : std::nullopt;
     if (!sourceSize) {
         prompts.Message(FormatString(StringId::ReadError, {sourcePath}));
         return std::nullopt;
     }
-    if (!FitsItsRoom(entry, key, sourcePath, *sourceSize, image)) return std::nullopt;
+    why = FitsItsRoom(entry, key, sourceName, *sourceSize, image);
+    if (why != InsertResult::Inserted) return std::nullopt;
+    why = InsertResult::Failed;
     std::vector<std::uint8_t> data;
     try {
         data.resize(static_cast<std::size_t>(*sourceSize));
@@ -314,22 +324,25 @@ std::optional<std::vector<std::uint8_t>> DiscCatalogue::ReadSource(const DiscFil
     return data;
 }
 
-bool DiscCatalogue::FitsItsRoom(const DiscFileEntry& entry, std::string_view key, const std::string& sourcePath,
-                                std::uint64_t sourceSize, SectorSource& image) {
+// Inserted when the source fits; Refused when it is larger than the room of the file it
+// would replace (the image is sound, the choice is wrong); Failed when that room does not
+// lie in the image.
+InsertResult DiscCatalogue::FitsItsRoom(const DiscFileEntry& entry, std::string_view key, std::string_view sourceName,
+                                        std::uint64_t sourceSize, SectorSource& image) {
     const std::uint64_t room = BlocksFor(entry.record.dataLengthLE) * Sector::UserDataSize;
     if (sourceSize > room) {
         // Writing on would run over whatever the disc stores after this file.
-        prompts.Message(Refusal(FormatString(StringId::InsertLargerThanRoom, {sourcePath, std::to_string(sourceSize), key,
+        prompts.Message(Refusal(FormatString(StringId::InsertLargerThanRoom, {sourceName, std::to_string(sourceSize), key,
                                                                              std::to_string(room)})));
-        return false;
+        return InsertResult::Refused;
     }
     const auto imageSize = image.Size();
     if (!imageSize || !ExtentInsideImage(entry.record.extentLocationLE, sourceSize, *imageSize, LastSector::Whole)) {
         prompts.Message(FormatString(StringId::WriteError, {imagePath}) + "\n" +
                         Refusal(FormatString(StringId::FileRunsPastImageEnd, {key})));
-        return false;
+        return InsertResult::Failed;
     }
-    return true;
+    return InsertResult::Inserted;
 }
 
 // The patched sectors through the journal, then the image closed: the change is whole

@@ -18,6 +18,12 @@
 
 namespace kitloom::disc {
 
+// What an insertion came to. Refused: the catalogue turned the source down before it
+// touched the image (a source larger than the room of the file it would replace, or a
+// directory as target), so the image is sound and unchanged, and the message it showed
+// says all there is to say. Failed: something went wrong with the image or the files.
+enum class InsertResult { Inserted, Refused, Failed };
+
 class DiscCatalogue {
 public:
     explicit DiscCatalogue(platform::Prompts& prompts);
@@ -32,6 +38,9 @@ public:
     const DiscFileEntry* FindEntry(std::string_view key) const;
     bool ExtractFile(std::string_view key, const std::string& outputPath);
     bool InsertFile(std::string_view key, const std::string& sourcePath);
+    // The same, naming the source in its messages as the user knows it (`sourceName`: the
+    // team's file on the disc, say, rather than the work file it was copied to).
+    InsertResult Insert(std::string_view key, const std::string& sourcePath, std::string_view sourceName);
 
     // Every entry in iteration order.
     std::vector<const DiscFileEntry*> Entries() const;
@@ -50,9 +59,10 @@ private:
     bool BlockedByReportedJournal();
     bool MayWriteOver(const DiscFileEntry& entry, std::string_view key);
     std::optional<std::vector<std::uint8_t>> ReadSource(const DiscFileEntry& entry, std::string_view key,
-                                                        const std::string& sourcePath, SectorSource& image);
-    bool FitsItsRoom(const DiscFileEntry& entry, std::string_view key, const std::string& sourcePath,
-                     std::uint64_t sourceSize, SectorSource& image);
+                                                        const std::string& sourcePath, std::string_view sourceName,
+                                                        SectorSource& image, InsertResult& why);
+    InsertResult FitsItsRoom(const DiscFileEntry& entry, std::string_view key, std::string_view sourceName,
+                             std::uint64_t sourceSize, SectorSource& image);
     bool WriteChanges(SectorSource& image, const DiscFileEntry& entry, const DirectoryRecordBody& newBody,
                       const std::vector<std::uint8_t>& source);
 

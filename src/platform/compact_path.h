@@ -1,7 +1,8 @@
 #pragma once
 // Shortening of a path for a one-line label: CompactPath("/home/ann/games/we2000/IMAGE.BIN", 20)
 // gives "/home/ann/.../IMAGE.BIN"-like text of at most 19 characters. The limit counts a
-// terminating zero, as the labels' sizes are given that way.
+// terminating zero, as the labels' sizes are given that way. Paths are UTF-8; a character
+// is one code point, however many bytes it takes, and is never cut in two.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -111,7 +111,8 @@ struct FileStatus {
 };
 
 // Nothing when there is no such file (or it cannot be looked up at all).
-// On POSIX systems: read-only when this user may not write the file, hidden when the name
+// On POSIX systems: read-only when the file has no write permission bit at all or this user
+// may not write it, hidden when the name
 // begins with '.', directory for a directory, system for anything that is neither a regular
 // file nor a directory. Archive is never set there.
 std::optional<FileStatus> GetFileStatus(const fs::path& path);

@@ -190,7 +190,11 @@ std::optional<FileStatus> GetFileStatus(const fs::path& path) {
     } else {
         status.attributes |= Attribute::System;
     }
-    if (::access(path.c_str(), W_OK) != 0) status.attributes |= Attribute::ReadOnly;
+    // A file without a single write permission bit is read-only for everybody, as the
+    // read-only attribute is, even for root, whom access() would let write it.
+    constexpr auto WriteBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((st.permissions() & WriteBits) == fs::perms::none || ::access(path.c_str(), W_OK) != 0)
+        status.attributes |= Attribute::ReadOnly;
     const std::string name = path.filename().string();
     if (!name.empty() && name.front() == '.' && name != "." && name != "..") status.attributes |= Attribute::Hidden;
     return status;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -11,10 +12,11 @@
 #include <QSignalBlocker>
 
 #include "composer/composer_window.h"
-#include "platform/compact_path.h"
 #include "swap/health_progress_dialog.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
+#include "widgets/qt_dropped_file.h"
+#include "widgets/qt_path_label.h"
 #include "widgets/qt_string_table.h"
 
 namespace kitloom::swap {
@@ -27,10 +29,6 @@ constexpr std::size_t PathLabelLimit = 44;
 constexpr int FolderIcon = 151;
 
 QString Placeholder() { return widgets::LoadString(StringId::NoSelectedFiles); }
-
-QString CompactForLabel(const std::string& path) {
-    return QString::fromStdString(platform::CompactPath(path, PathLabelLimit));
-}
 
 platform::FileDialogRequest OpenRequest(StringId title, StringId filter) {
     platform::FileDialogRequest request;
@@ -116,6 +114,8 @@ MainWindow::MainWindow(platform::Prompts& prompts, platform::FileDialogs& fileDi
     connect(readCombo, &QComboBox::activated, this, &MainWindow::OnReadListChange);
     connect(gameCombo, &QComboBox::activated, this, &MainWindow::OnGameChange);
 
+    // An image file dropped anywhere on the window is chosen as the image.
+    setAcceptDrops(true);
     gameCombo->setFocus();
 }
 
@@ -128,8 +128,14 @@ QString MainWindow::InformationsMenuText() {
 void MainWindow::UpdatePathLabels(bool fromScreen) {
     if (!imageLabel->isEnabled()) return;
     if (!fromScreen) {
-        imageLabel->setText(imagePath.empty() ? Placeholder() : CompactForLabel(imagePath));
-        customLabel->setText(customTexPath.empty() ? Placeholder() : CompactForLabel(customTexPath));
+        const auto show = [](QLabel& label, const std::string& path) {
+            if (path.empty())
+                label.setText(Placeholder());
+            else
+                widgets::ShowPath(label, path, PathLabelLimit);
+        };
+        show(*imageLabel, imagePath);
+        show(*customLabel, customTexPath);
         return;
     }
     if (imageLabel->text() == Placeholder()) imagePath.clear();
@@ -153,10 +159,14 @@ bool MainWindow::ValidateFile(games::FileKind kind, const std::string& path) {
 }
 
 void MainWindow::ChooseImage() {
-    const auto chosen = fileDialogs.OpenFile(OpenRequest(StringId::ImageDialogTitle, StringId::ImageFilter));
-    if (!chosen || !ValidateFile(games::FileKind::Image, *chosen)) return;
+    if (const auto chosen = fileDialogs.OpenFile(OpenRequest(StringId::ImageDialogTitle, StringId::ImageFilter)))
+        UseImage(*chosen);
+}
 
-    imagePath = *chosen;
+void MainWindow::UseImage(const std::string& path) {
+    if (!ValidateFile(games::FileKind::Image, path)) return;
+
+    imagePath = path;
     imageAccepted = true;
     imageLabel->setEnabled(true);
     UpdatePathLabels(false);
@@ -246,6 +256,17 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (widgets::DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const auto dropped = widgets::DroppedFile(event->mimeData());
+    if (!dropped) return;
+    event->acceptProposedAction();
+    UseImage(*dropped);
+}
+
 void MainWindow::paintEvent(QPaintEvent* event) {
     if (!isMinimized()) {
         QDialog::paintEvent(event);
@@ -254,8 +275,9 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     // Where the platform paints a minimised window's client area, it shows the icon centred.
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    const QPixmap icon = windowIcon().pixmap(32, 32);
-    painter.drawPixmap((width() - icon.width() + 1) / 2, (height() - icon.height() + 1) / 2, icon);
+    const QPixmap icon = windowIcon().pixmap(QSize(32, 32), devicePixelRatioF());
+    const QSize size = icon.deviceIndependentSize().toSize(); // in the window's pixels, as is its size
+    painter.drawPixmap((width() - size.width() + 1) / 2, (height() - size.height() + 1) / 2, icon);
 }
 
 } // namespace kitloom::swap

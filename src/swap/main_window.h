@@ -30,6 +30,9 @@ public:
 
     // The commands of the window's controls, callable directly.
     void ChooseImage();
+    // What choosing an image does once its path is known: from the file dialog, or a file
+    // dropped on the window.
+    void UseImage(const std::string& path);
     void ChooseCustomTex();
     void OnReadListChange();
     void OnGameChange();
@@ -62,6 +65,8 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class ComboList;

@@ -127,11 +127,18 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
     if (!request.workFolder.empty()) platform::CreateFolder(PathFromUtf8(request.workFolder));
 
     const std::string overwriteKey = "\\BIN\\" + names.overwriteTexName;
+    // A refusal (the source does not fit) has said what was wrong and left the image as it
+    // was; only a real failure earns the warning about the file system.
+    const auto insert = [&](const std::string& sourcePath, std::string_view sourceName) {
+        const disc::InsertResult result = catalogue.Insert(overwriteKey, sourcePath, sourceName);
+        if (result == disc::InsertResult::Failed)
+            prompts.Message(platform::LoadString(StringId::InsertFailed), Icon::Error);
+        return result == disc::InsertResult::Inserted;
+    };
     bool inserted = false;
     std::optional<WorkPlace> work; // holds the work folder's lock until the clean-up is done
     if (names.customChosen) {
-        inserted = catalogue.InsertFile(overwriteKey, names.insertTexName);
-        if (!inserted) prompts.Message(platform::LoadString(StringId::InsertFailed), Icon::Error);
+        inserted = insert(names.insertTexName, names.insertTexName);
     } else {
         // Whatever an earlier run left in the work folder is gone before the extraction, so
         // only bytes read from this image can ever be written back into it.
@@ -144,8 +151,7 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
         if (!extracted) {
             prompts.Message(platform::LoadString(StringId::ExtractFailed), Icon::Error);
         } else {
-            inserted = catalogue.InsertFile(overwriteKey, work->file);
-            if (!inserted) prompts.Message(platform::LoadString(StringId::InsertFailed), Icon::Error);
+            inserted = insert(work->file, "\\BIN\\" + names.insertTexName);
         }
         if (work) {
             platform::RemoveFile(PathFromUtf8(work->file));

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -31,18 +32,24 @@ HoverButton::HoverButton(QWidget* parent)
 }
 
 void HoverButton::SetIcon(int activeIconId, int restingIconId) {
-    const QPixmap active(QStringLiteral(":/icons/%1.png").arg(activeIconId & 0xFFFF));
-    const QPixmap resting =
-        restingIconId != 0 ? QPixmap(QStringLiteral(":/icons/%1.png").arg(restingIconId & 0xFFFF)) : QPixmap();
-    SetIcon(active, resting);
+    const auto path = [](int id) { return QStringLiteral(":/icons/%1.png").arg(id & 0xFFFF); };
+    // The file gives the size; QIcon takes the "@2x" picture beside it too.
+    const auto load = [&path](int id) { return QPixmap(path(id)).isNull() ? QIcon() : QIcon(path(id)); };
+    const QIcon resting = restingIconId != 0 ? load(restingIconId) : QIcon();
+    SetIcons(load(activeIconId), resting, QPixmap(path(activeIconId)).size());
 }
 
 void HoverButton::SetIcon(const QPixmap& active, const QPixmap& resting) {
+    SetIcons(active.isNull() ? QIcon() : QIcon(active), resting.isNull() ? QIcon() : QIcon(resting),
+             active.deviceIndependentSize().toSize());
+}
+
+void HoverButton::SetIcons(const QIcon& active, const QIcon& resting, QSize size) {
     activeIcon = active;
     restingIcon = resting.isNull() ? active : resting;
     // Sizes are kept in 8 bits; the program's icons are 16 by 16.
-    iconWidth = static_cast<std::uint8_t>(active.isNull() ? 0 : active.width());
-    iconHeight = static_cast<std::uint8_t>(active.isNull() ? 0 : active.height());
+    iconWidth = static_cast<std::uint8_t>(active.isNull() ? 0 : size.width());
+    iconHeight = static_cast<std::uint8_t>(active.isNull() ? 0 : size.height());
     update();
 }
 
@@ -90,6 +97,16 @@ void HoverButton::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
 }
 
+void HoverButton::keyPressEvent(QKeyEvent* event) {
+    // Enter belongs to the focused button, not to the dialog's default one.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void HoverButton::focusOutEvent(QFocusEvent* event) {
     QAbstractButton::focusOutEvent(event);
     StopHover();
@@ -126,7 +143,9 @@ void HoverButton::paintEvent(QPaintEvent*) {
             ++left;
             ++top;
         }
-        const QPixmap& icon = hovering || pressed ? activeIcon : restingIcon;
+        // As many pixels as the screen has for the icon's size, so it stays sharp when scaled.
+        const QPixmap icon =
+            (hovering || pressed ? activeIcon : restingIcon).pixmap(QSize(iconWidth, iconHeight), devicePixelRatioF());
         if (isEnabled()) {
             painter.drawPixmap(left, top, icon);
         } else {
@@ -141,6 +160,9 @@ void HoverButton::paintEvent(QPaintEvent*) {
         painter.setPen(isEnabled() ? captionColour : palette().color(QPalette::Disabled, QPalette::ButtonText));
         painter.drawText(captionBox, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, caption);
     }
+
+    // Inside the hover and press frames, over the icon's edge if the button is that small.
+    if (focusCue.Shown()) DrawFocusFrame(painter, whole.adjusted(1, 1, -1, -1), captionColour);
 }
 
 } // namespace kitloom::widgets

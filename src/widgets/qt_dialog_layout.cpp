@@ -1,17 +1,21 @@
 #include "widgets/qt_dialog_layout.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <optional>
 
@@ -86,13 +90,83 @@ void ApplyFrame(QFrame& frame, const ControlLayout& control) {
     }
 }
 
-// A picture larger than its frame is scaled down to fit, keeping its proportions.
-void FitPicture(QLabel& picture) {
-    const QPixmap pixmap = picture.pixmap();
+// Enter as in Windows dialogs: a focused button takes Enter and shows as the default while
+// it has the focus; elsewhere Enter goes to the layout's default button, if it has one.
+// Qt's autoDefault would do the first half, but in a layout without a default it also
+// makes the first push button the default when the dialog shows. So every push button
+// keeps autoDefault off and the default follows the focus here instead.
+class DefaultFollowsFocus : public QObject {
+public:
+    DefaultFollowsFocus(QPushButton* layoutDefault, QObject* parent)
+        : QObject(parent), layoutDefault(layoutDefault) {}
+
+    void Watch(QAbstractButton& button) { button.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool in = event->type() == QEvent::FocusIn;
+        if (!in && event->type() != QEvent::FocusOut) return false;
+        // A drop-down or menu taking the focus for a moment changes nothing.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+        // qobject_cast, not a cast: a dialog being destroyed sends focus events from buttons
+        // that are no longer push buttons, and then none is.
+        auto* push = qobject_cast<QPushButton*>(watched);
+        auto* mainDefault = qobject_cast<QPushButton*>(layoutDefault.data());
+        if (in) {
+            // Making one push button the default takes it from every other one.
+            if (push != nullptr)
+                push->setDefault(true);
+            else if (mainDefault != nullptr)
+                mainDefault->setDefault(false);
+        } else if (mainDefault != nullptr) {
+            mainDefault->setDefault(true);
+        } else if (push != nullptr) {
+            push->setDefault(false);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QObject> layoutDefault;
+};
+
+// A drop-down list that drops as far as its layout says: the layout's height covers the
+// closed box and the list under it. Most styles drop a menu as tall as the screen instead,
+// whatever maxVisibleItems says; "combobox-popup: 0" asks them for a plain list with a
+// scroll bar, in which typing still jumps to an entry.
+class DropDownList : public QComboBox {
+public:
+    DropDownList(int layoutHeight, QWidget* parent) : QComboBox(parent), layoutHeight(layoutHeight) {
+        setEditable(false);
+        setStyleSheet(QStringLiteral("combobox-popup: 0"));
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+
+    void showPopup() override {
+        // Rows are measured as the list will draw them, in case the font changed since.
+        const int row = std::max(1, count() > 0 ? view()->sizeHintForRow(0) : fontMetrics().height());
+        int frames = 2 * view()->frameWidth();
+        if (const auto* container = qobject_cast<const QFrame*>(view()->parentWidget()))
+            frames += 2 * container->frameWidth();
+        setMaxVisibleItems(std::max(1, (layoutHeight - height() - frames) / row));
+        QComboBox::showPopup();
+    }
+
+private:
+    int layoutHeight; // pixels
+};
+
+// A picture at the size it was drawn, or scaled down to fit its frame keeping its
+// proportions if it is larger, in as many pixels as the screen has for that size: on a
+// screen scaled by 2, QIcon takes the "@2x" picture beside the file.
+void ShowPicture(QLabel& picture, const QString& path) {
+    const QSize drawn = QPixmap(path).size();
+    if (drawn.isEmpty()) return;
+    QSize size = drawn;
     const QSize room = picture.contentsRect().size();
-    if (pixmap.isNull() || room.isEmpty()) return;
-    if (pixmap.width() > room.width() || pixmap.height() > room.height())
-        picture.setPixmap(pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!room.isEmpty() && (drawn.width() > room.width() || drawn.height() > room.height()))
+        size = drawn.scaled(room, Qt::KeepAspectRatio);
+    picture.setPixmap(QIcon(path).pixmap(size, picture.devicePixelRatioF()));
 }
 
 } // namespace
@@ -197,17 +271,20 @@ void DialogForm::Build(QDialog& dialog, const DialogLayout& layout) {
     dialog.setFixedSize(units.X(layout.units.width()), units.Y(layout.units.height()));
 
     QWidget* previous = nullptr;
+    std::vector<QAbstractButton*> buttons;
+    QPushButton* layoutDefault = nullptr;
     for (const ControlLayout& control : layout.controls) {
         QWidget* widget = Make(control, &dialog);
+        if (control.kind == ControlKind::PushButton || control.kind == ControlKind::HoverButton) {
+            if (auto* button = qobject_cast<QAbstractButton*>(widget)) buttons.push_back(button);
+            if (auto* push = qobject_cast<QPushButton*>(widget); push && push->isDefault()) layoutDefault = push;
+        }
         widget->setGeometry(units.ToPixels(control.units));
         if (control.kind == ControlKind::DropDownList) {
             // The template's height is that of the dropped list; the closed box is one line.
-            auto* combo = static_cast<QComboBox*>(widget);
-            const int closed = combo->sizeHint().height();
+            const int closed = widget->sizeHint().height();
             widget->setGeometry(units.X(control.units.x()), units.Y(control.units.y()), units.X(control.units.width()),
                                 closed);
-            const int itemHeight = std::max(1, QFontMetrics(dialog.font()).height() + 2);
-            combo->setMaxVisibleItems(std::max(1, (units.Y(control.units.height()) - closed) / itemHeight));
         }
         if (control.kind == ControlKind::CheckBox) {
             // The indicator and a substitute font can be wider than the template allowed for;
@@ -215,7 +292,7 @@ void DialogForm::Build(QDialog& dialog, const DialogLayout& layout) {
             widget->resize(std::max(widget->width(), widget->sizeHint().width()), widget->height());
         }
         if (control.kind == ControlKind::GroupBox) widget->lower(); // frames lie behind what they frame
-        if (control.kind == ControlKind::Picture) FitPicture(*static_cast<QLabel*>(widget));
+        if (control.kind == ControlKind::Picture) ShowPicture(*static_cast<QLabel*>(widget), control.image);
         // The platform's default handling of the OK and Cancel commands.
         if (auto* button = qobject_cast<QAbstractButton*>(widget); button && (control.id == 1 || control.id == 2)) {
             QObject::connect(button, &QAbstractButton::clicked, &dialog,
@@ -228,6 +305,8 @@ void DialogForm::Build(QDialog& dialog, const DialogLayout& layout) {
             previous = widget;
         }
     }
+    auto* enterKey = new DefaultFollowsFocus(layoutDefault, &dialog);
+    for (QAbstractButton* button : buttons) enterKey->Watch(*button);
 }
 
 QWidget* DialogForm::Find(int id, const char* name, const QMetaObject& type) const {
@@ -268,11 +347,8 @@ QWidget* DialogForm::Make(const ControlLayout& control, QWidget* parent) const {
         button->setText(control.text);
         return button;
     }
-    case ControlKind::DropDownList: {
-        auto* combo = new QComboBox(parent);
-        combo->setEditable(false);
-        return combo;
-    }
+    case ControlKind::DropDownList:
+        return new DropDownList(units.Y(control.units.height()), parent);
     case ControlKind::CheckBox:
         return new QCheckBox(control.text, parent);
     case ControlKind::ListBox: {
@@ -280,14 +356,15 @@ QWidget* DialogForm::Make(const ControlLayout& control, QWidget* parent) const {
         list->setSortingEnabled(false);
         if (control.Has("noselect")) list->setSelectionMode(QAbstractItemView::NoSelection);
         list->setVerticalScrollBarPolicy(control.Has("vscroll") ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy(control.Has("hscroll") ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        // A line too wide is clipped at the edge or scrolled to, never shortened to "...".
+        list->setTextElideMode(Qt::ElideNone);
         if (!control.Has("sunken") && !control.Has("border")) list->setFrameStyle(QFrame::NoFrame);
         return list;
     }
     case ControlKind::Picture: {
         auto* picture = new QLabel(parent);
         picture->setAlignment(control.Has("center") ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
-        picture->setPixmap(QPixmap(control.image));
         ApplyFrame(*picture, control);
         return picture;
     }

@@ -24,12 +24,15 @@
 //
 // "{version}" in a title or text stands for the program's version (KITLOOM_VERSION).
 // Identifiers 1 and 2 are the dialog's OK and Cancel: a button with one of them accepts
-// or rejects the dialog.
+// or rejects the dialog. Enter runs the focused push or hover button, which shows as the
+// default while it has the focus; on any other control Enter runs the "default" button,
+// and does nothing in a layout without one.
 // Kinds: "label", "group", "button", "hover" (HoverButton), "combo" (drop-down list, no
-// typing), "check", "list", "picture" (QLabel with the "image" resource), "updown"
+// typing; its height is that of the box and its dropped list together), "check", "list", "picture" (QLabel with the "image" resource), "updown"
 // (UpDownWidget, or your own widget through SetFactory before Build).
 // Styles: "disabled", "default" (default push button), "center", "right", "nowrap",
-// "noprefix", "notify", "sunken", "border", "noselect", "vscroll"; on the dialog itself
+// "noprefix", "notify", "sunken", "border", "noselect", "vscroll", "hscroll" (a list
+// scrolls sideways to its widest line); on the dialog itself
 // "minimize" adds a minimise box.
 #include <QDialog>
 #include <QFont>

@@ -32,10 +32,28 @@ QWidget* Owner() {
     return owner != nullptr ? owner : QApplication::activeWindow();
 }
 
-QString Run(QFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted) return {};
+// Both dialogs as the request asks. A stored description already names its pattern
+// ("File BIN CDRWin (*.bin)"), so the list of file types shows the description alone,
+// as the platform's dialog does; the pattern Qt filters by is still in the filter.
+std::optional<std::string> Ask(const platform::FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(Owner(), QString::fromStdString(request.title), QString(),
+                       QString::fromStdString(ToQtFilter(request.filter)));
+    dialog.setAcceptMode(mode);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    if (mode == QFileDialog::AcceptOpen) {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::ReadOnly, false);
+    } else {
+        // A new file's name must be accepted; the composer creates it.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
+    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (!request.proposedName.empty()) dialog.selectFile(QString::fromStdString(request.proposedName));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.front();
+    if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+    return files.front().toStdString();
 }
 
 } // namespace
@@ -65,30 +83,11 @@ std::string ToQtFilter(std::string_view pipeFilter) {
 }
 
 std::optional<std::string> QtFileDialogs::OpenFile(const platform::FileDialogRequest& request) {
-    QFileDialog dialog(Owner(), QString::fromStdString(request.title), QString(),
-                       QString::fromStdString(ToQtFilter(request.filter)));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-    if (!request.proposedName.empty()) dialog.selectFile(QString::fromStdString(request.proposedName));
-    const QString chosen = Run(dialog);
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen.toStdString();
+    return Ask(request, QFileDialog::AcceptOpen);
 }
 
 std::optional<std::string> QtFileDialogs::SaveFile(const platform::FileDialogRequest& request) {
-    QFileDialog dialog(Owner(), QString::fromStdString(request.title), QString(),
-                       QString::fromStdString(ToQtFilter(request.filter)));
-    // A new file's name must be accepted; the composer creates it.
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-    if (!request.proposedName.empty()) dialog.selectFile(QString::fromStdString(request.proposedName));
-    const QString chosen = Run(dialog);
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen.toStdString();
+    return Ask(request, QFileDialog::AcceptSave);
 }
 
 } // namespace kitloom::widgets

@@ -1,6 +1,8 @@
 // Draws the program's icons and logo into PNG files: icons/128.png (application icon),
 // icons/151.png (the 16 by 16 open-folder icon of the hover buttons) and icons/136.png
-// (the logo). Run it when the pictures change and commit the files:
+// (the logo), and a "@2x" picture of twice the size beside each one the windows draw, for
+// screens scaled by 2 (QIcon picks it up by its name). Run it when the pictures change
+// and commit the files:
 //     cmake --build <build> --target kitloom_make_icons && <build>/src/widgets/kitloom_make_icons resources/icons
 #include <QDir>
 #include <QFont>
@@ -65,40 +67,45 @@ QImage ApplicationIcon(int size) {
     return image;
 }
 
-// 16 by 16, drawn pixel-exact with a handful of colours so it stays crisp.
-QImage OpenFolderIcon() {
-    QImage image(16, 16, QImage::Format_ARGB32);
+// 16 by 16, drawn pixel-exact with a handful of colours so it stays crisp. `scale` 2 draws
+// the same folder on a grid of 32 by 32, where its slanted flap gets the finer steps.
+QImage OpenFolderIcon(int scale) {
+    QImage image(16 * scale, 16 * scale, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.scale(scale, scale);
     const QColor outline(96, 64, 0), back(224, 176, 48), front(255, 216, 96), paper(255, 255, 255);
     // Back of the folder with its tab.
     painter.fillRect(1, 3, 5, 2, back);
     painter.fillRect(1, 4, 12, 9, back);
-    painter.setPen(outline);
-    painter.drawLine(1, 2, 5, 2);
-    painter.drawLine(6, 3, 12, 3);
-    painter.drawLine(0, 3, 0, 13);
-    painter.drawLine(13, 4, 13, 6);
+    painter.fillRect(1, 2, 5, 1, outline);
+    painter.fillRect(6, 3, 7, 1, outline);
+    painter.fillRect(0, 3, 1, 11, outline);
+    painter.fillRect(13, 4, 1, 3, outline);
     // A sheet of paper sticking out.
     painter.fillRect(3, 5, 9, 3, paper);
-    // The open front flap, slanted.
+    // The open front flap, slanted. A one-pixel pen draws to the right of and below its
+    // line, but a wider one straddles it: scaled, the flap moves half a cell to cover the
+    // same cells as at scale 1.
+    if (scale > 1) painter.translate(0.5, 0.5);
     QPolygon flap;
     flap << QPoint(3, 7) << QPoint(15, 7) << QPoint(12, 13) << QPoint(0, 13);
     painter.setBrush(front);
-    painter.setPen(outline);
+    painter.setPen(QPen(outline, 1));
     painter.drawPolygon(flap);
     return image;
 }
 
-QImage Logo() {
+QImage Logo(int scale) {
     // 300 by 52 fits the logo's frame with the usual dialog fonts; the window centres it.
-    QImage image(300, 52, QImage::Format_ARGB32_Premultiplied);
+    QImage image(300 * scale, 52 * scale, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
     QLinearGradient background(0, 0, 300, 0);
     background.setColorAt(0, QColor(20, 90, 50));
     background.setColorAt(1, QColor(46, 139, 87));
-    painter.fillRect(image.rect(), background);
+    painter.fillRect(QRect(0, 0, 300, 52), background);
     // Pitch stripes.
     for (int x = 0; x < 300; x += 40) painter.fillRect(x, 0, 20, 52, QColor(255, 255, 255, 18));
     DrawShirt(painter, QRectF(8, 5, 42, 42), QColor(30, 80, 200), QColor(250, 250, 250));
@@ -125,10 +132,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-    bool ok = ApplicationIcon(64).save(folder.filePath(QStringLiteral("128.png")));
-    ok = ApplicationIcon(32).save(folder.filePath(QStringLiteral("128-32.png"))) && ok;
-    ok = ApplicationIcon(256).save(folder.filePath(QStringLiteral("kitloom.png"))) && ok;
-    ok = OpenFolderIcon().save(folder.filePath(QStringLiteral("151.png"))) && ok;
-    ok = Logo().save(folder.filePath(QStringLiteral("136.png"))) && ok;
+    const auto save = [&folder](const QImage& image, const char* name) {
+        return image.save(folder.filePath(QLatin1String(name)));
+    };
+    bool ok = save(ApplicationIcon(64), "128.png");
+    ok = save(ApplicationIcon(32), "128-32.png") && ok;
+    ok = save(ApplicationIcon(64), "128-32@2x.png") && ok;
+    ok = save(ApplicationIcon(256), "kitloom.png") && ok;
+    ok = save(OpenFolderIcon(1), "151.png") && ok;
+    ok = save(OpenFolderIcon(2), "151@2x.png") && ok;
+    ok = save(Logo(1), "136.png") && ok;
+    ok = save(Logo(2), "136@2x.png") && ok;
     return ok ? 0 : 1;
 }

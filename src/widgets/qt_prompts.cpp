@@ -1,7 +1,13 @@
 #include "widgets/qt_prompts.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+#include <vector>
 
 #include "platform/program_folder.h"
 
@@ -29,15 +35,128 @@ QMessageBox::Icon ToQtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// QMessageBox wraps any text wider than about 500 pixels, inside paths too, and draws a
+// tab as a space, so the summaries lose their lines and their columns. This box lays its
+// text out itself: a label for each line, never wrapped, and the part after a line's tabs
+// in a second column, which starts at one x for every line that has one. It is as wide as
+// its longest line, up to the width of the screen; only a line wider than the screen
+// wraps, after a path separator where it can.
+class MessageBox : public QMessageBox {
+public:
+    MessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons, QWidget* owner)
+        : QMessageBox(icon, title, text, buttons, owner) {
+        setTextFormat(Qt::PlainText);
+        stockLabel = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        lines = new QWidget(this);
+        auto* grid = new QGridLayout(lines);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setVerticalSpacing(0);
+        grid->setHorizontalSpacing(2 * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+        grid->setColumnStretch(1, 1);
+        int row = 0;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+            if (tab < 0) {
+                grid->addWidget(AddLabel(line), row++, 0, 1, 2);
+                continue;
+            }
+            qsizetype value = tab;
+            while (value < line.size() && line[value] == QLatin1Char('\t')) ++value;
+            grid->addWidget(AddLabel(line.left(tab)), row, 0);
+            grid->addWidget(AddLabel(line.mid(value)), row++, 1);
+        }
+        Place();
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        // QMessageBox has just sized itself again, within its own limits.
+        if (event->type() == QEvent::LayoutRequest) Fit();
+        return handled;
+    }
+
+    void changeEvent(QEvent* event) override {
+        QMessageBox::changeEvent(event);
+        // A new style makes QMessageBox build its layout again, with its own label.
+        if (event->type() == QEvent::StyleChange) Place();
+    }
+
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        WrapLinesWiderThanTheScreen();
+        Fit();
+        // Centred again over the owner, now that the size is known.
+        if (!event->spontaneous()) adjustPosition(parentWidget());
+    }
+
+private:
+    QLabel* AddLabel(const QString& text) {
+        auto* label = new QLabel(text, lines);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+        if (stockLabel != nullptr) label->setTextInteractionFlags(stockLabel->textInteractionFlags());
+        // An empty line keeps its height.
+        label->setMinimumHeight(label->fontMetrics().height());
+        labels.push_back(label);
+        return label;
+    }
+
+    void Place() {
+        if (stockLabel == nullptr || layout() == nullptr || layout()->indexOf(lines) >= 0) return;
+        delete layout()->replaceWidget(stockLabel, lines);
+        stockLabel->hide();
+    }
+
+    int Room() const {
+        const QScreen* where = screen();
+        if (where == nullptr) return QWIDGETSIZE_MAX;
+        return where->availableGeometry().width() - (frameGeometry().width() - geometry().width());
+    }
+
+    void WrapLinesWiderThanTheScreen() {
+        layout()->activate();
+        if (layout()->totalMinimumSize().width() <= Room()) return;
+        wrapped = true;
+        for (QLabel* label : labels) {
+            // A zero-width space after each separator lets a path break there.
+            QString text = label->text();
+            text.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+            text.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
+            label->setText(text);
+            label->setWordWrap(true);
+        }
+        // The box's layout then asks the lines how tall they are at its width.
+        QSizePolicy policy = lines->sizePolicy();
+        policy.setHeightForWidth(true);
+        lines->setSizePolicy(policy);
+    }
+
+    void Fit() {
+        if (!isVisible()) return;
+        layout()->activate();
+        const int width =
+            wrapped ? Room() : std::min(std::max(this->width(), layout()->totalMinimumSize().width()), Room());
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                         : layout()->totalMinimumSize().height();
+        setFixedSize(width, height);
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+
+    QLabel* stockLabel = nullptr; // QMessageBox's own; it keeps the text but stays hidden
+    QWidget* lines = nullptr;
+    std::vector<QLabel*> labels;
+    bool wrapped = false; // the longest line is wider than the screen
+};
+
 } // namespace
 
 Answer QtPrompts::Show(std::string_view text, std::string_view caption, Icon icon, Buttons buttons) {
     const QString title = caption.empty() ? QString::fromStdString(platform::ApplicationTitle()) : FromUtf8(caption);
     QWidget* owner = QApplication::activeModalWidget();
     if (owner == nullptr) owner = QApplication::activeWindow();
-    QMessageBox box(ToQtIcon(icon), title, FromUtf8(text),
-                    buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
-    box.setTextFormat(Qt::PlainText);
+    MessageBox box(ToQtIcon(icon), title, FromUtf8(text),
+                   buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
     const int pressed = box.exec();
     if (buttons == Buttons::Ok) return Answer::Ok;
     return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;

@@ -4,11 +4,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QStyle>
 
 namespace kitloom::widgets {
 
 UpDownWidget::UpDownWidget(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::TabFocus);
+    connect(&repeat, &QTimer::timeout, this, [this] {
+        repeat.setInterval(style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate, nullptr, this));
+        if (pointerOnPressedHalf) RequestStep(pressedHalf);
+    });
 }
 
 void UpDownWidget::RequestStep(int step) {
@@ -16,16 +21,42 @@ void UpDownWidget::RequestStep(int step) {
     Q_EMIT StepRequested(step < 0 ? -1 : 1);
 }
 
+int UpDownWidget::HalfAt(const QPointF& position) const {
+    return position.y() < height() / 2.0 ? -1 : 1;
+}
+
+void UpDownWidget::StopRepeating() {
+    repeat.stop();
+    pressedHalf = 0;
+    pointerOnPressedHalf = false;
+    update();
+}
+
 void UpDownWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    pressedHalf = event->position().y() < height() / 2.0 ? -1 : 1;
+    pressedHalf = HalfAt(event->position());
+    pointerOnPressedHalf = true;
     update();
+    repeat.start(style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold, nullptr, this));
     RequestStep(pressedHalf);
 }
 
-void UpDownWidget::mouseReleaseEvent(QMouseEvent*) {
-    pressedHalf = 0;
+void UpDownWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (pressedHalf == 0) return;
+    // Off the arrow the repeat pauses, and the arrow looks released, until the pointer is back.
+    const bool on = rect().contains(event->position().toPoint()) && HalfAt(event->position()) == pressedHalf;
+    if (on == pointerOnPressedHalf) return;
+    pointerOnPressedHalf = on;
     update();
+}
+
+void UpDownWidget::mouseReleaseEvent(QMouseEvent*) {
+    StopRepeating();
+}
+
+void UpDownWidget::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) StopRepeating();
 }
 
 void UpDownWidget::keyPressEvent(QKeyEvent* event) {
@@ -44,7 +75,7 @@ void UpDownWidget::paintEvent(QPaintEvent*) {
     const QRect halves[2] = {QRect(0, 0, width(), half), QRect(0, half, width(), height() - half)};
     for (int i = 0; i < 2; ++i) {
         const QRect box = halves[i];
-        const bool down = pressedHalf == (i == 0 ? -1 : 1);
+        const bool down = pointerOnPressedHalf && pressedHalf == (i == 0 ? -1 : 1);
         painter.fillRect(box, colours.color(QPalette::Button));
         const QColor topLeft = colours.color(down ? QPalette::Dark : QPalette::Light);
         const QColor bottomRight = colours.color(down ? QPalette::Light : QPalette::Dark);
@@ -66,6 +97,8 @@ void UpDownWidget::paintEvent(QPaintEvent*) {
         painter.setBrush(ink);
         painter.drawPolygon(arrow);
     }
+    if (focusCue.Shown())
+        DrawFocusFrame(painter, rect().adjusted(1, 1, -1, -1), colours.color(QPalette::ButtonText));
 }
 
 } // namespace kitloom::widgets

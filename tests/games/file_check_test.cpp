@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "games/file_check.h"
+#include "platform/file.h"
 #include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
@@ -167,6 +168,17 @@ TEST(Refusals, ReadOnlyImageIsRefusedButAReadOnlyTexFileIsTaken) {
     ExpectSingleRefusal(imagePrompts, ImageAttributes);
     EXPECT_EQ(Check(FileKind::Tex, texPath, texPrompts), CheckResult::Accepted);
     EXPECT_TRUE(texPrompts.shown.empty());
+}
+
+// A file with no write permission bit is read-only for everybody, root included, as the
+// read-only attribute would be; the image check refuses it whoever runs the program.
+TEST(Refusals, ImageWithoutWritePermissionIsRefusedForEveryUser) {
+    TempFolder folder;
+    const std::string image = folder.Write("NOWRITE.BIN", ImageBytes(4704, true));
+    fs::permissions(platform::PathFromUtf8(image), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ScriptedPrompts prompts;
+    EXPECT_EQ(Check(FileKind::Image, image, prompts), CheckResult::Refused);
+    ExpectSingleRefusal(prompts, ImageAttributes);
 }
 
 // /proc/self/mem is a plain file that any process may open, but reading it from offset 0

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +18,9 @@
 #include "widgets/info_dialog.h"
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
+#include "window_drops.h"
+#include "window_keys.h"
+#include "window_pictures.h"
 
 using namespace kitloom;
 using composer::ComponentRows;
@@ -162,6 +166,64 @@ private Q_SLOTS:
         }
     }
 
+    void EnterRunsTheFocusedButtonElseMainMenu_data() {
+        QTest::addColumn<QList<Id>>("focusPath"); // focused in turn; Enter goes to the last
+        QTest::addColumn<Id>("runs");
+        QTest::newRow("Make File") << QList<Id>{Id::MakeFileButton} << Id::MakeFileButton;
+        QTest::newRow("Informations") << QList<Id>{Id::InformationsButton} << Id::InformationsButton;
+        QTest::newRow("Main Menu") << QList<Id>{Id::MainMenuButton} << Id::MainMenuButton;
+        QTest::newRow("new file button") << QList<Id>{Id::NewFileButton} << Id::NewFileButton;
+        QTest::newRow("a file button") << QList<Id>{ComponentRows[4].fileButton} << ComponentRows[4].fileButton;
+        QTest::newRow("check box: the default button")
+            << QList<Id>{Id::SameFileCheck} << Id::MainMenuButton;
+        QTest::newRow("check box after Make File: the default again")
+            << QList<Id>{Id::MakeFileButton, Id::SameFileCheck} << Id::MainMenuButton;
+    }
+
+    void EnterRunsTheFocusedButtonElseMainMenu() {
+        QFETCH(QList<Id>, focusPath);
+        QFETCH(Id, runs);
+        ChooseNewFile(folder.File("new.bin")); // enables the file buttons
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const testing::ModalCloser closer(window.get());
+        auto* mainMenu = qobject_cast<QPushButton*>(window->Control(Id::MainMenuButton));
+        for (const Id id : focusPath) {
+            QVERIFY(testing::FocusByKeyboard(window->Control(id)));
+            // A focused button is the one Enter runs, and looks it.
+            if (id != Id::MainMenuButton) QCOMPARE(mainMenu->isDefault(), id == Id::SameFileCheck);
+        }
+        const testing::ClickLog log(*window);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(log.Clicked(), QList<QWidget*>{window->Control(runs)});
+        QCOMPARE(window->isVisible(), runs != Id::MainMenuButton);
+        QVERIFY(!Box(*window)->isChecked());
+        prompts.shown.clear();
+    }
+
+    void SpinnersFollowTheCheckBoxInTheTabOrder() {
+        window->UseSameFileForAll(goodPath); // enables the spinners
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(testing::FocusByKeyboard(window->Control(Id::SameFileCheck)));
+        // Where the layout lists them: after the check box, before the tab order starts again.
+        QList<Id> expected;
+        for (const auto& row : ComponentRows)
+            if (row.part) expected << row.part->spinner;
+        expected << Id::NewFileButton;
+        for (const Id id : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), window->Control(id));
+        }
+        // A focused spinner steps its part with the arrow keys.
+        QVERIFY(testing::FocusByKeyboard(window->Control(ComponentRows[1].part->spinner)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(Text(*window, ComponentRows[1].part->label), QStringLiteral("G1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(window->Inputs().components[1].partName, std::string("P2"));
+    }
+
     void FileButtonsWaitForTheNewFile() {
 
         dialogs.Choosing(std::nullopt); // cancelled
@@ -209,6 +271,74 @@ private Q_SLOTS:
         QCOMPARE(window->Tips().TipFor(window->Control(row.fileLabel)), QString::fromStdString(longFolderPath));
         QCOMPARE(window->Tips().TipFor(window->Control(row.part->label)),
                  QStringLiteral("Read from file Goalkeeper Palette Shirt 1."));
+    }
+
+    void PathLabelsKeepTheExtensionInView() {
+        // Upper-case names are wide: the characters CompactPath keeps do not fit the labels.
+        const std::string wide = folder.File("WE2000_JLEAGUE_SHIRT_COLLECTION_2000.BIN");
+        testing::WriteBytes(wide, testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 4)));
+        ChooseNewFile(folder.File("A_NEW_SHIRT_FILE_WITH_A_VERY_LONG_UPPER_CASE_NAME.BIN"));
+        dialogs.Choosing(wide);
+        Click(*window, ComponentRows[6].fileButton);
+        for (const Id id : {Id::NewFileLabel, ComponentRows[6].fileLabel}) {
+            const auto* label = qobject_cast<const QLabel*>(window->Control(id));
+            const QString shown = label->text();
+            QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
+            QVERIFY2(shown.endsWith(QStringLiteral(".BIN")) && shown.contains(QStringLiteral("...")),
+                     qPrintable(shown));
+        }
+        QCOMPARE(window->Tips().TipFor(window->Control(ComponentRows[6].fileLabel)), QString::fromStdString(wide));
+    }
+
+    void DroppedTexFileIsChosenForItsRow_data() {
+        QTest::addColumn<bool>("named"); // a new file is named first, which enables the rows
+        QTest::addColumn<Id>("target");
+        QTest::addColumn<int>("files");  // dragged together
+        QTest::addColumn<bool>("sameForAll");
+        QTest::addColumn<int>("slot");   // that takes the file; -1 for none
+        QTest::newRow("on a row's file label") << true << ComponentRows[3].fileLabel << 1 << false << 3;
+        QTest::newRow("on a row's file button") << true << ComponentRows[7].fileButton << 1 << false << 7;
+        QTest::newRow("with the box ticked: every row") << true << ComponentRows[9].fileLabel << 1 << true << 9;
+        QTest::newRow("before a new file is named") << false << ComponentRows[3].fileLabel << 1 << false << -1;
+        QTest::newRow("outside the rows") << true << Id::NewFileLabel << 1 << false << -1;
+        QTest::newRow("two files") << true << ComponentRows[3].fileLabel << 2 << false << -1;
+    }
+
+    void DroppedTexFileIsChosenForItsRow() {
+        QFETCH(bool, named);
+        QFETCH(Id, target);
+        QFETCH(int, files);
+        QFETCH(bool, sameForAll);
+        QFETCH(int, slot);
+        if (named) ChooseNewFile(folder.File("new.bin"));
+        Box(*window)->setChecked(sameForAll);
+        QStringList paths{QString::fromStdString(goodPath)};
+        if (files == 2) paths << QString::fromStdString(otherGoodPath);
+        const std::unique_ptr<QMimeData> data(testing::FilesDrag(paths));
+        const QPoint point = window->Control(target)->geometry().center();
+        QCOMPARE(testing::DropOn(*window, point, *data), slot >= 0);
+        QVERIFY(dialogs.Opens().empty());
+        for (std::size_t row = 0; row < composer::SlotCount; ++row) {
+            const bool takes = slot >= 0 && (sameForAll || row == static_cast<std::size_t>(slot));
+            QCOMPARE(window->Inputs().components[row].sourcePath, takes ? goodPath : std::string());
+            QCOMPARE(window->Inputs().components[row].valid, takes);
+            QCOMPARE(Enabled(*window, ComponentRows[row].fileLabel), takes);
+        }
+        if (slot >= 0)
+            QCOMPARE(window->Tips().TipFor(window->Control(ComponentRows[slot].fileLabel)),
+                     QString::fromStdString(goodPath));
+    }
+
+    void DroppedFolderOrOtherThingIsIgnored() {
+        ChooseNewFile(folder.File("new.bin"));
+        const QPoint point = window->Control(ComponentRows[0].fileLabel)->geometry().center();
+        const std::unique_ptr<QMimeData> folderDrag(testing::FilesDrag({QString::fromStdString(folder.Path().string())}));
+        QVERIFY(!testing::DropOn(*window, point, *folderDrag));
+        QMimeData web;
+        web.setUrls({QUrl(QStringLiteral("https://example.org/TEX_08.BIN"))});
+        QVERIFY(!testing::DropOn(*window, point, web));
+        QVERIFY(window->Inputs().components[0].sourcePath.empty());
+        QVERIFY(prompts.shown.empty());
     }
 
     void SameFileForAllFillsEveryRowKeepingParts() {
@@ -365,7 +495,7 @@ private Q_SLOTS:
         Click(*window, ComponentRows[2].fileButton);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(window->grab().save(QStringLiteral("composer_window.png")));
+        QVERIFY(testing::SavePicture(*window, QStringLiteral("composer_window")));
     }
 };
 

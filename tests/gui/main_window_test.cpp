@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QContextMenuEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,9 @@
 #include "support/scripted_prompts.h"
 #include "swap/main_window.h"
 #include "widgets/info_dialog.h"
+#include "window_drops.h"
+#include "window_keys.h"
+#include "window_pictures.h"
 
 using namespace kitloom;
 using platform::Answer;
@@ -75,9 +80,14 @@ private Q_SLOTS:
     void GameChange_data();
     void GameChange();
     void SameGameAgainOnlyResetsTheExpectedSize();
+    void DropDownListsOpenAtTheLayoutsHeight_data();
+    void DropDownListsOpenAtTheLayoutsHeight();
     void ReadListChangeSetsCustomControls_data();
     void ReadListChangeSetsCustomControls();
     void CustomTexChoice();
+    void DroppedFileIsChosenAsTheImage_data();
+    void DroppedFileIsChosenAsTheImage();
+    void LongPathsAreCompactedInTheLabels_data();
     void LongPathsAreCompactedInTheLabels();
     void ProceedWithoutImageComplains();
     void ProceedSwapsTheShirtsInTheImage();
@@ -91,8 +101,11 @@ private Q_SLOTS:
     void MakeShirtOpensTheComposerWindow();
     void ExitAndEscapeEndTheRun_data();
     void ExitAndEscapeEndTheRun();
+    void EnterRunsTheFocusedButton_data();
+    void EnterRunsTheFocusedButton();
     void MinimisedWindowShowsTheIcon();
     void RenderToPng();
+    void PicturesAreDrawnForTheScreensScale();
 
 private:
     QComboBox* Combo(Id id) const { return qobject_cast<QComboBox*>(window->Control(id)); }
@@ -369,6 +382,54 @@ void MainWindowTest::SameGameAgainOnlyResetsTheExpectedSize() {
     QCOMPARE(prompts.shown.size(), std::size_t{1});   // not checked again
 }
 
+void MainWindowTest::DropDownListsOpenAtTheLayoutsHeight_data() {
+    QTest::addColumn<Id>("list");
+    QTest::addColumn<int>("layoutHeight"); // in dialog units: the closed box and its dropped list
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("game list") << Id::GameList << 67 << "is" << "ISSPro Evolution 2 (English)";
+    QTest::newRow("read list") << Id::ReadList << 102 << "swe" << "Sweden";
+    QTest::newRow("overwrite list") << Id::OverwriteList << 101 << "swe" << "Sweden";
+}
+
+void MainWindowTest::DropDownListsOpenAtTheLayoutsHeight() {
+    QFETCH(Id, list);
+    QFETCH(int, layoutHeight);
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    AcceptImage(game0Image); // 106 entries in the read list
+    QComboBox* combo = Combo(list);
+    const int drop = widgets::DialogUnits::ForFont(window->font()).Y(layoutHeight) - combo->height();
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    const int row = combo->view()->sizeHintForRow(0);
+    QVERIFY(row > 0);
+    QVERIFY2(popup->height() <= drop, qPrintable(QStringLiteral("%1 > %2").arg(popup->height()).arg(drop)));
+    if (combo->count() * row > drop) {
+        // As many rows as the drop height holds, and the scroll bar for the rest.
+        QVERIFY2(popup->height() > drop - row,
+                 qPrintable(QStringLiteral("%1 <= %2").arg(popup->height()).arg(drop - row)));
+        QVERIFY(combo->view()->verticalScrollBar()->isVisible());
+    } else {
+        QVERIFY(popup->height() >= combo->count() * row);
+    }
+    QCOMPARE(combo->view()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    if (list == Id::ReadList) QVERIFY(testing::SavePicture(*popup, QStringLiteral("main_window_read_list")));
+
+    // Typing in the open list jumps to the first entry that starts so.
+    QTest::keyClicks(combo->view(), typed);
+    QCOMPARE(combo->view()->currentIndex().data().toString(), found);
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!popup->isVisible());
+    // And so does typing in the closed one; another game checks the image again.
+    if (list == Id::GameList) prompts.Answering(Answer::Yes);
+    combo->setCurrentIndex(0);
+    QTest::qWait(QApplication::keyboardInputInterval() + 10);
+    QTest::keyClicks(combo, typed);
+    QCOMPARE(combo->currentText(), found);
+}
+
 void MainWindowTest::ReadListChangeSetsCustomControls_data() {
     QTest::addColumn<int>("readSel");
     QTest::addColumn<bool>("hasCustomFile");
@@ -430,19 +491,93 @@ void MainWindowTest::CustomTexChoice() {
     QVERIFY(Enabled(Id::CustomLabel));
 }
 
+namespace {
+enum class Drag { OneFile, TwoFiles, Folder, WebAddress, Text };
+} // namespace
+
+void MainWindowTest::DroppedFileIsChosenAsTheImage_data() {
+    QTest::addColumn<Drag>("drag");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("answer"); // to the size question; -1 when none is asked
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("an image") << Drag::OneFile << "olympic.bin" << -1 << true;
+    // The same checks and questions as a file from the dialog.
+    QTest::newRow("an image of another size, kept") << Drag::OneFile << "small.bin" << int(Answer::Yes) << true;
+    QTest::newRow("an image of another size, declined") << Drag::OneFile << "small.bin" << int(Answer::No) << false;
+    QTest::newRow("two files") << Drag::TwoFiles << "olympic.bin" << -1 << false;
+    QTest::newRow("a folder") << Drag::Folder << "" << -1 << false;
+    QTest::newRow("a web address") << Drag::WebAddress << "" << -1 << false;
+    QTest::newRow("text") << Drag::Text << "" << -1 << false;
+}
+
+void MainWindowTest::DroppedFileIsChosenAsTheImage() {
+    QFETCH(Drag, drag);
+    QFETCH(QString, file);
+    QFETCH(int, answer);
+    QFETCH(bool, taken);
+    const QString path = QDir(folder.path()).filePath(file);
+    std::unique_ptr<QMimeData> data;
+    switch (drag) {
+    case Drag::OneFile: data.reset(testing::FilesDrag({path})); break;
+    case Drag::TwoFiles: data.reset(testing::FilesDrag({path, QString::fromStdString(game1Image)})); break;
+    case Drag::Folder: data.reset(testing::FilesDrag({folder.path()})); break;
+    case Drag::WebAddress:
+        data = std::make_unique<QMimeData>();
+        data->setUrls({QUrl(QStringLiteral("https://example.org/olympic.bin"))});
+        break;
+    case Drag::Text:
+        data = std::make_unique<QMimeData>();
+        data->setText(QString::fromStdString(game0Image));
+        break;
+    }
+    if (answer >= 0) prompts.Answering(static_cast<Answer>(answer));
+    // Anywhere on the window: here on the logo.
+    const QPoint point = window->Control(Id::Logo)->geometry().center();
+    const bool accepted = testing::DropOn(*window, point, *data);
+    QCOMPARE(accepted, drag == Drag::OneFile);
+    QVERIFY(dialogs.calls.empty());
+    QCOMPARE(window->ImageAccepted(), taken);
+    QCOMPARE(window->ImagePath(), taken ? path.toStdString() : std::string());
+    QCOMPARE(prompts.shown.size(), std::size_t{answer >= 0 ? 1u : 0u});
+    if (taken) {
+        QCOMPARE(Combo(Id::ReadList)->count(), 106);
+        QCOMPARE(window->Tips().TipFor(Label(Id::ImageLabel)), path);
+    }
+}
+
+void MainWindowTest::LongPathsAreCompactedInTheLabels_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("wholeName");
+    QTest::newRow("long folders") << "a_rather_long_folder_name/and_another_one" << "MY_SHIRT.BIN" << true;
+    QTest::newRow("two-byte characters") << "señor_ñandú_camisetas/más_camisetas_de_fútbol" << "CAMISETA_ÑANDÚ.BIN"
+                                         << true;
+    // Upper-case letters are wide: CompactPath's 43 characters are wider than the label.
+    QTest::newRow("a wide upper-case name") << "images" << "WE2000_JLEAGUE_MASTER_DISC_COPY_OF_2000.BIN" << false;
+}
+
 void MainWindowTest::LongPathsAreCompactedInTheLabels() {
-    const QString deep = QDir(folder.path()).filePath(QStringLiteral("a_rather_long_folder_name/and_another_one"));
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(bool, wholeName);
+    const QString deep = QDir(this->folder.path()).filePath(folder);
     QVERIFY(QDir().mkpath(deep));
-    const std::string longTex = QDir(deep).filePath(QStringLiteral("MY_SHIRT.BIN")).toStdString();
+    const std::string longTex = QDir(deep).filePath(name).toStdString();
     WriteBytes(longTex, sample::MakeSampleTex(3));
     AcceptImage(game0Image);
     dialogs.Choosing(longTex);
     Click(Id::CustomTexButton);
-    const QString shown = Label(Id::CustomLabel)->text();
-    QVERIFY(shown.size() <= 43);
+    QLabel* label = Label(Id::CustomLabel);
+    const QString shown = label->text();
+    QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
+    QVERIFY(shown.toUcs4().size() <= 43);
+    QVERIFY(!shown.contains(QChar::ReplacementCharacter));
     QVERIFY(shown.contains(QStringLiteral("...")));
-    QVERIFY(shown.endsWith(QStringLiteral("/MY_SHIRT.BIN")));
-    QCOMPARE(window->Tips().TipFor(Label(Id::CustomLabel)), QString::fromStdString(longTex));
+    if (wholeName)
+        QVERIFY2(shown.endsWith(QLatin1Char('/') + name), qPrintable(shown));
+    else
+        QVERIFY2(shown.endsWith(QStringLiteral(".BIN")) && !shown.contains(QLatin1Char('/')), qPrintable(shown));
+    QCOMPARE(window->Tips().TipFor(label), QString::fromStdString(longTex));
 }
 
 void MainWindowTest::ProceedWithoutImageComplains() {
@@ -681,6 +816,46 @@ void MainWindowTest::ExitAndEscapeEndTheRun() {
     QCOMPARE(status, 0);
 }
 
+void MainWindowTest::EnterRunsTheFocusedButton_data() {
+    QTest::addColumn<QList<Id>>("focusPath"); // focused in turn; the key goes to the last
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("withImage"); // the custom TEX button is enabled by an accepted image
+    QTest::addColumn<QList<Id>>("runs");
+    const int enter = Qt::Key_Return;
+    using Ids = QList<Id>;
+    QTest::newRow("Proceed") << Ids{Id::ProceedButton} << enter << false << Ids{Id::ProceedButton};
+    QTest::newRow("Informations") << Ids{Id::InformationsButton} << enter << false << Ids{Id::InformationsButton};
+    QTest::newRow("Make Shirt") << Ids{Id::MakeShirtButton} << enter << false << Ids{Id::MakeShirtButton};
+    QTest::newRow("Exit") << Ids{Id::ExitButton} << enter << false << Ids{Id::ExitButton};
+    QTest::newRow("keypad Enter on Proceed") << Ids{Id::ProceedButton} << int(Qt::Key_Enter) << false
+                                             << Ids{Id::ProceedButton};
+    QTest::newRow("image button") << Ids{Id::ImageButton} << enter << false << Ids{Id::ImageButton};
+    QTest::newRow("custom TEX button") << Ids{Id::CustomTexButton} << enter << true << Ids{Id::CustomTexButton};
+    // The layout names no default button, so Enter elsewhere runs nothing.
+    QTest::newRow("game list") << Ids{Id::GameList} << enter << false << Ids{};
+    QTest::newRow("overwrite list") << Ids{Id::OverwriteList} << enter << true << Ids{};
+    QTest::newRow("game list after Proceed") << Ids{Id::ProceedButton, Id::GameList} << enter << false << Ids{};
+}
+
+void MainWindowTest::EnterRunsTheFocusedButton() {
+    QFETCH(QList<Id>, focusPath);
+    QFETCH(int, key);
+    QFETCH(bool, withImage);
+    QFETCH(QList<Id>, runs);
+    if (withImage) AcceptImage(game0Image);
+    prompts.Answering(Answer::No); // Proceed without an image complains; nothing is asked
+    const testing::ModalCloser closer(window.get());
+    const testing::ClickLog log(*window);
+    for (const Id id : focusPath) QVERIFY(testing::FocusByKeyboard(window->Control(id)));
+    const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    QList<QWidget*> expected;
+    for (const Id id : runs) expected << window->Control(id);
+    QCOMPARE(log.Clicked(), expected);
+    QCOMPARE(window->isVisible(), focusPath.back() != Id::ExitButton);
+    prompts.answers.clear();
+}
+
 void MainWindowTest::MinimisedWindowShowsTheIcon() {
     window->setWindowState(Qt::WindowMinimized);
     QVERIFY(window->isMinimized());
@@ -696,11 +871,48 @@ void MainWindowTest::MinimisedWindowShowsTheIcon() {
 }
 
 void MainWindowTest::RenderToPng() {
-    QVERIFY(window->grab().save(QStringLiteral("main_window_start.png")));
+    QVERIFY(testing::SavePicture(*window, QStringLiteral("main_window_start")));
     AcceptImage(game0Image);
     dialogs.Choosing(goodTex);
     Click(Id::CustomTexButton);
-    QVERIFY(window->grab().save(QStringLiteral("main_window.png")));
+    QVERIFY(testing::SavePicture(*window, QStringLiteral("main_window")));
+}
+
+void MainWindowTest::PicturesAreDrawnForTheScreensScale() {
+    const qreal scale = window->devicePixelRatioF();
+    const QImage shot = window->grab().toImage();
+    QCOMPARE(shot.devicePixelRatio(), scale);
+    auto* button = window->Control(Id::ImageButton);
+    // Where the button draws its 16-pixel icon, in the screen's own pixels.
+    const QPoint corner = button->mapTo(window.get(), QPoint((button->width() - 16) / 2, (button->height() - 16) / 2));
+    const QRect icon(corner * scale, QSize(16, 16) * scale);
+    // The colours the icon is drawn in, and the button's face around it.
+    QList<QRgb> pure{button->palette().color(QPalette::Button).rgb()};
+    const QImage drawn(QStringLiteral(":/icons/151.png"));
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(drawn.pixel(x, y)) == 255 && !pure.contains(drawn.pixel(x, y))) pure << drawn.pixel(x, y);
+    // Sharp: no edge is blended over more than one pixel of the screen...
+    for (int y = icon.top(); y <= icon.bottom(); ++y) {
+        int blended = 0;
+        for (int x = icon.left(); x <= icon.right(); ++x) {
+            blended = pure.contains(shot.pixel(x, y) | 0xFF000000u) ? 0 : blended + 1;
+            QVERIFY2(blended <= 1, qPrintable(QStringLiteral("blended at %1, %2").arg(x).arg(y)));
+        }
+    }
+    // ...and, on a scaled screen, drawn at its resolution rather than enlarged: somewhere
+    // a pixel of the icon's own size is not one colour.
+    if (scale > 1.0) {
+        bool finer = false;
+        for (int y = icon.top(); y < icon.bottom() && !finer; y += 2)
+            for (int x = icon.left(); x < icon.right() && !finer; x += 2)
+                finer = shot.pixel(x, y) != shot.pixel(x + 1, y) || shot.pixel(x, y) != shot.pixel(x, y + 1) ||
+                        shot.pixel(x, y) != shot.pixel(x + 1, y + 1);
+        QVERIFY2(finer, "the icon is the small one enlarged");
+    }
+    // The logo is a picture of the screen's resolution too.
+    const auto* logo = qobject_cast<QLabel*>(window->Control(Id::Logo));
+    QCOMPARE(logo->pixmap().devicePixelRatio(), scale);
 }
 
 QTEST_MAIN(MainWindowTest)

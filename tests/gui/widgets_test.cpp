@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -13,6 +14,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -27,10 +31,12 @@
 #include "widgets/info_dialog.h"
 #include "widgets/qt_dialog_layout.h"
 #include "widgets/qt_file_dialogs.h"
+#include "widgets/qt_path_label.h"
 #include "widgets/qt_prompts.h"
 #include "widgets/qt_string_table.h"
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
+#include "window_pictures.h"
 
 using namespace kitloom;
 
@@ -39,6 +45,9 @@ class WidgetsTest : public QObject {
 private Q_SLOTS:
     void CompactPathKeepsTheFileName_data();
     void CompactPathKeepsTheFileName();
+    void FitPathToWidthShortensByMeasure_data();
+    void FitPathToWidthShortensByMeasure();
+    void FitPathToWidthNeverSplitsACharacter();
     void SplitHelpTextLikeStrtok_data();
     void SplitHelpTextLikeStrtok();
     void SplitHelpTextStopsAtTheBufferSize();
@@ -57,16 +66,26 @@ private Q_SLOTS:
     void HoverButtonIconPlacement_data();
     void HoverButtonIconPlacement();
     void HoverButtonIgnoresDragsAndCountsDoubleClicksTwice();
+    void HoverButtonFramesKeyboardFocusOnly_data();
+    void HoverButtonFramesKeyboardFocusOnly();
     void TipControlKeepsOneRegistrationPerControl();
     void TipControlShowsNoTipOnDisabledControls();
     void UpDownReportsUpAsMinusOne();
+    void UpDownStepsFromTheKeyboardAndRepeats();
     void InfoDialogListsTheHelpText_data();
     void InfoDialogListsTheHelpText();
     void InfoDialogClosesWithOk();
+    void InfoDialogShowsEveryLineWhole_data();
+    void InfoDialogShowsEveryLineWhole();
     void InfoDialogRefillsRatherThanAppends();
     void QtPromptsShowCaptionIconAndButtons_data();
     void QtPromptsShowCaptionIconAndButtons();
+    void QtPromptsKeepLinesAndColumns_data();
+    void QtPromptsKeepLinesAndColumns();
+    void QtPromptsWrapOnlyLinesWiderThanTheScreen();
     void QtFileDialogsAskAsRequested();
+    void QtFileDialogsShowEachPatternOnce_data();
+    void QtFileDialogsShowEachPatternOnce();
 };
 
 void WidgetsTest::CompactPathKeepsTheFileName_data() {
@@ -88,6 +107,19 @@ void WidgetsTest::CompactPathKeepsTheFileName_data() {
     QTest::newRow("limit of zero leaves nothing") << QStringLiteral("/x/A") << 0 << QString();
     QTest::newRow("composer file label, 17 characters") << QStringLiteral("/home/me/tex/TEX_05.BIN") << 18
                                                          << QStringLiteral("/ho.../TEX_05.BIN");
+    // Characters, not bytes, count, and none is ever cut in two.
+    const QString senor = QStringLiteral("/home/player/games/señor/olympic/IMAGE.BIN"); // 42, 43 bytes
+    QTest::newRow("ñ is one character") << senor << 43 << senor;
+    QTest::newRow("cut right after a two-byte character") << QStringLiteral("/ññññññññ/IMAGE.BIN") << 16
+                                                          << QStringLiteral("/ñ.../IMAGE.BIN");
+    QTest::newRow("three-byte characters") << QStringLiteral("/ゲーム/ウイニングイレブン/画像.BIN") << 18
+                                           << QStringLiteral("/ゲーム/ウイ.../画像.BIN");
+    QTest::newRow("three-byte characters that fit") << QStringLiteral("/ゲーム/ウイニングイレブン/画像.BIN") << 22
+                                                    << QStringLiteral("/ゲーム/ウイニングイレブン/画像.BIN");
+    QTest::newRow("four-byte characters") << QStringLiteral("/👕👕👕👕👕/TEAM.BIN") << 15
+                                          << QStringLiteral("/👕.../TEAM.BIN");
+    QTest::newRow("name of two-byte characters cut") << QStringLiteral("/x/ÄÖÜÄÖÜÄÖÜ.BIN") << 11
+                                                     << QStringLiteral("ÄÖÜÄÖÜÄ...");
 }
 
 void WidgetsTest::CompactPathKeepsTheFileName() {
@@ -96,7 +128,53 @@ void WidgetsTest::CompactPathKeepsTheFileName() {
     QFETCH(QString, expected);
     const std::string result = platform::CompactPath(path.toStdString(), static_cast<std::size_t>(limit));
     QCOMPARE(QString::fromStdString(result), expected);
-    QVERIFY(limit == 0 || result.size() <= static_cast<std::size_t>(limit - 1));
+    // Whole UTF-8 characters, at most limit - 1 of them.
+    QCOMPARE(QString::fromStdString(result).toStdString(), result);
+    QVERIFY(limit == 0 || QString::fromStdString(result).toUcs4().size() <= limit - 1);
+}
+
+namespace {
+QFontMetrics PathFont() {
+    return QFontMetrics(QFont(QStringLiteral("DejaVu Sans"), 9));
+}
+} // namespace
+
+void WidgetsTest::FitPathToWidthShortensByMeasure_data() {
+    QTest::addColumn<QString>("text");     // as CompactPath gave it
+    QTest::addColumn<QString>("expected"); // the label is exactly as wide as this
+    QTest::addColumn<int>("maxCharacters");
+    const QString name = QStringLiteral("WE2000_JLEAGUE_MASTER_DISC_COPY.BIN");
+    const int any = 1000;
+    QTest::newRow("fits") << "/home/a/IMAGE.BIN" << "/home/a/IMAGE.BIN" << any;
+    QTest::newRow("the folder gives way") << "/home/player/games/we2000/oly.../IMAGE.BIN" << "/home/pl.../IMAGE.BIN"
+                                          << any;
+    QTest::newRow("nothing left of the folder") << "/home/p.../" + name << ".../" + name << any;
+    QTest::newRow("then the file name alone") << ".../" + name << name << any;
+    QTest::newRow("a name too wide loses its middle") << "/x/" + name << "WE2000_J...COPY.BIN" << any;
+    QTest::newRow("no separator") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ.BIN" << "ABCDEFG...YZ.BIN" << any;
+    QTest::newRow("windows separators") << "C:\\Games\\W...\\WE2000.BIN" << "C:\\G...\\WE2000.BIN" << any;
+    QTest::newRow("characters count too") << name << "WE2000_JL...COPY.BIN" << 20;
+}
+
+void WidgetsTest::FitPathToWidthShortensByMeasure() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(int, maxCharacters);
+    const QFontMetrics metrics = PathFont();
+    // Where the characters decide, the width leaves room to spare.
+    const int width = metrics.horizontalAdvance(maxCharacters < 1000 ? text : expected);
+    QCOMPARE(widgets::FitPathToWidth(text, metrics, width, maxCharacters), expected);
+}
+
+void WidgetsTest::FitPathToWidthNeverSplitsACharacter() {
+    const QFontMetrics metrics = PathFont();
+    const QString text = QStringLiteral("/home/👕👕👕/señor/👕ÑANDÚ👕👕.BIN");
+    for (int width = 0; width <= metrics.horizontalAdvance(text); ++width) {
+        const QString fitted = widgets::FitPathToWidth(text, metrics, width, 30);
+        QVERIFY2(fitted.isValidUtf16(), qPrintable(fitted));
+        QVERIFY2(metrics.horizontalAdvance(fitted) <= width, qPrintable(QStringLiteral("%1 at %2").arg(fitted).arg(width)));
+        QVERIFY(fitted.toUcs4().size() <= 30);
+    }
 }
 
 void WidgetsTest::SplitHelpTextLikeStrtok_data() {
@@ -385,6 +463,8 @@ struct ButtonInWindow {
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The window's first focus goes to the button, which would show its focus frame.
+        window.setFocus();
     }
     void Enter() {
         QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), QPointF(15, 15));
@@ -498,6 +578,66 @@ void WidgetsTest::HoverButtonIgnoresDragsAndCountsDoubleClicksTwice() {
     QCOMPARE(clicks.count(), 2);
 }
 
+namespace {
+
+// Pixels of the one-pixel ring just inside a control's edge that differ from `face`.
+int InkOnInnerRing(const QImage& image, const QColor& face) {
+    int ink = 0;
+    const int right = image.width() - 2, bottom = image.height() - 2;
+    for (int x = 1; x <= right; ++x) ink += (At(image, x, 1) != Rgb(face)) + (At(image, x, bottom) != Rgb(face));
+    for (int y = 2; y < bottom; ++y) ink += (At(image, 1, y) != Rgb(face)) + (At(image, right, y) != Rgb(face));
+    return ink;
+}
+
+enum class FocusBy { Tab, Backtab, Shortcut, MouseClick, TabThenMouseClick, MouseClickThenOtherWindow };
+
+} // namespace
+
+void WidgetsTest::HoverButtonFramesKeyboardFocusOnly_data() {
+    QTest::addColumn<FocusBy>("by");
+    QTest::addColumn<bool>("framed");
+    QTest::newRow("Tab") << FocusBy::Tab << true;
+    QTest::newRow("Shift+Tab") << FocusBy::Backtab << true;
+    QTest::newRow("mnemonic") << FocusBy::Shortcut << true;
+    QTest::newRow("mouse click") << FocusBy::MouseClick << false;
+    // The click finds the focus there already; the frame stays, as on push buttons.
+    QTest::newRow("Tab, then a click") << FocusBy::TabThenMouseClick << true;
+    QTest::newRow("a click, then back from another window") << FocusBy::MouseClickThenOtherWindow << false;
+}
+
+void WidgetsTest::HoverButtonFramesKeyboardFocusOnly() {
+    QFETCH(FocusBy, by);
+    QFETCH(bool, framed);
+    // Wide enough that the icon keeps clear of the ring.
+    ButtonInWindow fixture(30, 24);
+    widgets::HoverButton& button = *fixture.button;
+    const QColor face = button.palette().color(QPalette::Button);
+    QVERIFY(!button.hasFocus());
+    QCOMPARE(InkOnInnerRing(Render(button), face), 0);
+    const auto sendFocus = [&button](QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent event(type, reason);
+        QApplication::sendEvent(&button, &event);
+    };
+    switch (by) {
+    case FocusBy::Tab: button.setFocus(Qt::TabFocusReason); break;
+    case FocusBy::Backtab: button.setFocus(Qt::BacktabFocusReason); break;
+    case FocusBy::Shortcut: button.setFocus(Qt::ShortcutFocusReason); break;
+    case FocusBy::TabThenMouseClick: button.setFocus(Qt::TabFocusReason); [[fallthrough]];
+    case FocusBy::MouseClick: QTest::mouseClick(&button, Qt::LeftButton); break;
+    case FocusBy::MouseClickThenOtherWindow:
+        QTest::mouseClick(&button, Qt::LeftButton);
+        sendFocus(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        sendFocus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        break;
+    }
+    QVERIFY(button.hasFocus());
+    const int ink = InkOnInnerRing(Render(button), face);
+    QVERIFY2(framed ? ink > 10 : ink == 0, qPrintable(QString::number(ink)));
+    // Leaving takes the frame away.
+    fixture.window.setFocus();
+    QCOMPARE(InkOnInnerRing(Render(button), face), 0);
+}
+
 void WidgetsTest::TipControlKeepsOneRegistrationPerControl() {
     QWidget window;
     auto* label = new QLabel(QStringLiteral("path"), &window);
@@ -550,6 +690,47 @@ void WidgetsTest::UpDownReportsUpAsMinusOne() {
     QCOMPARE(steps.count(), 2);
 }
 
+void WidgetsTest::UpDownStepsFromTheKeyboardAndRepeats() {
+    QWidget window;
+    auto* spinner = new widgets::UpDownWidget(&window);
+    spinner->setGeometry(10, 10, 18, 16);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.setFocus(); // the window's first focus went to the spinner
+    QSignalSpy steps(spinner, &widgets::UpDownWidget::StepRequested);
+    const QColor face = spinner->palette().color(QPalette::Button);
+    const auto ringInk = [&] { return InkOnInnerRing(Render(*spinner), face); };
+    const int unfocusedInk = ringInk(); // the arrows' bevels
+    QVERIFY(spinner->focusPolicy() & Qt::TabFocus);
+    spinner->setFocus(Qt::TabFocusReason);
+    QVERIFY(ringInk() > unfocusedInk);
+
+    // Arrow keys step, and so does each repeat of a held key.
+    QTest::keyClick(spinner, Qt::Key_Down);
+    QTest::keyClick(spinner, Qt::Key_Up);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(spinner, &repeat);
+    QApplication::sendEvent(spinner, &repeat);
+    QList<int> got;
+    for (const auto& step : steps) got << step.at(0).toInt();
+    QCOMPARE(got, (QList<int>{1, -1, 1, 1}));
+
+    // A held mouse button repeats after a pause, and stops when it is let go.
+    steps.clear();
+    QTest::mousePress(spinner, Qt::LeftButton, {}, QPoint(9, 14));
+    QCOMPARE(steps.count(), 1);
+    const int threshold = spinner->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold);
+    const int rate = spinner->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate);
+    QTRY_VERIFY_WITH_TIMEOUT(steps.count() >= 3, threshold + 10 * rate);
+    QTest::mouseRelease(spinner, Qt::LeftButton, {}, QPoint(9, 14));
+    const qsizetype held = steps.count();
+    QTest::qWait(threshold + 3 * rate);
+    QCOMPARE(steps.count(), held);
+    for (const auto& step : steps) QCOMPARE(step.at(0).toInt(), 1);
+}
+
 void WidgetsTest::InfoDialogListsTheHelpText_data() {
     QTest::addColumn<int>("composerText");
     QTest::addColumn<int>("lines");
@@ -579,9 +760,48 @@ void WidgetsTest::InfoDialogClosesWithOk() {
     mainHelp.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainHelp));
     QVERIFY(mainHelp.Control(layouts::InfoDialogControl::OkButton)->hasFocus());
-    mainHelp.grab().save(QStringLiteral("info_dialog.png"));
+    QVERIFY(testing::SavePicture(mainHelp, QStringLiteral("info_dialog")));
     QTest::mouseClick(mainHelp.Control(layouts::InfoDialogControl::OkButton), Qt::LeftButton);
     QCOMPARE(mainHelp.result(), int(QDialog::Accepted));
+
+    // Enter in the list goes to the default button, OK.
+    widgets::InfoDialog again(0);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QApplication::setActiveWindow(&again);
+    QVERIFY(QTest::qWaitForWindowActive(&again));
+    again.Lines()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(again.Lines(), Qt::Key_Return);
+    QVERIFY(!again.isVisible());
+    QCOMPARE(again.result(), int(QDialog::Accepted));
+}
+
+void WidgetsTest::InfoDialogShowsEveryLineWhole_data() {
+    QTest::addColumn<int>("composerText");
+    QTest::newRow("main window") << 0;
+    QTest::newRow("composer") << 1;
+}
+
+void WidgetsTest::InfoDialogShowsEveryLineWhole() {
+    QFETCH(int, composerText);
+    widgets::InfoDialog help(composerText);
+    help.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QListWidget* list = help.Lines();
+    // The list keeps the layout's place and size.
+    const auto units = widgets::DialogUnits::ForFont(help.font());
+    QCOMPARE(list->geometry(), units.ToPixels(QRect(19, 65, 151, 73)));
+    // No line is cut short: the list scrolls sideways as far as the widest line needs
+    // (the rule of 62 hyphens), margins included, and each line has room for its text.
+    const int reach = list->horizontalScrollBar()->maximum() + list->viewport()->width();
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem* item = list->item(i);
+        QVERIFY2(list->visualItemRect(item).width() <= reach, qPrintable(item->text()));
+        QVERIFY2(list->visualItemRect(item).width() > list->fontMetrics().horizontalAdvance(item->text()),
+                 qPrintable(item->text()));
+    }
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    if (composerText == 0) QVERIFY(testing::SavePicture(help, QStringLiteral("info_dialog_scrolled")));
 }
 
 void WidgetsTest::InfoDialogRefillsRatherThanAppends() {
@@ -632,6 +852,110 @@ void WidgetsTest::QtPromptsShowCaptionIconAndButtons() {
     QCOMPARE(answer, yesNo ? (pressYes ? platform::Answer::Yes : platform::Answer::No) : platform::Answer::Ok);
 }
 
+namespace {
+
+// What is wrong with how `box` shows `text`, line by line; empty when nothing is. Every
+// line has its own labels (the part after a line's tabs one of its own), none wraps,
+// each is wide enough for its text and inside the box, the box fits the screen, and the
+// parts after the tabs all start at one x.
+QString LayoutProblem(const QMessageBox& box, const QString& text) {
+    QList<const QLabel*> unused;
+    for (const QLabel* label : box.findChildren<const QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty()) unused << label;
+    const auto take = [&unused](const QString& wanted) -> const QLabel* {
+        for (const QLabel* label : unused)
+            if (label->text() == wanted) {
+                unused.removeOne(label);
+                return label;
+            }
+        return nullptr;
+    };
+    if (box.frameGeometry().width() > box.screen()->availableGeometry().width())
+        return QStringLiteral("the box is wider than the screen");
+    QList<int> columns;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty()) continue;
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        QStringList parts{line.left(tab)};
+        if (tab >= 0) parts << line.mid(tab).remove(QRegularExpression(QStringLiteral("^\t+")));
+        for (const QString& part : parts) {
+            const QLabel* label = take(part);
+            if (label == nullptr) return QStringLiteral("no label of its own shows \"%1\"").arg(part);
+            if (label->wordWrap()) return QStringLiteral("\"%1\" wraps").arg(part);
+            if (label->fontMetrics().horizontalAdvance(part) > label->contentsRect().width())
+                return QStringLiteral("\"%1\" is wider than its label").arg(part);
+            if (label->mapTo(&box, QPoint(label->width(), 0)).x() > box.width())
+                return QStringLiteral("\"%1\" ends outside the box").arg(part);
+            if (&part != &parts.front()) columns << label->mapTo(&box, QPoint(0, 0)).x();
+        }
+    }
+    if (!columns.isEmpty() && columns.count(columns.front()) != columns.size())
+        return QStringLiteral("the tabbed columns start at several x positions");
+    return {};
+}
+
+} // namespace
+
+void WidgetsTest::QtPromptsKeepLinesAndColumns_data() {
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("text");
+    const std::string home = "/home/giulia.rossi/Documenti/PlayStation/Winning Eleven 2000 J-League/";
+    const std::string image = home + "Immagini disco/WE2000_JLEAGUE_MASTER_DISC_COPY.BIN";
+    const std::string shirts = home + "Maglie personalizzate/";
+    QTest::newRow("swap summary") << "message_swap_summary"
+                                  << QString::fromStdString(platform::FormatString(
+                                         platform::StringId::SwapSummary,
+                                         {"Winning Eleven 2000 J-League", image, "Custom",
+                                          shirts + "Jubilo Iwata 2000 (casa).BIN", "Gamba Osaka", "TEX_11.BIN"}));
+    const std::string a = shirts + "Kashima Antlers.BIN", b = shirts + "Yokohama F. Marinos (trasferta).BIN";
+    const std::string c = shirts + "TEX_08.BIN";
+    QTest::newRow("composer summary") << "message_compose_summary"
+                                      << QString::fromStdString(platform::FormatString(
+                                             platform::StringId::ComposeSummary,
+                                             {shirts + "Nuova maglia.BIN", a, "P1", b, "P1", a, "P2", c, "P2", b, "G1",
+                                              c, "G2", a, "S1", b, "S2", c, a, "MF", b}));
+}
+
+void WidgetsTest::QtPromptsKeepLinesAndColumns() {
+    QFETCH(QString, picture);
+    QFETCH(QString, text);
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().width() >= 1280);
+    QString problem = QStringLiteral("no message box showed");
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        problem = LayoutProblem(*box, text);
+        testing::SavePicture(*box, picture);
+        box->button(QMessageBox::Yes)->click();
+    });
+    widgets::QtPrompts prompts;
+    prompts.Show(text.toStdString(), {}, platform::Icon::Information, platform::Buttons::YesNo);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void WidgetsTest::QtPromptsWrapOnlyLinesWiderThanTheScreen() {
+    QString deep;
+    for (int i = 0; i < 30; ++i) deep += QStringLiteral("/folder_%1").arg(i);
+    const QString text =
+        QStringLiteral("Error opening imagefile!\nFile not found!\n") + deep + QStringLiteral("/IMAGE.BIN");
+    QString problem = QStringLiteral("no message box showed");
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        problem.clear();
+        if (box->frameGeometry().width() > box->screen()->availableGeometry().width())
+            problem = QStringLiteral("the box is wider than the screen");
+        // Every label keeps the height its wrapped text needs.
+        for (const QLabel* label : box->findChildren<const QLabel*>())
+            if (label->isVisible() && label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+                problem = QStringLiteral("\"%1\" is cut").arg(label->text());
+        testing::SavePicture(*box, QStringLiteral("message_wider_than_the_screen"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    widgets::QtPrompts().Message(text.toStdString(), platform::Icon::Error);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
 void WidgetsTest::QtFileDialogsAskAsRequested() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -674,6 +998,40 @@ void WidgetsTest::QtFileDialogsAskAsRequested() {
     QCOMPARE(suffix, QStringLiteral("bin"));
     QVERIFY(saved.has_value());
     QCOMPARE(QString::fromStdString(*saved), QDir(folder.path()).filePath(QStringLiteral("NewShirt.bin")));
+}
+
+void WidgetsTest::QtFileDialogsShowEachPatternOnce_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");        // the names in the dialog's list of file types
+    QTest::addColumn<QStringList>("firstPatterns"); // what the first of them lets through
+    QTest::newRow("TEX files") << QString::fromLatin1(platform::LoadString(platform::StringId::TexFilter))
+                               << QStringList{"Tex BIN File (*.bin)", "All files (*.*)"} << QStringList{"*.bin"};
+    // The description is all the platform shows; the pattern may even differ from it.
+    QTest::newRow("images") << QString::fromLatin1(platform::LoadString(platform::StringId::ImageFilter))
+                            << QStringList{"All binary files", "File BIN CDRWin (*.bin)", "File ISO BlindRead (*.iso)",
+                                           "All files (*.*)"}
+                            << QStringList{"*.BIN", "*.ISO"};
+}
+
+void WidgetsTest::QtFileDialogsShowEachPatternOnce() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, firstPatterns);
+    QStringList names, patterns;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        if (const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i) names << types->itemText(i);
+        if (const auto* files = dialog->findChild<QFileSystemModel*>()) patterns = files->nameFilters();
+        dialog->reject();
+    });
+    platform::FileDialogRequest request;
+    request.title = "Open";
+    request.filter = filter.toStdString();
+    widgets::QtFileDialogs().OpenFile(request);
+    QCOMPARE(names, shown);
+    QCOMPARE(patterns, firstPatterns);
 }
 
 QTEST_MAIN(WidgetsTest)

@@ -199,6 +199,41 @@ TEST_F(SwapCommand, FailedExtractionWritesNothingEvenOverAStaleWorkFile) {
     EXPECT_FALSE(fs::exists(workFolder));
 }
 
+// A source larger than the room of the file it would replace is refused before the image
+// is touched. The refusal names what the user chose (the team's file on the disc, or the
+// custom file), never the work file, and no warning about a damaged file system follows:
+// the image is sound and unchanged.
+struct OversizeCase {
+    const char* name;
+    bool custom;
+};
+class SwapOversize : public SwapCommand, public ::testing::WithParamInterface<OversizeCase> {};
+
+TEST_P(SwapOversize, IsRefusedAloneAndNamesWhatTheUserChose) {
+    sample::RawImageBuilder builder;
+    builder.AddFile("\\SYSTEM.CNF", {'B', 'O', 'O', 'T'});
+    builder.AddFile("\\BIN\\TEX_00.BIN", Tex(0));                           // three blocks
+    builder.AddFile("\\BIN\\TEX_01.BIN", std::vector<std::uint8_t>(100, 7)); // one block
+    ASSERT_TRUE(builder.WriteTo(image, 64));
+    original = ReadBytes(image);
+    const SwapRequest request = GetParam().custom ? CustomRequest("big.tex", 1) : Request(1, 1);
+
+    EXPECT_FALSE(Run(request));
+
+    const auto texts = prompts.Texts();
+    ASSERT_EQ(texts.size(), 2u) << texts.back();
+    const std::string chosen = GetParam().custom ? request.customTexPath : "\\BIN\\TEX_00.BIN";
+    EXPECT_EQ(texts[1].rfind("The file " + chosen + " (", 0), 0u) << texts[1];
+    EXPECT_NE(texts[1].find("is larger than the room of \\BIN\\TEX_01.BIN"), std::string::npos) << texts[1];
+    EXPECT_EQ(texts[1].find("Temp"), std::string::npos) << texts[1];
+    EXPECT_EQ(ReadBytes(image), original);
+    EXPECT_FALSE(fs::exists(workFolder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SwapOversize,
+                         ::testing::Values(OversizeCase{"Team", false}, OversizeCase{"Custom", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SwapCommand, ImageWithoutSignatureIsReportedAndLeftAlone) {
     std::vector<std::uint8_t> broken = original;
     broken[15] = 1; // mode 1 in the first sector's header
