@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "disc/edc_ecc.h"
@@ -83,11 +84,16 @@ std::vector<std::uint8_t> MemoryImage(std::int64_t megabytes) {
 
 // Flips a data byte in `count` sectors spread over the image past its file system: a patch
 // that kept the old codes. Flipping again makes the next patch.
-void Patch(std::vector<std::uint8_t>& image, std::int64_t count) {
-    const std::uint64_t sectors = image.size() / disc::Sector::RawSize, first = 100;
+void Patch(disc::ImageStore& store, std::int64_t count) {
+    const auto image = store.OpenImage(disc::ImageAccess::ReadWrite);
+    const std::uint64_t sectors = *image->Size() / disc::Sector::RawSize, first = 100;
     for (std::int64_t i = 0; i < count; ++i) {
         const std::uint64_t sector = first + static_cast<std::uint64_t>(i) * (sectors - first) / static_cast<std::uint64_t>(count);
-        image[sector * disc::Sector::RawSize + disc::Sector::UserDataOffset + 7] ^= 0x40;
+        std::array<std::uint8_t, 1> byte{};
+        const std::uint64_t at = sector * disc::Sector::RawSize + disc::Sector::UserDataOffset + 7;
+        image->ReadAt(at, byte);
+        byte[0] ^= 0x40;
+        image->WriteAt(at, byte);
     }
 }
 
@@ -100,32 +106,28 @@ public:
 
 // Arguments: image size in MB, stale sectors. The scan that repair runs, writing nothing.
 void BM_VerifyHeldImage(benchmark::State& state) {
-    std::vector<std::uint8_t> image = MemoryImage(state.range(0));
-    Patch(image, state.range(1));
-    testing::MemorySource source(image);
+    disc::MemoryImageStore store(MemoryImage(state.range(0)));
+    Patch(store, state.range(1));
+    const auto image = store.OpenImage(disc::ImageAccess::Read);
+    health::ReaderSource<disc::SectorSource> source(*image, store.Image().size());
     YesPrompts prompts;
     for (auto _ : state) {
         const auto result = health::VerifyHeldImage("bench.bin", source, prompts, {});
         if (!result || result->scan.badSectors != static_cast<std::uint64_t>(state.range(1)))
             state.SkipWithError("the scan should find every stale sector");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * store.Image().size()));
 }
 
 // The same image repaired: the scan, reading the stale sectors again, fresh codes, the journal
 // of their old bytes and the writes, all in memory.
 void BM_RepairImage(benchmark::State& state) {
-    std::vector<std::uint8_t> image = MemoryImage(state.range(0));
-    disc::MemoryImageStore store(std::move(image));
+    disc::MemoryImageStore store(MemoryImage(state.range(0)));
     const auto expected = state.range(1) == 0 ? health::RepairOutcome::NothingToDo : health::RepairOutcome::Repaired;
     YesPrompts prompts;
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            auto patched = store.Image();
-            Patch(patched, state.range(1));
-            store = disc::MemoryImageStore(std::move(patched));
-        }
+        Patch(store, state.range(1));
         state.ResumeTiming();
         const auto result = health::RepairImage(store, prompts, {});
         if (!result || result->outcome != expected) state.SkipWithError("the repair should mend every stale sector");
