@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <optional>
 
 #include "health/repair_report.h"
 #include "health/verify_report.h"
