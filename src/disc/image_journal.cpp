@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string_view>
 
 #include "disc/crc_table.h"
@@ -188,9 +189,13 @@ bool WriteJournal(ImageStore& store, std::uint64_t imageSize, const std::vector<
         failure = Text(StringId::JournalNotCreated, store.JournalPath());
         return false;
     }
-    if (AppendJournal(store, imageSize, changes) && store.FlushJournal() && store.CloseJournal() &&
-        store.FlushJournalFolder())
-        return true;
+    // The journal is written in pieces; one that does not fit in memory fails like a full disk.
+    bool appended = false;
+    try {
+        appended = AppendJournal(store, imageSize, changes);
+    } catch (const std::bad_alloc&) {
+    }
+    if (appended && store.FlushJournal() && store.CloseJournal() && store.FlushJournalFolder()) return true;
     store.CloseJournal();
     store.RemoveJournal();
     store.FlushJournalFolder();
