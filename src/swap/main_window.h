@@ -81,7 +81,7 @@ private:
     std::string workFolder;
     games::GameId lastGameId = 0;
     bool imageAccepted = false;
-    std::uint32_t expectedImageSize = 471698304;
+    std::uint32_t expectedImageSize = *games::ExpectedImageSize(0);  // game 0 is selected at start
 
     widgets::DialogForm form;
     widgets::TipControl tips;
