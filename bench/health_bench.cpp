@@ -1,15 +1,20 @@
 // The cost of image health: the sector codes (EDC over a Form 1 sector's 2056 covered
-// bytes; checking and making a Form 1 sector's codes), classifying one sector, and the
-// whole scan over an image made up as it is read (no disk), by workers and by size: the
-// time per byte should not change with the size. bench/verify_vs_md5sum.sh times the
-// whole command on a file.
+// bytes; checking and making a Form 1 sector's codes), classifying one sector, the whole
+// scan over an image made up as it is read (no disk), by workers and by size: the time per
+// byte should not change with the size; and verify against repair of an image in memory
+// with some stale sectors: repair should cost verify and a little per sector it mends.
+// bench/verify_vs_md5sum.sh times the whole commands on a file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "disc/edc_ecc.h"
+#include "disc/memory_image_store.h"
 #include "health/health_fixtures.h"
 #include "health/image_scan.h"
+#include "health/repair_image.h"
 
 namespace {
 
@@ -67,6 +72,69 @@ void BM_ScanImage(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.Size()));
 }
 
+// An image of `megabytes` in memory: the test disc's file system, then sound Form 1 sectors.
+std::vector<std::uint8_t> MemoryImage(std::int64_t megabytes) {
+    testing::SyntheticSource synthetic(static_cast<std::uint64_t>(megabytes * Megabyte) / disc::Sector::RawSize);
+    std::vector<std::uint8_t> image(synthetic.Size());
+    synthetic.ReadAt(0, image);
+    const testing::TestDisc disc = testing::MakeTestDisc();
+    std::copy_n(disc.image.begin(), disc.usedSectors * disc::Sector::RawSize, image.begin());
+    return image;
+}
+
+// Flips a data byte in `count` sectors spread over the image past its file system: a patch
+// that kept the old codes. Flipping again makes the next patch.
+void Patch(disc::ImageStore& store, std::int64_t count) {
+    const auto image = store.OpenImage(disc::ImageAccess::ReadWrite);
+    const std::uint64_t sectors = *image->Size() / disc::Sector::RawSize, first = 100;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::uint64_t sector = first + static_cast<std::uint64_t>(i) * (sectors - first) / static_cast<std::uint64_t>(count);
+        std::array<std::uint8_t, 1> byte{};
+        const std::uint64_t at = sector * disc::Sector::RawSize + disc::Sector::UserDataOffset + 7;
+        image->ReadAt(at, byte);
+        byte[0] ^= 0x40;
+        image->WriteAt(at, byte);
+    }
+}
+
+class YesPrompts : public platform::Prompts {
+public:
+    platform::Answer Show(std::string_view, std::string_view, platform::Icon, platform::Buttons buttons) override {
+        return buttons == platform::Buttons::Ok ? platform::Answer::Ok : platform::Answer::Yes;
+    }
+};
+
+// Arguments: image size in MB, stale sectors. The scan that repair runs, writing nothing.
+void BM_VerifyHeldImage(benchmark::State& state) {
+    disc::MemoryImageStore store(MemoryImage(state.range(0)));
+    Patch(store, state.range(1));
+    const auto image = store.OpenImage(disc::ImageAccess::Read);
+    health::ReaderSource<disc::SectorSource> source(*image, store.Image().size());
+    YesPrompts prompts;
+    for (auto _ : state) {
+        const auto result = health::VerifyHeldImage("bench.bin", source, prompts, {});
+        if (!result || result->scan.badSectors != static_cast<std::uint64_t>(state.range(1)))
+            state.SkipWithError("the scan should find every stale sector");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * store.Image().size()));
+}
+
+// The same image repaired: the scan, reading the stale sectors again, fresh codes, the journal
+// of their old bytes and the writes, all in memory.
+void BM_RepairImage(benchmark::State& state) {
+    disc::MemoryImageStore store(MemoryImage(state.range(0)));
+    const auto expected = state.range(1) == 0 ? health::RepairOutcome::NothingToDo : health::RepairOutcome::Repaired;
+    YesPrompts prompts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Patch(store, state.range(1));
+        state.ResumeTiming();
+        const auto result = health::RepairImage(store, prompts, {});
+        if (!result || result->outcome != expected) state.SkipWithError("the repair should mend every stale sector");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * store.Image().size()));
+}
+
 } // namespace
 
 BENCHMARK(BM_ComputeEdcForm1);
@@ -78,6 +146,14 @@ BENCHMARK(BM_ScanImage)
     ->Args({2, 64})
     ->Args({2, 16})
     ->Args({2, 256})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_VerifyHeldImage)->Args({64, 0})->Args({64, 1000})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RepairImage)
+    ->Args({64, 0})
+    ->Args({64, 1000})
+    ->Args({64, 10000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

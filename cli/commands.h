@@ -21,6 +21,6 @@ public:
 void AddDiscCommands(CLI::App& app, CommandContext& context);     // ls, extract, insert
 void AddSwapCommands(CLI::App& app, CommandContext& context);     // games, teams, checks, swap, sample image
 void AddComposerCommands(CLI::App& app, CommandContext& context); // tex-info, compose
-void AddHealthCommands(CLI::App& app, CommandContext& context);   // verify
+void AddHealthCommands(CLI::App& app, CommandContext& context);   // verify, repair
 
 } // namespace kitloom::cli

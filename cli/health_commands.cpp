@@ -1,13 +1,19 @@
 // kitloom-cli verify: every sector of an image checked, the bad ones told by the file they
 // belong to. Exit status 0 when every sector is sound, 1 when one is not or the image
 // cannot be verified.
+// kitloom-cli repair: fresh EDC/ECC for the sectors whose codes alone are wrong, after
+// asking. Exit status 0 when repaired or when there is nothing to repair, 1 when declined,
+// refused or failed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "cli/answer_options.h"
 #include "cli/commands.h"
+#include "health/repair_report.h"
 #include "health/verify_report.h"
 #include "platform/cli_prompts.h"
 #include "platform/file.h"
@@ -55,7 +61,8 @@ private:
 // Messages begin on a clean line, not after the progress.
 class PromptsBelowProgress : public platform::Prompts {
 public:
-    explicit PromptsBelowProgress(ProgressLine& progress) : progress(progress) {}
+    PromptsBelowProgress(ProgressLine& progress, platform::CliPrompts messages)
+        : progress(progress), messages(std::move(messages)) {}
     platform::Answer Show(std::string_view text, std::string_view caption, platform::Icon icon,
                           platform::Buttons buttons) override {
         progress.Clear();
@@ -67,17 +74,19 @@ private:
     platform::CliPrompts messages;
 };
 
+// The progress line's callback; none when stderr is no terminal.
+health::ProgressCallback ProgressOn(ProgressLine& progressLine) {
+    if (!platform::IsTerminal(stderr)) return {};
+    return [&progressLine](const health::ScanProgress& now) {
+        progressLine.Show(now);
+        return true;
+    };
+}
+
 int Verify(const VerifyArguments& arguments) {
     ProgressLine progressLine;
-    PromptsBelowProgress prompts(progressLine);
-    health::ProgressCallback progress;
-    if (platform::IsTerminal(stderr)) {
-        progress = [&progressLine](const health::ScanProgress& now) {
-            progressLine.Show(now);
-            return true;
-        };
-    }
-    const auto result = health::VerifyImage(arguments.image, prompts, progress);
+    PromptsBelowProgress prompts(progressLine, platform::CliPrompts());
+    const auto result = health::VerifyImage(arguments.image, prompts, ProgressOn(progressLine));
     progressLine.Clear();
     if (!result) return 1;
 
@@ -90,6 +99,21 @@ int Verify(const VerifyArguments& arguments) {
     return result->Sound() ? 0 : 1;
 }
 
+struct RepairArguments {
+    std::string image;
+    AnswerOptions answers;
+};
+
+int Repair(const RepairArguments& arguments) {
+    ProgressLine progressLine;
+    PromptsBelowProgress prompts(progressLine, PromptsFor(arguments.answers));
+    const auto result = health::RepairImage(arguments.image, prompts, ProgressOn(progressLine));
+    progressLine.Clear();
+    if (!result) return 1;
+    for (const std::string& line : health::RepairSummaryLines(*result, arguments.image)) std::printf("%s\n", line.c_str());
+    return health::RepairSucceeded(result->outcome) ? 0 : 1;
+}
+
 } // namespace
 
 void AddHealthCommands(CLI::App& app, CommandContext& context) {
@@ -98,6 +122,12 @@ void AddHealthCommands(CLI::App& app, CommandContext& context) {
     verify->add_option("IMAGE", arguments->image, std::string(LoadString(StringId::HealthImageHelp)))->required();
     verify->add_flag("--list", arguments->list, std::string(LoadString(StringId::HealthListHelp)));
     verify->callback([&context, arguments] { context.exitCode = Verify(*arguments); });
+
+    auto repairArguments = std::make_shared<RepairArguments>();
+    auto* repair = app.add_subcommand("repair", std::string(LoadString(StringId::RepairHelp)));
+    repair->add_option("IMAGE", repairArguments->image, std::string(LoadString(StringId::HealthImageHelp)))->required();
+    AddAnswerOptions(repair, repairArguments->answers);
+    repair->callback([&context, repairArguments] { context.exitCode = Repair(*repairArguments); });
 }
 
 } // namespace kitloom::cli

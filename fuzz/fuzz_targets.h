@@ -22,6 +22,9 @@ int FuzzInsert(Bytes input);
 int FuzzTexHeader(Bytes input);
 // Composer over sources cut from the input, answering every question with Yes.
 int FuzzComposer(Bytes input);
+// Recovery from a journal beside a small image in memory (fuzz/recovery_input.h), held
+// to the outcome an independent model gives.
+int FuzzRecovery(Bytes input);
 
 struct FuzzTarget {
     std::string_view name;

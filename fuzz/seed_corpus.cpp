@@ -7,7 +7,9 @@
 #include "composer/tex_format.h"
 #include "fuzz/composer_input.h"
 #include "fuzz/image_input.h"
+#include "fuzz/recovery_input.h"
 #include "sample/image_builder.h"
+#include "sample/journal_bytes.h"
 #include "sample/sample_image.h"
 
 namespace kitloom::fuzz {
@@ -109,6 +111,41 @@ std::vector<ByteVector> InsertSeeds() {
     return seeds;
 }
 
+// Journals beside the recovery target's images: well formed, and broken in each way the
+// reader must refuse. Most leave the checksum and the image's size to the harness, so
+// that the fuzzer's changes to the ranges are read as far as the ranges.
+std::vector<ByteVector> RecoverySeeds() {
+    using sample::JournalFields;
+    using sample::JournalRange;
+    constexpr std::uint8_t EightSectors = 7, FourAndAPart = 0x13;
+    constexpr std::size_t SectorBytes = 2352;
+    const auto range = [](std::uint64_t sector, std::uint8_t seed) {
+        return JournalRange{sector * SectorBytes, Filled(SectorBytes, seed), {}};
+    };
+    const auto unsealed = [](const JournalFields& fields) {
+        ByteVector journal = sample::EncodeJournal(fields);
+        journal.resize(journal.size() - 4);
+        return journal;
+    };
+    const std::uint64_t eight = RecoveryImage(EightSectors).size();
+    const std::uint64_t partial = RecoveryImage(FourAndAPart).size();
+    const JournalFields wellFormed{eight, {range(2, 1), range(5, 2)}, {}};
+    constexpr std::uint8_t Harness = RecoveryFlag::Seal | RecoveryFlag::ImageSize;
+
+    std::vector<ByteVector> seeds;
+    seeds.push_back(RecoveryInput(0, EightSectors, sample::EncodeJournal(wellFormed)));
+    seeds.push_back(RecoveryInput(Harness, EightSectors, unsealed(wellFormed)));
+    seeds.push_back(RecoveryInput(Harness, FourAndAPart, unsealed({partial, {range(0, 3), range(3, 4)}, {}})));
+    seeds.push_back(RecoveryInput(0, EightSectors, sample::EncodeJournal({eight + SectorBytes, {range(2, 1)}, {}})));
+    seeds.push_back(RecoveryInput(Harness, EightSectors, unsealed({eight, {range(2, 1), range(5, 2)}, 3})));
+    seeds.push_back(RecoveryInput(Harness, EightSectors, unsealed({eight, {range(8, 1)}, {}})));
+    seeds.push_back(RecoveryInput(Harness, EightSectors, unsealed({eight, {range(4, 1), range(4, 2)}, {}})));
+    seeds.push_back(RecoveryInput(Harness, EightSectors, unsealed({eight, {{100, Filled(SectorBytes, 1), {}}}, {}})));
+    seeds.push_back(RecoveryInput(Harness, EightSectors, unsealed({eight, {{SectorBytes, Filled(900, 1), SectorBytes}}, {}})));
+    seeds.push_back(RecoveryInput(RecoveryFlag::Seal, EightSectors, {}));
+    return seeds;
+}
+
 } // namespace
 
 ByteVector MakeTexFile(const std::array<std::size_t, 11>& blockLengths, std::uint8_t fill) {
@@ -127,6 +164,7 @@ std::vector<ByteVector> SeedInputs(std::string_view target) {
     if (target == "composer") return ComposerSeeds();
     if (target == "catalogue" || target == "extract") return ImageSeeds();
     if (target == "insert") return InsertSeeds();
+    if (target == "recovery") return RecoverySeeds();
     return {};
 }
 

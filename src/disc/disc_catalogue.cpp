@@ -221,7 +221,8 @@ std::optional<std::vector<std::uint8_t>> DiscCatalogue::ReadFile(const DiscFileE
     const std::uint32_t size = entry.record.dataLengthLE;
     const std::uint32_t extent = entry.record.extentLocationLE;
     const std::string readError = FormatString(StringId::ImageReadError, {imagePath});
-    if (RecoverInterruptedChange(*store, prompts) == RecoveryOutcome::InUse) return std::nullopt;
+    if (!BlockedByReportedJournal() && RecoverInterruptedChange(*store, prompts) == RecoveryOutcome::InUse)
+        return std::nullopt;
     auto image = store->OpenImage(ImageAccess::Read);
     if (!image) {
         prompts.Message(readError);
@@ -281,10 +282,11 @@ std::unique_ptr<SectorSource> DiscCatalogue::OpenForWriting() {
         prompts.Message(FormatString(StringId::ImageInUse, {imagePath}));
         return nullptr;
     }
-    if (!MayWrite(RecoverLocked(*store, *image, prompts))) return nullptr;
-    if (writeBlocked && store->JournalExists()) return nullptr;
+    if (BlockedByReportedJournal() || !MayWrite(RecoverLocked(*store, *image, prompts))) return nullptr;
     return image;
 }
+
+bool DiscCatalogue::BlockedByReportedJournal() { return writeBlocked && store->JournalExists(); }
 
 bool DiscCatalogue::MayWriteOver(const DiscFileEntry& entry, std::string_view key) {
     if ((entry.record.fileFlags & FileFlag::Directory) == 0) return true;

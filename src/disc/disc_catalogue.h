@@ -54,6 +54,9 @@ private:
     // The steps of ExtractFile and InsertFile; each tells the user why it failed.
     std::optional<std::vector<std::uint8_t>> ReadFile(const DiscFileEntry& entry, std::string_view key);
     std::unique_ptr<SectorSource> OpenForWriting();
+    // Open reported a journal that forbids writing; while it lies there, looking at it again
+    // would only tell the user the same thing twice.
+    bool BlockedByReportedJournal();
     bool MayWriteOver(const DiscFileEntry& entry, std::string_view key);
     std::optional<std::vector<std::uint8_t>> ReadSource(const DiscFileEntry& entry, std::string_view key,
                                                         const std::string& sourcePath, std::string_view sourceName,

@@ -57,19 +57,28 @@ std::uint8_t TimesAlphaPower(std::uint8_t x, std::size_t power) {
 
 // Sixteen field elements at once, one per byte: a GCC and Clang vector type, which becomes
 // SSE2 on x86-64 (NEON on ARM) and plain code on a target without vectors.
-using Lanes = std::uint8_t __attribute__((vector_size(16)));
-using SignedLanes = std::int8_t __attribute__((vector_size(16)));
+// Sixteen bytes worked on at once, each a GF(2^8) value of its own, in two 64-bit words:
+// plain C++ that every compiler turns into wide registers where the machine has them.
+struct Lanes {
+    std::array<std::uint64_t, 2> words{};
+    friend Lanes operator^(Lanes a, Lanes b) { return {{a.words[0] ^ b.words[0], a.words[1] ^ b.words[1]}}; }
+    Lanes& operator^=(Lanes b) { return *this = *this ^ b; }
+};
 constexpr std::size_t LaneBytes = sizeof(Lanes);
+static_assert(LaneBytes == 16);
 
 Lanes LoadLanes(const std::uint8_t* at) {
     Lanes lanes;
-    std::memcpy(&lanes, at, LaneBytes);
+    std::memcpy(lanes.words.data(), at, LaneBytes);
     return lanes;
 }
-void StoreLanes(std::uint8_t* at, Lanes lanes) { std::memcpy(at, &lanes, LaneBytes); }
+void StoreLanes(std::uint8_t* at, Lanes lanes) { std::memcpy(at, lanes.words.data(), LaneBytes); }
+// Each byte times alpha: shifted left within its byte, and 0x1D added where its top bit
+// fell out (the mask of those bits times 0x1D stays within each byte).
 Lanes TimesAlpha(Lanes x) {
-    const Lanes overflow = std::bit_cast<Lanes>(std::bit_cast<SignedLanes>(x) < 0);
-    return (x + x) ^ (overflow & 0x1D);
+    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full, Ones = 0x0101010101010101ull;
+    const auto times = [](std::uint64_t w) { return ((w & Low7) << 1) ^ (((w >> 7) & Ones) * 0x1D); };
+    return {{times(x.words[0]), times(x.words[1])}};
 }
 
 // P and Q protect the 2236 bytes from the header on (header taken as zero), seen as 26 rows

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string_view>
 
 #include "disc/crc_table.h"
@@ -15,7 +16,9 @@ using platform::FormatString;
 using platform::StringId;
 
 // A journal: header, one piece per range (its place, its length, the original bytes),
-// and a CRC-32 of everything before it. Numbers are little-endian.
+// and a CRC-32 of everything before it. Numbers are little-endian. Every range is one whole
+// sector at a sector boundary, inside the image, after the range before it: the writer
+// writes nothing else and recovery accepts nothing else.
 constexpr std::string_view Magic = "KITLOOM-JOURNAL1";
 namespace JournalOffset {
 constexpr std::size_t Magic = 0, ImageSize = 16, RangeCount = 24;
@@ -26,8 +29,15 @@ constexpr std::size_t ImageOffset = 0, Length = 8;
 constexpr std::size_t HeaderSize = 12;
 } // namespace RangeOffset
 constexpr std::size_t ChecksumSize = 4;
+constexpr std::size_t PieceSize = RangeOffset::HeaderSize + Sector::RawSize;
 // Journals hold the sectors of one small file; anything near this size is not ours.
 constexpr std::uint64_t MaxJournalSize = std::uint64_t{1} << 30;
+
+// No journal of an image is larger than one that holds each of its sectors once, so none is
+// read into memory beyond that.
+std::uint64_t LargestJournal(std::uint64_t imageSize) {
+    return std::min(MaxJournalSize, JournalOffset::HeaderSize + ChecksumSize + imageSize / Sector::RawSize * PieceSize);
+}
 
 constexpr CrcTable Crc32Table = ReflectedCrcTable(0xEDB88320u);
 
@@ -45,36 +55,90 @@ private:
 
 std::string Text(StringId id, std::string_view value) { return FormatString(id, {value}); }
 
+enum class RangeProblem { None, NotOneSector, PastTheEnd, OutOfOrder };
+
+// Whether a range has the one shape a journal may hold; `earliest` is where the range
+// before it ended (0 for the first), so that ranges come in order and never overlap.
+RangeProblem CheckRange(std::uint64_t offset, std::uint64_t length, std::uint64_t imageSize, std::uint64_t earliest) {
+    if (length != Sector::RawSize || offset % Sector::RawSize != 0) return RangeProblem::NotOneSector;
+    if (offset > imageSize || imageSize - offset < length) return RangeProblem::PastTheEnd;
+    if (offset < earliest) return RangeProblem::OutOfOrder;
+    return RangeProblem::None;
+}
+
 struct ParsedRange {
     std::uint64_t offset = 0;
     std::size_t at = 0;  // where its bytes lie in the journal
     std::uint32_t length = 0;
 };
 
-enum class JournalState { Complete, Incomplete };
+enum class JournalVerdict {
+    Unfinished,  // no checksum: the writer stopped before it touched the image
+    OtherImage,  // complete, but recorded for an image of another size
+    DoesNotFit,  // complete and for this size, but its ranges are not what the writer writes
+    Usable,
+};
 
-JournalState Parse(ByteSpan journal, std::uint64_t& imageSize, std::vector<ParsedRange>& ranges) {
-    if (journal.size() < JournalOffset::HeaderSize + ChecksumSize) return JournalState::Incomplete;
-    if (!std::equal(Magic.begin(), Magic.end(), journal.begin() + JournalOffset::Magic)) return JournalState::Incomplete;
+struct JournalCheck {
+    JournalVerdict verdict = JournalVerdict::Unfinished;
+    std::string problem;  // why it does not fit, for the message
+    std::vector<ParsedRange> ranges;
+};
+
+bool Sealed(ByteSpan journal) {
+    if (journal.size() < JournalOffset::HeaderSize + ChecksumSize) return false;
+    if (!std::equal(Magic.begin(), Magic.end(), journal.begin() + JournalOffset::Magic)) return false;
     const std::size_t end = journal.size() - ChecksumSize;
     Crc32 crc;
     crc.Add(journal.first(end));
-    if (crc.Value() != ReadLe32(journal, end)) return JournalState::Incomplete;
-    imageSize = ReadLe64(journal, JournalOffset::ImageSize);
+    return crc.Value() == ReadLe32(journal, end);
+}
+
+// Everything about the journal checked against the image before a byte of it is written back.
+JournalCheck CheckJournal(ByteSpan journal, std::uint64_t imageSize) {
+    JournalCheck check;
+    if (!Sealed(journal)) return check;
+    if (ReadLe64(journal, JournalOffset::ImageSize) != imageSize) {
+        check.verdict = JournalVerdict::OtherImage;
+        return check;
+    }
+    check.verdict = JournalVerdict::DoesNotFit;
     const std::uint32_t count = ReadLe32(journal, JournalOffset::RangeCount);
+    const std::string countText = std::to_string(count);
+    const std::size_t end = journal.size() - ChecksumSize;
     std::size_t at = JournalOffset::HeaderSize;
+    // Each range takes bytes of the journal, so a count of billions ends with the bytes.
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (end - at < RangeOffset::HeaderSize) return JournalState::Incomplete;
+        const auto refuse = [&](StringId problem) {
+            check.problem = Text(problem, std::to_string(i + 1));
+            return check;
+        };
+        if (end - at < RangeOffset::HeaderSize) {
+            check.problem = Text(StringId::JournalCountDisagrees, countText);
+            return check;
+        }
         ParsedRange range;
         range.offset = ReadLe64(journal, at + RangeOffset::ImageOffset);
         range.length = ReadLe32(journal, at + RangeOffset::Length);
-        at += RangeOffset::HeaderSize;
-        if (end - at < range.length) return JournalState::Incomplete;
-        range.at = at;
-        at += range.length;
-        ranges.push_back(range);
+        range.at = at + RangeOffset::HeaderSize;
+        const std::uint64_t earliest = check.ranges.empty() ? 0 : check.ranges.back().offset + Sector::RawSize;
+        const RangeProblem problem = CheckRange(range.offset, range.length, imageSize, earliest);
+        switch (problem) {
+        case RangeProblem::None: break;
+        case RangeProblem::NotOneSector: return refuse(StringId::JournalRangeNotOneSector);
+        case RangeProblem::PastTheEnd: return refuse(StringId::JournalRangePastTheEnd);
+        case RangeProblem::OutOfOrder: return refuse(StringId::JournalRangeOutOfOrder);
+        }
+        if (end - range.at < range.length) return refuse(StringId::JournalRangeCutShort);
+        check.ranges.push_back(range);
+        at = range.at + range.length;
     }
-    return at == end ? JournalState::Complete : JournalState::Incomplete;
+    if (at != end) {
+        check.problem = Text(StringId::JournalCountDisagrees, countText);
+        return check;
+    }
+    check.verdict = JournalVerdict::Usable;
+    return check;
 }
 
 // Puts the journal's bytes back into the image; false when some could not be written.
@@ -125,9 +189,13 @@ bool WriteJournal(ImageStore& store, std::uint64_t imageSize, const std::vector<
         failure = Text(StringId::JournalNotCreated, store.JournalPath());
         return false;
     }
-    if (AppendJournal(store, imageSize, changes) && store.FlushJournal() && store.CloseJournal() &&
-        store.FlushJournalFolder())
-        return true;
+    // The journal is written in pieces; one that does not fit in memory fails like a full disk.
+    bool appended = false;
+    try {
+        appended = AppendJournal(store, imageSize, changes);
+    } catch (const std::bad_alloc&) {
+    }
+    if (appended && store.FlushJournal() && store.CloseJournal() && store.FlushJournalFolder()) return true;
     store.CloseJournal();
     store.RemoveJournal();
     store.FlushJournalFolder();
@@ -176,25 +244,29 @@ RecoveryOutcome RecoverLocked(ImageStore& store, SectorSource& image, platform::
         prompts.Message(Text(StringId::JournalUnusable, store.JournalPath()));
         return RecoveryOutcome::Failed;
     };
+    auto refused = [&](const std::string& problem) {
+        prompts.Message(FormatString(StringId::JournalDoesNotFit, {problem, store.JournalPath()}));
+        return RecoveryOutcome::Failed;
+    };
     const auto imageSize = image.Size();
-    const auto journal = store.ReadJournal(MaxJournalSize);
-    if (!imageSize || !journal) return failed();
+    if (!imageSize) return failed();
+    const auto journal = store.ReadJournal(LargestJournal(*imageSize));
+    if (!journal) return failed();
 
-    std::uint64_t recordedSize = 0;
-    std::vector<ParsedRange> ranges;
-    if (Parse(*journal, recordedSize, ranges) == JournalState::Incomplete) {
+    const JournalCheck check = CheckJournal(*journal, *imageSize);
+    switch (check.verdict) {
+    case JournalVerdict::Unfinished:
         // The journal never got its checksum, so the image was never touched.
         if (!store.RemoveJournal()) return failed();
         store.FlushJournalFolder();
         return RecoveryOutcome::DiscardedIncomplete;
-    }
-    if (recordedSize != *imageSize) {
+    case JournalVerdict::OtherImage:
         prompts.Message(Text(StringId::JournalOfAnotherImage, store.JournalPath()));
         return RecoveryOutcome::ForeignJournal;
+    case JournalVerdict::DoesNotFit: return refused(check.problem);
+    case JournalVerdict::Usable: break;
     }
-    for (const ParsedRange& range : ranges)
-        if (range.offset > *imageSize || *imageSize - range.offset < range.length) return failed();
-    if (!RollBack(image, *journal, ranges) || !store.RemoveJournal()) return failed();
+    if (!RollBack(image, *journal, check.ranges) || !store.RemoveJournal()) return failed();
     store.FlushJournalFolder();
     prompts.Message(Text(StringId::JournalRolledBack, store.ImagePath()));
     return RecoveryOutcome::RolledBack;
@@ -225,6 +297,16 @@ bool ApplyChanges(ImageStore& store, SectorSource& image, const std::vector<Imag
     if (!imageSize) {
         failure = platform::LoadString(StringId::ImageSizeUnknown);
         return false;
+    }
+    std::uint64_t earliest = 0;
+    for (const ImageChange& change : changes) {
+        // Recovery would refuse anything else, so nothing else is written.
+        if (change.original.size() != change.replacement.size() ||
+            CheckRange(change.offset, change.original.size(), *imageSize, earliest) != RangeProblem::None) {
+            failure = platform::LoadString(StringId::ChangeNotWholeSectors);
+            return false;
+        }
+        earliest = change.offset + Sector::RawSize;
     }
     return WriteJournal(store, *imageSize, changes, failure) && WriteImage(store, image, changes, failure);
 }

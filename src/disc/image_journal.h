@@ -18,7 +18,8 @@ enum class RecoveryOutcome {
     DiscardedIncomplete,// the journal was never completed, so the image was never touched
     ForeignJournal,     // a journal for another image size; left alone, image must not be written
     InUse,              // another process holds the image
-    Failed,             // the journal could not be read or applied; image must not be written
+    Failed,             // the journal could not be read or applied, or is not one Kitloom writes
+                        // for this image; left alone, image must not be written
 };
 
 // True when after this outcome the image may be opened for writing.
@@ -29,6 +30,7 @@ constexpr bool MayWrite(RecoveryOutcome outcome) {
 
 // Every operation that opens an image calls this first. It tells the user once, through
 // prompts, when it undid an interrupted change or when it found a journal it must leave.
+// The journal is checked whole before the first byte of it is written back.
 RecoveryOutcome RecoverInterruptedChange(ImageStore& store, platform::Prompts& prompts);
 // The same for the image file at imagePath.
 RecoveryOutcome RecoverInterruptedChange(const std::string& imagePath, platform::Prompts& prompts);

@@ -44,4 +44,18 @@ public:
     virtual bool FlushJournalFolder() = 0;
 };
 
+// A store whose image is only read, with no journal beside it and none to be made: an image
+// held in a test, or one its caller holds locked with any interrupted change rolled back.
+class JournalFreeStore : public ImageStore {
+public:
+    bool JournalExists() override { return false; }
+    std::optional<std::vector<std::uint8_t>> ReadJournal(std::uint64_t) override { return std::nullopt; }
+    bool CreateJournal() override { return false; }
+    bool AppendToJournal(ByteSpan) override { return false; }
+    bool FlushJournal() override { return false; }
+    bool CloseJournal() override { return true; }
+    bool RemoveJournal() override { return false; }
+    bool FlushJournalFolder() override { return false; }
+};
+
 } // namespace kitloom::disc

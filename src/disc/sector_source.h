@@ -21,7 +21,8 @@ public:
     virtual bool TryLock(ImageLock lock) = 0;
     // The image's length in bytes, a whole number of sectors or not.
     virtual std::optional<std::uint64_t> Size() const = 0;
-    // Bytes read: fewer than asked only at the end of the image or on an error.
+    // Bytes read: fewer than asked only at the end of the image or on an error. Several
+    // threads may read at once while nothing writes (the health scan does).
     virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
     virtual bool WriteAt(std::uint64_t offset, ByteSpan bytes) = 0;
     // Makes every write so far durable.

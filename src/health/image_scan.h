@@ -30,6 +30,20 @@ public:
     virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
 };
 
+// A scan source over a file or an image whose size is known and whose ReadAt(offset, out)
+// may be called from several threads at once.
+template <typename Reader>
+class ReaderSource : public ScanSource {
+public:
+    ReaderSource(Reader& reader, std::uint64_t size) : reader(reader), size(size) {}
+    std::uint64_t Size() const override { return size; }
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return reader.ReadAt(offset, out); }
+
+private:
+    Reader& reader;
+    std::uint64_t size;
+};
+
 // Consecutive damaged sectors with the same kinds.
 struct BadRun {
     std::uint64_t first = 0;

@@ -73,9 +73,12 @@ Msf AddressOf(std::uint64_t sector);
 // The kinds of the sector found at `position` (its index in the image).
 KindSet ClassifySector(disc::ConstRawSector sector, std::uint64_t position);
 
-// True for a damaged sector that fresh codes alone would make sound: only its codes are
-// wrong, its frame (sync, address, Mode 2, subheader copies) is right, and it lies past the
-// system area, whose sectors are pressed as they are on purpose.
+// True for a damaged sector that fresh codes alone would make sound, the one kind of sector
+// repair writes: only its codes are wrong (Form 1 EDC or P/Q, Form 2 EDC), its frame is right
+// (sync, address, Mode 2, subheader copies that agree, so its form is certain), and it lies
+// past the system area (sectors 0 to 15), whose sectors are pressed as they are on purpose.
+// Never for a sound sector, so an empty sector, a Form 1 sector without codes and a Form 2
+// sector whose EDC is zero are left alone; never for a truncated last sector.
 bool CodesRegenerable(KindSet kinds, std::uint64_t position);
 
 } // namespace kitloom::health

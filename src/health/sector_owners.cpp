@@ -149,8 +149,12 @@ std::vector<OwnerGroup> GroupByOwner(std::span<const BadRun> runs, const SectorO
             const auto answer = owners.OwnerOf(sector);
             const std::uint64_t stop = std::min(end, answer.sameUntil);
             const auto [found, added] = groupOf.try_emplace(answer.owner, groups.size());
-            if (added) groups.push_back({*answer.owner, 0, sector, sector});
+            if (added) groups.push_back({*answer.owner, 0, sector, sector, {}});
             OwnerGroup& group = groups[found->second];
+            if (group.sectors != 0 && group.ranges.back().second + 1 == sector)
+                group.ranges.back().second = stop - 1;
+            else
+                group.ranges.emplace_back(sector, stop - 1);
             group.sectors += stop - sector;
             group.last = stop - 1;
             sector = stop;

@@ -92,6 +92,8 @@ struct OwnerGroup {
     std::uint64_t sectors = 0;
     std::uint64_t first = 0;
     std::uint64_t last = 0;
+    // Each unbroken run of the owner's bad sectors, first and last, in image order.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
 };
 std::vector<OwnerGroup> GroupByOwner(std::span<const BadRun> runs, const SectorOwners& owners);
 

@@ -17,18 +17,6 @@ using platform::FormatString;
 using platform::Icon;
 using platform::StringId;
 
-class FileSource : public ScanSource {
-public:
-    FileSource(platform::File& file, std::uint64_t size) : file(file), size(size) {}
-    std::uint64_t Size() const override { return size; }
-    // Positioned reads: safe from several threads at once.
-    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return file.ReadAt(offset, out); }
-
-private:
-    platform::File& file;
-    std::uint64_t size;
-};
-
 // Keeps what the catalogue would have shown; verify gives its own reasons.
 class QuietPrompts : public platform::Prompts {
 public:
@@ -37,6 +25,40 @@ public:
         shown.emplace_back(text);
         return platform::Answer::No;
     }
+};
+
+// The image as the catalogue opens it when the caller holds it open and locked, with any
+// interrupted change rolled back: reads go to the caller's source, the lock is already
+// held, and there is no journal left to look at.
+class HeldImageStore : public disc::JournalFreeStore {
+public:
+    HeldImageStore(ScanSource& source, const std::string& imagePath)
+        : source(source), imagePath(imagePath), journalPath(disc::JournalPath(imagePath)) {}
+    const std::string& ImagePath() const override { return imagePath; }
+    const std::string& JournalPath() const override { return journalPath; }
+    std::unique_ptr<disc::SectorSource> OpenImage(disc::ImageAccess access) override {
+        if (access != disc::ImageAccess::Read) return nullptr;
+        return std::make_unique<View>(source);
+    }
+
+private:
+    class View : public disc::SectorSource {
+    public:
+        explicit View(ScanSource& source) : source(source) {}
+        bool TryLock(disc::ImageLock) override { return true; }
+        std::optional<std::uint64_t> Size() const override { return source.Size(); }
+        std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return source.ReadAt(offset, out); }
+        bool WriteAt(std::uint64_t, ByteSpan) override { return false; }
+        bool Flush() override { return false; }
+        bool Close() override { return true; }
+
+    private:
+        ScanSource& source;
+    };
+
+    ScanSource& source;
+    std::string imagePath;
+    std::string journalPath;
 };
 
 bool StartsWith(ScanSource& source, std::uint64_t offset, std::span<const std::uint8_t> expected) {
@@ -61,8 +83,9 @@ void NameFiles(const std::string& imagePath, ScanSource& source, VerifyResult& r
     const std::uint64_t descriptorsEnd = VolumeDescriptorsEnd(source);
     QuietPrompts quiet;
     disc::DiscCatalogue catalogue(quiet);
+    HeldImageStore held(source, imagePath);
     try {
-        if (catalogue.Open(imagePath)) {
+        if (catalogue.Open(held)) {
             result.owners = SectorOwners(descriptorsEnd, catalogue.Entries());
             result.treeProblems = catalogue.Problems();
             return;
@@ -114,6 +137,35 @@ void TellHowTheScanEnded(const ScanReport& scan, const std::string& imagePath, p
     }
 }
 
+// Says why the image is no raw image at all: empty, or made of 2048-byte sectors.
+bool TellIfNoRawImage(ScanSource& source, const std::string& imagePath, platform::Prompts& prompts) {
+    if (source.Size() == 0) {
+        prompts.Message(FormatString(StringId::HealthImageEmpty, {imagePath}), Icon::Error);
+        return true;
+    }
+    if (LooksLikeBlockImage(source)) {
+        prompts.Message(FormatString(StringId::HealthBlockImage, {imagePath}), Icon::Error);
+        return true;
+    }
+    return false;
+}
+
+// With the image open and locked: its files named, every sector classified, the bad ones
+// told by file.
+VerifyResult NameAndScan(const std::string& imagePath, ScanSource& source, platform::Prompts& prompts,
+                         const ProgressCallback& progress, const ScanOptions& options) {
+    VerifyResult result;
+    NameFiles(imagePath, source, result);
+    result.scan = ScanImage(source, progress, options);
+    TellHowTheScanEnded(result.scan, imagePath, prompts);
+    try {
+        result.groups = GroupByOwner(result.scan.badRuns, result.owners);
+    } catch (const std::bad_alloc&) {
+        result.groups.clear();
+    }
+    return result;
+}
+
 } // namespace
 
 std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::Prompts& prompts,
@@ -126,32 +178,20 @@ std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::
         prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, "its size cannot be read"}), Icon::Error);
         return std::nullopt;
     }
-    if (*size == 0) {
-        prompts.Message(FormatString(StringId::HealthImageEmpty, {imagePath}), Icon::Error);
-        return std::nullopt;
-    }
-    FileSource source(*file, *size);
-    if (LooksLikeBlockImage(source)) {
-        prompts.Message(FormatString(StringId::HealthBlockImage, {imagePath}), Icon::Error);
-        return std::nullopt;
-    }
-
-    VerifyResult result;
-    // Before the lock: the catalogue takes its own, and rolling back a journal it finds
-    // would need the image to itself.
-    NameFiles(imagePath, source, result);
+    // Positioned reads: safe from several threads at once.
+    ReaderSource<platform::File> source(*file, *size);
+    if (TellIfNoRawImage(source, imagePath, prompts)) return std::nullopt;
     if (!file->TryLock(platform::File::Lock::Shared)) {
         prompts.Message(FormatString(StringId::HealthImageInUse, {imagePath}), Icon::Error);
         return std::nullopt;
     }
-    result.scan = ScanImage(source, progress, options);
-    TellHowTheScanEnded(result.scan, imagePath, prompts);
-    try {
-        result.groups = GroupByOwner(result.scan.badRuns, result.owners);
-    } catch (const std::bad_alloc&) {
-        result.groups.clear();
-    }
-    return result;
+    return NameAndScan(imagePath, source, prompts, progress, options);
+}
+
+std::optional<VerifyResult> VerifyHeldImage(const std::string& imagePath, ScanSource& source, platform::Prompts& prompts,
+                                            const ProgressCallback& progress, const ScanOptions& options) {
+    if (TellIfNoRawImage(source, imagePath, prompts)) return std::nullopt;
+    return NameAndScan(imagePath, source, prompts, progress, options);
 }
 
 } // namespace kitloom::health

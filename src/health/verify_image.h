@@ -31,4 +31,9 @@ struct VerifyResult {
 std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::Prompts& prompts,
                                         const ProgressCallback& progress, const ScanOptions& options = {});
 
+// The same for an operation that already holds the image open and locked, with any
+// interrupted change rolled back; `source` reads it.
+std::optional<VerifyResult> VerifyHeldImage(const std::string& imagePath, ScanSource& source, platform::Prompts& prompts,
+                                            const ProgressCallback& progress, const ScanOptions& options = {});
+
 } // namespace kitloom::health

@@ -72,7 +72,7 @@ std::string FormatMsf(const Msf& address) {
     return text;
 }
 
-std::vector<std::string> SummaryLines(const VerifyResult& result, const std::string& imagePath) {
+std::vector<std::string> SummaryHeadLines(const VerifyResult& result, const std::string& imagePath) {
     const ScanReport& scan = result.scan;
     std::vector<std::string> lines;
     lines.push_back(FormatString(StringId::HealthSummaryHeading,
@@ -89,6 +89,11 @@ std::vector<std::string> SummaryLines(const VerifyResult& result, const std::str
         lines.emplace_back(LoadString(StringId::HealthTreeDamaged));
         for (const std::string& problem : result.treeProblems) lines.push_back("  - " + Escaped(problem));
     }
+    return lines;
+}
+
+std::vector<std::string> SummaryLines(const VerifyResult& result, const std::string& imagePath) {
+    std::vector<std::string> lines = SummaryHeadLines(result, imagePath);
     if (!result.groups.empty()) {
         lines.emplace_back(LoadString(StringId::HealthByOwnerHeading));
         for (const OwnerGroup& group : result.groups) {
@@ -116,6 +121,12 @@ void ForEachBadSectorLine(const VerifyResult& result, const std::function<void(c
                                                          std::to_string(sector * disc::Sector::RawSize), kinds, ownerName}));
         }
     }
+}
+
+std::string SummaryText(const VerifyResult& result, const std::string& imagePath) {
+    std::string text;
+    for (const std::string& line : SummaryLines(result, imagePath)) text += line + "\n";
+    return text + VerdictLine(result);
 }
 
 std::string VerdictLine(const VerifyResult& result) {

@@ -16,8 +16,12 @@ std::string OwnerName(const SectorOwner& owner);
 std::string FormatMsf(const Msf& address);
 
 std::vector<std::string> SummaryLines(const VerifyResult& result, const std::string& imagePath);
+// The summary without the bad sectors by file: the heading, each kind found, the notes.
+std::vector<std::string> SummaryHeadLines(const VerifyResult& result, const std::string& imagePath);
 // Every bad sector in image order: number, address, byte offset, kinds, owner.
 void ForEachBadSectorLine(const VerifyResult& result, const std::function<void(const std::string&)>& line);
 std::string VerdictLine(const VerifyResult& result);
+// The summary and the verdict, a line each, as kitloom-cli verify prints them without --list.
+std::string SummaryText(const VerifyResult& result, const std::string& imagePath);
 
 } // namespace kitloom::health

@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 
 #include "composer/composer_window.h"
+#include "swap/health_progress_dialog.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
 #include "widgets/qt_dropped_file.h"
@@ -234,11 +235,24 @@ void MainWindow::ShowInformations() {
 
 void MainWindow::MakeShirt() { composer::OpenComposer(this, prompts, fileDialogs); }
 
+void MainWindow::VerifyChosenImage() {
+    RunHealthAction(HealthAction::Verify, this, imageAccepted ? imagePath : "", prompts);
+}
+
+void MainWindow::RepairChosenImage() {
+    RunHealthAction(HealthAction::Repair, this, imageAccepted ? imagePath : "", prompts);
+}
+
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     const QString text = InformationsMenuText();
     if (text.isEmpty()) return;
     QMenu menu(this);
     menu.addAction(text, this, &MainWindow::ShowInformations);
+    // The image checks work on the chosen image, so they wait for one.
+    menu.addAction(widgets::LoadString(StringId::VerifyImageMenu), this, &MainWindow::VerifyChosenImage)
+        ->setEnabled(imageAccepted);
+    menu.addAction(widgets::LoadString(StringId::RepairImageMenu), this, &MainWindow::RepairChosenImage)
+        ->setEnabled(imageAccepted);
     menu.exec(event->globalPos());
 }
 

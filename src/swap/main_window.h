@@ -39,6 +39,9 @@ public:
     void OnProceed();
     void ShowInformations();
     void MakeShirt();
+    // From the context menu, on the chosen image.
+    void VerifyChosenImage();
+    void RepairChosenImage();
 
     // Checks a chosen file; declining an image also clears the image selection.
     bool ValidateFile(games::FileKind kind, const std::string& path);
@@ -78,7 +81,7 @@ private:
     std::string workFolder;
     games::GameId lastGameId = 0;
     bool imageAccepted = false;
-    std::uint32_t expectedImageSize = 471698304;
+    std::uint32_t expectedImageSize = *games::ExpectedImageSize(0);  // game 0 is selected at start
 
     widgets::DialogForm form;
     widgets::TipControl tips;

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "disc/raw_image.h"
 #include "sample/image_builder.h"
 #include "support/child_process.h"
 #include "support/tex_fixture.h"
@@ -52,11 +53,21 @@ std::vector<std::string> Compose(const TempFolder& folder) {
     return {"compose", "--from", folder.Write("source.tex", GoodTex()), "--out", folder.File("new.tex")};
 }
 
+// A patch that left the old codes of one sector: repair asks before it renews them.
+std::vector<std::string> Repair(const TempFolder& folder) {
+    sample::RawImageBuilder builder;
+    builder.AddFile("\\BIN\\TEX_01.BIN", Pattern(3000, 2));
+    Bytes image = builder.Build();
+    image[disc::BlockOffset(builder.Find("\\BIN\\TEX_01.BIN")->extent) + 10] ^= 0xFF;
+    return {"repair", folder.Write("image.bin", image)};
+}
+
 const AskingCommand Commands[] = {
     {"CheckTex", CheckTex, nullptr},
     {"CheckImage", CheckImage, nullptr},
     {"Swap", Swap, nullptr},
     {"Compose", Compose, "new.tex"},
+    {"Repair", Repair, nullptr},
 };
 
 struct Flag {

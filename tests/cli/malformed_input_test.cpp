@@ -1,7 +1,8 @@
-// Malformed input through kitloom-cli, one row per kind of damage. Every row must end
-// with a message on stderr and a non-zero exit, never with a signal or a hang, and must
-// leave every file in its folder as it was: the image, the sources, and no new file
-// (no partial output, no journal left behind).
+// Malformed input through kitloom-cli, one row per kind of damage: images, TEX files and
+// the journals that lie beside images. Every row must end with a message on stderr and a
+// non-zero exit, never with a signal or a hang, and must leave every file in its folder as
+// it was: the image, the sources, a journal that must stay, and no new file (no partial
+// output, no journal left behind).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "sample/image_builder.h"
+#include "sample/journal_bytes.h"
 #include "disc/raw_image.h"
 #include "support/child_process.h"
 #include "support/read_only_file.h"
@@ -75,6 +77,7 @@ struct MalformedCase {
     const char* name;
     Arrange arrange;                    // writes the files, returns the command line
     std::vector<std::string> mentions;  // each must appear in the message
+    std::vector<std::string> once = {}; // each must appear exactly once
 };
 
 std::vector<std::string> EmptyFile(Workbench& bench) {
@@ -258,6 +261,57 @@ std::vector<std::string> SourceLargerThanItsRoom(Workbench& bench) {
     return {"insert", image, "/BIN/TEX_00.BIN", bench.Write("big.tex", Pattern(5000, 9))};
 }
 
+// A journal beside the standard image whose ranges hold other bytes than the image's, so
+// that applying any of it would show; `change` breaks it in one way.
+std::vector<std::string> ImageWithJournal(Workbench& bench, const std::string& command,
+                                          void (*change)(sample::JournalFields&, std::uint64_t imageSize)) {
+    const Bytes image = bench.StandardImage();
+    const std::uint64_t sectors = image.size() / disc::Sector::RawSize;
+    sample::JournalFields fields{image.size(), {}, std::nullopt};
+    for (const std::uint64_t sector : {sectors - 3, sectors - 2})
+        fields.ranges.push_back({disc::SectorOffset(sector), Pattern(disc::Sector::RawSize, static_cast<std::uint8_t>(sector)), {}});
+    change(fields, image.size());
+    const std::string path = bench.Write("image.bin", image);
+    bench.Write("image.bin.kitloom-journal", sample::EncodeJournal(fields));
+    if (command == "repair") return {"repair", "--yes", path};
+    return {"insert", path, "/BIN/TEX_00.BIN", bench.Write("new.tex", Workbench::Tex())};
+}
+
+std::vector<std::string> JournalCountDisagreesWithItsLength(Workbench& bench) {
+    return ImageWithJournal(bench, "insert", [](sample::JournalFields& f, std::uint64_t) { f.countField = 3; });
+}
+
+std::vector<std::string> JournalRangePastTheEnd(Workbench& bench) {
+    return ImageWithJournal(bench, "repair", [](sample::JournalFields& f, std::uint64_t size) { f.ranges[1].offset = size; });
+}
+
+std::vector<std::string> JournalRangeCutShort(Workbench& bench) {
+    return ImageWithJournal(bench, "insert", [](sample::JournalFields& f, std::uint64_t) {
+        f.ranges[1].bytes.resize(700);
+        f.ranges[1].lengthField = static_cast<std::uint32_t>(disc::Sector::RawSize);
+    });
+}
+
+std::vector<std::string> JournalRangesOverlap(Workbench& bench) {
+    return ImageWithJournal(bench, "repair", [](sample::JournalFields& f, std::uint64_t) { f.ranges[1].offset = f.ranges[0].offset; });
+}
+
+// Its checksum holds and it is recorded for this image, but a range starts mid-sector.
+std::vector<std::string> JournalThatDoesNotFitTheImage(Workbench& bench) {
+    return ImageWithJournal(bench, "insert", [](sample::JournalFields& f, std::uint64_t) { f.ranges[0].offset += 16; });
+}
+
+std::vector<std::string> ForeignJournal(Workbench& bench) {
+    return ImageWithJournal(bench, "insert", [](sample::JournalFields& f, std::uint64_t) { f.imageSize += disc::Sector::RawSize; });
+}
+
+std::vector<std::string> ForeignJournalBeforeARepair(Workbench& bench) {
+    return ImageWithJournal(bench, "repair", [](sample::JournalFields& f, std::uint64_t) { f.imageSize -= disc::Sector::RawSize; });
+}
+
+const std::string JournalName = "image.bin.kitloom-journal";
+const std::string AnotherImage = "belongs to another image or another size of this one";
+
 const MalformedCase Cases[] = {
     {"EmptyFile", EmptyFile, {"image.bin", "BIN standard compatible format"}},
     {"PlainIsoImageOf2048ByteSectors", PlainIsoImage, {"image.iso", "BIN standard compatible format"}},
@@ -279,6 +333,16 @@ const MalformedCase Cases[] = {
     {"FolderAsImageForListing", FolderAsImageForListing, {"image.bin"}},
     {"FolderAsImageForInsertion", FolderAsImageForInsertion, {"image.bin"}},
     {"SourceLargerThanItsRoom", SourceLargerThanItsRoom, {"big.tex", "\\BIN\\TEX_00.BIN"}},
+    {"JournalCountDisagreesWithItsLength", JournalCountDisagreesWithItsLength,
+     {"it says it holds 3 ranges, but its length says otherwise", JournalName}},
+    {"JournalRangePastTheEnd", JournalRangePastTheEnd, {"range 2 lies past the end of the image", JournalName}},
+    {"JournalRangeCutShort", JournalRangeCutShort, {"range 2 is cut short", JournalName}},
+    {"JournalRangesOverlap", JournalRangesOverlap, {"range 2 overlaps the range before it", JournalName}},
+    {"JournalThatDoesNotFitTheImage", JournalThatDoesNotFitTheImage,
+     {"range 1 is not one whole sector at a sector boundary", JournalName}},
+    {"ForeignJournal", ForeignJournal, {"the journal can be removed:\n"}, {AnotherImage, JournalName}},
+    {"ForeignJournalBeforeARepair", ForeignJournalBeforeARepair, {"the journal can be removed:\n"},
+     {AnotherImage, JournalName}},
 };
 
 // Every file under the folder with its bytes, and every folder by name.
@@ -316,6 +380,13 @@ TEST_P(MalformedInput, RefusedWithAMessageAndNothingChanges) {
     EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
     for (const std::string& text : GetParam().mentions)
         EXPECT_NE(run.err.find(text), std::string::npos) << "message lacks \"" << text << "\":\n" << run.err;
+    for (const std::string& text : GetParam().once) {
+        const std::size_t first = run.err.find(text);
+        EXPECT_NE(first, std::string::npos) << "message lacks \"" << text << "\":\n" << run.err;
+        if (first != std::string::npos) {
+            EXPECT_EQ(run.err.find(text, first + 1), std::string::npos) << "\"" << text << "\" told twice:\n" << run.err;
+        }
+    }
     EXPECT_TRUE(Snapshot(bench.folder.Path()) == before) << "a file changed, appeared or vanished";
     RecordProperty("message", run.err);
 }

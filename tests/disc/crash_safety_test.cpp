@@ -1,27 +1,75 @@
-// Crash safety on real files: a kill or an input/output error at any step of an insertion,
-// a journal left behind, and another Kitloom process holding the image. A full disk is
+// Crash safety on real files: a kill or an input/output error at any step of an insertion
+// or a repair, a journal left behind, and another Kitloom process holding the image. A full disk is
 // tested where a process can make one (crash_safety_posix_test.cpp).
 #include "crash_safety_fixture.h"
 
 #include "disc/file_image_store.h"
 #include "disc/image_journal.h"
 #include "disc/raw_image.h"
+#include "health/repair_image.h"
 #include "step_fault_store.h"
 
 namespace kitloom::disc {
 namespace {
 
-TEST_F(CrashSafety, AKillAtAnyStepLeavesTheOldImageOrTheNewOne) {
+// The two changes Kitloom makes to an image, both through the journal: an insertion, and a
+// repair of three sectors a patch left with their old codes (two of \BIN\TEX_00.BIN and
+// one of \BIN's records).
+enum class Change { Insertion, Repair };
+
+class ChangeCrashSafety : public CrashSafety, public ::testing::WithParamInterface<Change> {
+protected:
+    void SetUp() override {
+        CrashSafety::SetUp();
+        if (GetParam() != Change::Repair) return;
+        sample::RawImageBuilder disc = testing::SmallDisc();
+        ASSERT_EQ(disc.Build(), before);
+        const std::uint32_t tex = disc.Find("\\BIN\\TEX_00.BIN")->extent, bin = disc.Find("\\BIN")->extent;
+        for (const std::uint32_t sector : {tex, tex + 1, bin}) before[SectorOffset(sector) + Sector::UserDataOffset + 2040] ^= 0x3C;
+        expected = before;
+        testing::RegenerateAllCodes(expected);
+        ASSERT_EQ(testing::SectorsFailingCodes(before).size(), 3u);
+    }
+
+    std::vector<std::string> ChildArguments(int step) const {
+        if (GetParam() == Change::Repair) return {"repair", path, std::to_string(step)};
+        return {"insert", path, key, source, std::to_string(step)};
+    }
+
+    // The change in this process through `store`; true when it went through.
+    bool Run(ImageStore& store, ScriptedPrompts& prompts) {
+        if (GetParam() == Change::Repair) {
+            prompts.Answering(platform::Answer::Yes);
+            const auto result = health::RepairImage(store, prompts, {});
+            return result && result->outcome == health::RepairOutcome::Repaired;
+        }
+        DiscCatalogue catalogue(prompts);
+        EXPECT_TRUE(catalogue.Open(store));
+        if (catalogue.InsertFile(key, source)) return true;
+        EXPECT_EQ(catalogue.FindEntry(key)->record.dataLengthLE, 5000u);
+        return false;
+    }
+};
+
+// What the user was told, questions left out.
+std::vector<std::string> Told(const ScriptedPrompts& prompts) {
+    std::vector<std::string> told;
+    for (const auto& shown : prompts.shown)
+        if (shown.buttons == platform::Buttons::Ok) told.push_back(shown.text);
+    return told;
+}
+
+TEST_P(ChangeCrashSafety, AKillAtAnyStepLeavesTheOldImageOrTheNewOne) {
     int step = 1;
     int rolledBack = 0, completed = 0;
     for (; step < 100; ++step) {
         WriteBytes(path, before);
         fs::remove(JournalPath(path));
-        const ChildResult run = RunInsertChild({"insert", path, key, source, std::to_string(step)});
+        const ChildResult run = RunInsertChild(ChildArguments(step));
         ASSERT_TRUE(run.started && !run.timedOut) << "step " << step;
         if (run.exited) {
             EXPECT_EQ(run.exitCode, 0) << run.err;
-            break;  // the insertion has fewer steps than this
+            break;  // the change has fewer steps than this
         }
         ASSERT_TRUE(testing::WasKilled(run)) << "step " << step << ", signal " << run.signal;
 
@@ -49,30 +97,31 @@ TEST_F(CrashSafety, AKillAtAnyStepLeavesTheOldImageOrTheNewOne) {
     EXPECT_EQ(ReadBytes(path), expected);
 }
 
-TEST_F(CrashSafety, AnIoErrorAtAnyStepLeavesTheImageAsItWas) {
+TEST_P(ChangeCrashSafety, AnIoErrorAtAnyStepLeavesTheImageAsItWas) {
     int failAt = 1;
     for (; failAt < 100; ++failAt) {
         WriteBytes(path, before);
         FileImageStore files(path);
         testing::StepFaultStore failing(files, [failAt](int step) { return step != failAt; });
         ScriptedPrompts prompts;
-        DiscCatalogue catalogue(prompts);
-        ASSERT_TRUE(catalogue.Open(failing));
-        const bool inserted = catalogue.InsertFile(key, source);
+        const bool changed = Run(failing, prompts);
         EXPECT_FALSE(fs::exists(JournalPath(path))) << "step " << failAt;
-        if (inserted) {
+        if (changed) {
             // Only the last step (making the journal's removal durable) cannot undo the change.
             EXPECT_EQ(ReadBytes(path), expected);
             break;
         }
         EXPECT_EQ(ReadBytes(path), before) << "step " << failAt;
-        ASSERT_EQ(prompts.shown.size(), 1u);
-        EXPECT_EQ(prompts.shown[0].text.rfind("Error writing " + path + "\n", 0), 0u) << prompts.shown[0].text;
-        EXPECT_EQ(catalogue.FindEntry(key)->record.dataLengthLE, 5000u);
+        const std::vector<std::string> told = Told(prompts);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind("Error writing " + path + "\n", 0), 0u) << told[0];
     }
     EXPECT_GT(failAt, 5);
     EXPECT_LT(failAt, 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangeCrashSafety, ::testing::Values(Change::Insertion, Change::Repair),
+                         [](const auto& info) { return std::string(info.param == Change::Repair ? "Repair" : "Insertion"); });
 
 TEST_F(CrashSafety, AnUnfinishedJournalIsRemovedSilently) {
     Bytes garbage(3000, 0xAB);
@@ -99,10 +148,15 @@ TEST_F(CrashSafety, AJournalOfAnotherImageSizeIsLeftAloneAndBlocksWriting) {
     ASSERT_TRUE(catalogue.Open(path));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text,
-              "A journal of an interrupted change lies beside this image, but it belongs to an image of another size. "
-              "It was left alone, and the image will not be changed while it is there.\n" +
+              "A journal of an interrupted change lies beside this image, but it belongs to another image or another "
+              "size of this one. It was left alone, and this image will not be changed while it is there. If no "
+              "Kitloom is running on this image and you did not just copy it from elsewhere, the journal can be "
+              "removed:\n" +
                   JournalPath(path));
     EXPECT_FALSE(catalogue.InsertFile(key, source));
+    // Said once for the whole use of the catalogue, however often it looks again.
+    EXPECT_TRUE(catalogue.ExtractFile(key, folder.File("out.tex")));
+    EXPECT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(ReadBytes(path), grown);
     EXPECT_EQ(ReadBytes(JournalPath(path)), journal);
 }

@@ -280,7 +280,7 @@ TEST_F(DirectoryWalk, AnImageThatEndsAfterADirectoryJustEndsIt) {
 
 // An image of any length that holds a few sectors and zeros everywhere else, so that a
 // walk can be sent past 4 GB without that much memory. It is only ever read.
-class SparseImageStore : public ImageStore {
+class SparseImageStore : public JournalFreeStore {
 public:
     SparseImageStore(std::uint64_t size, std::map<std::uint64_t, Bytes> sectors) : size(size), sectors(std::move(sectors)) {}
 
@@ -290,14 +290,6 @@ public:
         if (access != ImageAccess::Read) return nullptr;
         return std::make_unique<Source>(*this);
     }
-    bool JournalExists() override { return false; }
-    std::optional<std::vector<std::uint8_t>> ReadJournal(std::uint64_t) override { return std::nullopt; }
-    bool CreateJournal() override { return false; }
-    bool AppendToJournal(ByteSpan) override { return false; }
-    bool FlushJournal() override { return false; }
-    bool CloseJournal() override { return true; }
-    bool RemoveJournal() override { return false; }
-    bool FlushJournalFolder() override { return false; }
 
 private:
     class Source : public SectorSource {

@@ -4,6 +4,7 @@
 
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
+#include "sample/journal_bytes.h"
 #include "support/child_process.h"
 
 namespace kitloom::disc {
@@ -55,6 +56,21 @@ TEST_F(DiscCli, ExtractAndInsertTakeSlashOrBackslashKeys) {
     EXPECT_EQ(Cli({"extract", image, "\\BIN\\TEX_00.BIN", folder.File("out.tex")}).exitCode, 0);
     EXPECT_EQ(ReadBytes(folder.File("out.tex")), replacement);
     EXPECT_TRUE(testing::SectorsFailingCodes(ReadBytes(image)).empty());
+}
+
+TEST_F(DiscCli, ExtractTellsOfAForeignJournalOnceAndLeavesIt) {
+    // A journal recorded for the image one sector longer: not this image's.
+    const Bytes journal = sample::EncodeJournal({before.size() + Sector::RawSize, {}, std::nullopt});
+    const std::string journalPath = folder.Write("disc.bin.kitloom-journal", journal);
+    const ChildResult result = Cli({"extract", image, "/BIN/TEX_00.BIN", folder.File("out.tex")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string told = "belongs to another image or another size of this one";
+    const std::size_t first = result.err.find(told);
+    ASSERT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(told, first + 1), std::string::npos) << "told more than once:\n" << result.err;
+    EXPECT_NE(result.err.find("the journal can be removed:\n" + journalPath), std::string::npos) << result.err;
+    EXPECT_EQ(ReadBytes(journalPath), journal);
+    EXPECT_EQ(ReadBytes(image), before);
 }
 
 struct ExitCase {

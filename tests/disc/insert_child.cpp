@@ -2,6 +2,8 @@
 //   disc_insert_child insert IMAGE KEY SOURCE STEP
 //       one insertion killed just before write or flush step STEP, as a crash or a power
 //       cut would end it (0: never)
+//   disc_insert_child repair IMAGE STEP
+//       the same for a repair, its question answered Yes
 //   disc_insert_child insert-limited IMAGE KEY SOURCE BYTES
 //       one insertion while no file may grow past BYTES, as on a full disk (POSIX only)
 //   disc_insert_child hold-lock IMAGE READY
@@ -17,6 +19,7 @@
 
 #include "disc/disc_catalogue.h"
 #include "disc/file_image_store.h"
+#include "health/repair_image.h"
 #include "platform/file.h"
 #include "step_fault_store.h"
 #include "support/child_process.h"
@@ -32,22 +35,39 @@ constexpr std::chrono::seconds LongestHold{120};
 
 class StderrPrompts : public platform::Prompts {
 public:
+    explicit StderrPrompts(platform::Answer answer = platform::Answer::No) : answer(answer) {}
     platform::Answer Show(std::string_view text, std::string_view, platform::Icon, platform::Buttons) override {
         std::fprintf(stderr, "%.*s%c", static_cast<int>(text.size()), text.data(), MessageEnd);
-        return platform::Answer::No;
+        return answer;
     }
+
+private:
+    platform::Answer answer;
 };
+
+testing::StepFaultStore::AtStep KillAt(int killAt) {
+    return [killAt](int step) {
+        if (step == killAt) testing::KillThisProcess();
+        return true;
+    };
+}
 
 int Insert(const std::vector<std::string>& args, int killAt) {
     disc::FileImageStore files(args[0]);
-    testing::StepFaultStore store(files, [killAt](int step) {
-        if (step == killAt) testing::KillThisProcess();
-        return true;
-    });
+    testing::StepFaultStore store(files, KillAt(killAt));
     StderrPrompts prompts;
     disc::DiscCatalogue catalogue(prompts);
     if (!catalogue.Open(store)) return NotOpened;
     return catalogue.InsertFile(args[1], args[2]) ? Done : Refused;
+}
+
+int Repair(const std::vector<std::string>& args, int killAt) {
+    disc::FileImageStore files(args[0]);
+    testing::StepFaultStore store(files, KillAt(killAt));
+    StderrPrompts prompts(platform::Answer::Yes);
+    const auto result = health::RepairImage(store, prompts, {});
+    if (!result) return NotOpened;
+    return result->outcome == health::RepairOutcome::Repaired ? Done : Refused;
 }
 
 int InsertLimited(const std::vector<std::string>& args) {
@@ -67,6 +87,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "insert" && args.size() == 4) return Insert(args, std::stoi(args[3]));
+    if (mode == "repair" && args.size() == 2) return Repair(args, std::stoi(args[1]));
     if (mode == "insert-limited" && args.size() == 4) return InsertLimited(args);
     if (mode == "hold-lock" && args.size() == 2) return HoldLock(args);
     return Usage;

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QContextMenuEvent>
 #include <QTemporaryDir>
@@ -16,12 +17,14 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "app/qt_application.h"
 #include "sample/sample_image.h"
 #include "disc/disc_catalogue.h"
 #include "platform/compact_path.h"
+#include "platform/file.h"
 #include "scripted_file_dialogs.h"
 #include "support/scripted_prompts.h"
 #include "swap/main_window.h"
@@ -33,6 +36,7 @@
 using namespace kitloom;
 using platform::Answer;
 using Id = layouts::MainWindowControl;
+using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
@@ -89,6 +93,11 @@ private Q_SLOTS:
     void ProceedSwapsTheShirtsInTheImage();
     void ProceedFromACustomFile();
     void InformationsOpensTheMainHelp();
+    void ContextMenuOffersTheImageChecksOnceAnImageIsChosen();
+    void VerifyTellsTheDamagedFile();
+    void RepairAsksMendsAndAVerifyAfterIsClean();
+    void CancelledRepairLeavesTheImageUntouched();
+    void ImageChecksWithoutAnImageSaySo();
     void MakeShirtOpensTheComposerWindow();
     void ExitAndEscapeEndTheRun_data();
     void ExitAndEscapeEndTheRun();
@@ -113,6 +122,39 @@ private:
         dialogs.Choosing(path);
         Click(Id::ImageButton);
         QVERIFY(window->ImageAccepted());
+    }
+
+    // Right-clicks the window; `use` gets the menu while it is open, then the menu closes.
+    void WithContextMenu(const std::function<void(QMenu&)>& use) {
+        bool opened = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            opened = true;
+            use(*menu);
+            menu->close();
+        });
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), window->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(window.get(), &rightClick);
+        QVERIFY(opened);
+    }
+    // A game 0 sample image in which a patch changed a byte of \BIN\TEX_00.BIN's first
+    // sector and left its old codes; the sector's number.
+    std::uint64_t WriteDamagedImage(const std::string& path) {
+        testing::ScriptedPrompts quiet;
+        disc::DiscCatalogue catalogue(quiet);
+        if (!sample::WriteSampleImage(0, path, quiet) || !catalogue.Open(path)) return 0;
+        const std::uint64_t sector = catalogue.FindEntry("\\BIN\\TEX_00.BIN")->record.extentLocationLE;
+        Bytes image = SectorOf(path, sector);
+        image[disc::Sector::UserDataOffset + 40] ^= 0x5A;
+        auto file = platform::File::Open(platform::PathFromUtf8(path), platform::OpenMode::ReadWrite);
+        return file && file->WriteAt(sector * disc::Sector::RawSize, image) && file->Close() ? sector : 0;
+    }
+    static Bytes SectorOf(const std::string& path, std::uint64_t sector) {
+        Bytes bytes(disc::Sector::RawSize);
+        auto file = platform::File::Open(platform::PathFromUtf8(path), platform::OpenMode::Read);
+        if (!file || !file->ReadExactly(sector * disc::Sector::RawSize, bytes)) return {};
+        return bytes;
     }
 
     QTemporaryDir folder;
@@ -630,22 +672,111 @@ void MainWindowTest::InformationsOpensTheMainHelp() {
     QCOMPARE(lines, 30);
     QCOMPARE(swap::MainWindow::InformationsMenuText(), QStringLiteral("Infor&mations about Kitloom..."));
 
-    // The window's context menu carries the entry; choosing it opens the same help.
+    // The window's context menu carries the entry first; choosing it opens the same help.
     QStringList entries;
     lines = -1;
-    QTimer::singleShot(0, this, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) return;
-        for (QAction* action : menu->actions()) entries << action->text();
+    WithContextMenu([&](QMenu& menu) {
+        for (QAction* action : menu.actions()) entries << action->text();
         QTimer::singleShot(0, this, closeHelp);
-        menu->actions().constFirst()->trigger();
-        menu->close();
+        menu.actions().constFirst()->trigger();
     });
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), window->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(window.get(), &rightClick);
-    QCOMPARE(entries, QStringList{QStringLiteral("Infor&mations about Kitloom...")});
+    QCOMPARE(entries, (QStringList{QStringLiteral("Infor&mations about Kitloom..."), QStringLiteral("Verify image..."),
+                                   QStringLiteral("Repair image...")}));
     QCOMPARE(lines, 30);
     QVERIFY(prompts.shown.empty());
+}
+
+void MainWindowTest::ContextMenuOffersTheImageChecksOnceAnImageIsChosen() {
+    const auto enabledEntries = [this] {
+        QList<bool> enabled;
+        WithContextMenu([&](QMenu& menu) {
+            for (QAction* action : menu.actions()) enabled << action->isEnabled();
+        });
+        return enabled;
+    };
+    QCOMPARE(enabledEntries(), (QList<bool>{true, false, false}));
+    AcceptImage(game0Image);
+    QCOMPARE(enabledEntries(), (QList<bool>{true, true, true}));
+}
+
+void MainWindowTest::VerifyTellsTheDamagedFile() {
+    const std::string image = Path("damaged.bin");
+    const std::uint64_t sector = WriteDamagedImage(image);
+    QVERIFY(sector != 0);
+    AcceptImage(image);
+    WithContextMenu([&](QMenu& menu) { menu.actions().at(1)->trigger(); });
+    QCOMPARE(prompts.shown.size(), std::size_t{1});
+    const std::string& summary = prompts.shown[0].text;
+    QVERIFY2(summary.starts_with(image + ": " + std::to_string(471698304 / disc::Sector::RawSize) + " sectors of 2352 bytes"),
+             summary.c_str());
+    QVERIFY2(summary.find("Bad sectors by file:\n  \\BIN\\TEX_00.BIN: 1 sector, " + std::to_string(sector) + "\n") !=
+                 std::string::npos,
+             summary.c_str());
+    QVERIFY2(summary.ends_with("\n1 sector is not sound."), summary.c_str());
+    QCOMPARE(prompts.shown[0].icon, platform::Icon::Error);
+}
+
+void MainWindowTest::RepairAsksMendsAndAVerifyAfterIsClean() {
+    const std::string image = Path("damaged.bin");
+    const std::uint64_t sector = WriteDamagedImage(image);
+    QVERIFY(sector != 0);
+    AcceptImage(image);
+    prompts.Answering(Answer::Yes);
+    WithContextMenu([&](QMenu& menu) { menu.actions().at(2)->trigger(); });
+
+    QCOMPARE(prompts.shown.size(), std::size_t{2});
+    QCOMPARE(prompts.shown[0].buttons, platform::Buttons::YesNo);
+    QCOMPARE(prompts.shown[0].text, "Repair will write fresh EDC/ECC into 1 sector of " + image +
+                                        ", changing no data byte:\n  \\BIN\\TEX_00.BIN: 1 sector (" +
+                                        std::to_string(sector) +
+                                        ")\nRepair trusts the data: it makes a patched image consistent, but a "
+                                        "sector damaged by a bad read keeps its damage (for that, rip the disc "
+                                        "again).\nRepair these sectors?");
+    QVERIFY2(prompts.shown[1].text.ends_with("\nRepaired 1 sector: fresh EDC/ECC, data as it was."),
+             prompts.shown[1].text.c_str());
+    QCOMPARE(prompts.shown[1].icon, platform::Icon::Information);
+
+    window->VerifyChosenImage();
+    QCOMPARE(prompts.shown.size(), std::size_t{3});
+    QVERIFY2(prompts.shown[2].text.ends_with("\nEvery sector is sound."), prompts.shown[2].text.c_str());
+}
+
+void MainWindowTest::CancelledRepairLeavesTheImageUntouched() {
+    const std::string image = Path("damaged.bin");
+    const std::uint64_t sector = WriteDamagedImage(image);
+    QVERIFY(sector != 0);
+    const Bytes before = SectorOf(image, sector);
+    AcceptImage(image);
+    // Cancel as soon as the progress dialog is there, however quick the scan.
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* progress = window->findChild<QProgressDialog*>();
+        if (progress == nullptr) return;
+        QVERIFY(progress->isModal() || progress->windowModality() != Qt::NonModal);
+        progress->cancel();
+        cancelled = true;
+        watch.stop();
+    });
+    watch.start();
+    window->RepairChosenImage();
+    watch.stop();
+
+    QVERIFY(cancelled);
+    QCOMPARE(prompts.shown.size(), std::size_t{1});
+    QVERIFY2(prompts.shown[0].text.find("cancelled") != std::string::npos, prompts.shown[0].text.c_str());
+    QVERIFY(SectorOf(image, sector) == before);
+    QVERIFY(!std::filesystem::exists(image + ".kitloom-journal"));
+    QVERIFY(window->findChild<QProgressDialog*>() == nullptr);
+}
+
+void MainWindowTest::ImageChecksWithoutAnImageSaySo() {
+    window->VerifyChosenImage();
+    window->RepairChosenImage();
+    const std::string text = "Choose a disc image first: Verify and Repair work on the image chosen in this window.";
+    QCOMPARE(prompts.Texts(), (std::vector<std::string>{text, text}));
+    QVERIFY(window->findChild<QProgressDialog*>() == nullptr);
 }
 
 void MainWindowTest::MakeShirtOpensTheComposerWindow() {

@@ -46,6 +46,26 @@ TEST_P(ClassifySectorTest, FindsExactlyTheseKinds) {
     EXPECT_EQ(kinds.Damaged(), GetParam().expected.Damaged());
 }
 
+// What repair would make of the same sector: fresh codes mend every sector CodesRegenerable
+// names, touching nothing before the codes; a damaged sector it does not name stays damaged
+// under fresh codes, so leaving it alone loses nothing repair could have mended.
+TEST_P(ClassifySectorTest, FreshCodesMendExactlyTheRegenerableOnes) {
+    Bytes sector = SoundSector(GetParam().position, GetParam().form2);
+    GetParam().damage(sector);
+    const std::uint64_t position = GetParam().position;
+    const KindSet kinds = ClassifySector(disc::ConstRawSector(sector.data(), disc::Sector::RawSize), position);
+    Bytes recoded = sector;
+    Recode(recoded);
+    const KindSet after = ClassifySector(disc::ConstRawSector(recoded.data(), disc::Sector::RawSize), position);
+    if (CodesRegenerable(kinds, position)) {
+        EXPECT_EQ(after, K::CodesMatch);
+        const std::size_t codes = GetParam().form2 ? disc::CodeOffset::Form2Edc : disc::CodeOffset::Form1Edc;
+        EXPECT_TRUE(std::equal(sector.begin(), sector.begin() + static_cast<std::ptrdiff_t>(codes), recoded.begin()));
+    } else if (kinds.Damaged()) {
+        EXPECT_TRUE(after.Damaged());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ClassifySectorTest,
     ::testing::Values(
@@ -115,10 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, CodesRegenerableTest,
     ::testing::Values(RegenerableCase{"StaleForm1", Kinds({K::Form1EdcWrong, K::Form1ParityWrong}), 16, true},
                       RegenerableCase{"Form1EdcOnly", K::Form1EdcWrong, 20, true},
+                      RegenerableCase{"Form1ParityOnly", K::Form1ParityWrong, 20, true},
                       RegenerableCase{"Form2Edc", K::Form2EdcWrong, 20, true},
                       RegenerableCase{"InTheSystemArea", K::Form1EdcWrong, 15, false},
+                      RegenerableCase{"Form2InTheSystemArea", K::Form2EdcWrong, 0, false},
                       RegenerableCase{"SubheaderToo", Kinds({K::Form1EdcWrong, K::SubheaderMismatch}), 20, false},
+                      RegenerableCase{"Form2SubheaderToo", Kinds({K::Form2EdcWrong, K::SubheaderMismatch}), 20, false},
+                      RegenerableCase{"SubheaderAlone", K::SubheaderMismatch, 20, false},
                       RegenerableCase{"WrongAddress", K::WrongAddress, 20, false},
+                      RegenerableCase{"WrongAddressAndCodes", Kinds({K::WrongAddress, K::Form1EdcWrong}), 20, false},
+                      RegenerableCase{"WrongMode", K::WrongMode, 20, false},
+                      RegenerableCase{"NoKindsAtAll", KindSet{}, 20, false},
                       RegenerableCase{"BadSync", K::BadSync, 20, false},
                       RegenerableCase{"Sound", K::CodesMatch, 20, false},
                       RegenerableCase{"NoCodes", K::NoCodes, 20, false},

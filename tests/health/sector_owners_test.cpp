@@ -114,6 +114,20 @@ TEST(GroupByOwner, SplitsARunAtEveryOwnerAndGathersEachOwnerOnce) {
         {"outside any file", 2, 29, 33}, {"\\BIN\\A.BIN", 2, 30, 32}, {"\\BIN\\C.BIN", 1, 31, 31}, {"\\B.BIN", 1, 40, 40}};
     for (std::size_t i = 0; i < groups.size(); ++i)
         EXPECT_EQ(std::make_tuple(OwnerName(groups[i].owner), groups[i].sectors, groups[i].first, groups[i].last), expected[i]);
+    using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    EXPECT_EQ(groups[0].ranges, (Ranges{{29, 29}, {33, 33}}));
+    EXPECT_EQ(groups[1].ranges, (Ranges{{30, 30}, {32, 32}}));
+    EXPECT_EQ(groups[2].ranges, (Ranges{{31, 31}}));
+}
+
+TEST(GroupByOwner, RunsOfOtherKindsSideBySideMakeOneRange) {
+    const SectorOwners owners = Owners();
+    const std::vector<BadRun> runs = {{60, 1, SectorKind::BadSync}, {61, 1, SectorKind::WrongMode}};
+    const auto groups = GroupByOwner(runs, owners);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(OwnerName(groups[0].owner), "\\XA\\M.XA");
+    EXPECT_EQ(groups[0].sectors, 2u);
+    EXPECT_EQ(groups[0].ranges, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{60, 61}}));
 }
 
 } // namespace

@@ -1,10 +1,13 @@
-// kitloom-cli verify, run as a child process with no terminal: what it prints, on which
-// stream, and its exit status, one row per kind of image.
+// kitloom-cli verify and repair, run as a child process with no terminal: what they print,
+// on which stream, their exit status and what a repair leaves of the image, one row per
+// kind of image.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "health/health_fixtures.h"
 #include "platform/file.h"
@@ -34,6 +37,12 @@ struct Workbench {
     TempFolder folder;
     TestDisc disc = MakeTestDisc();
     std::string Image() { return folder.Write("disc.bin", disc.image); }
+    // The image as a repair must leave it: these sectors with fresh codes.
+    Bytes Recoded(std::initializer_list<std::uint64_t> sectors) const {
+        TestDisc recoded = disc;
+        for (const std::uint64_t sector : sectors) recoded.Recode(sector);
+        return recoded.image;
+    }
     std::uint64_t At(const char* path, std::uint64_t block = 0) const { return disc.extents.at(path) + block; }
     // Past the records of a directory, so the tree still reads the same.
     void Stale(std::uint64_t sector) { disc.Sector(sector)[Data + 2000] ^= 0x5A; }
@@ -42,6 +51,7 @@ struct Workbench {
 struct Arranged {
     std::vector<std::string> arguments;
     std::vector<std::string> inStdout;  // besides the row's own
+    std::optional<Bytes> imageAfter = {};  // disc.bin afterwards, when the row says
 };
 
 struct CliCase {
@@ -52,9 +62,9 @@ struct CliCase {
     std::vector<std::string> inStderr;  // none: stderr must be empty
     std::vector<std::string> notInStdout = {};
 };
-class VerifyCli : public ::testing::TestWithParam<CliCase> {};
+class HealthCli : public ::testing::TestWithParam<CliCase> {};
 
-TEST_P(VerifyCli, PrintsWhatItFoundAndEndsWithItsStatus) {
+TEST_P(HealthCli, PrintsWhatItFoundAndEndsWithItsStatus) {
     Workbench bench;
     const Arranged arranged = GetParam().arrange(bench);
     const ChildResult result = Cli(arranged.arguments);
@@ -68,12 +78,17 @@ TEST_P(VerifyCli, PrintsWhatItFoundAndEndsWithItsStatus) {
         EXPECT_EQ(result.err, "");
     }
     for (const std::string& text : GetParam().inStderr) EXPECT_NE(result.err.find(text), std::string::npos) << text << "\n---\n" << result.err;
+    if (arranged.imageAfter) {
+        EXPECT_TRUE(ReadBytes(bench.folder.File("disc.bin")) == *arranged.imageAfter) << "the image is not as it should be";
+        EXPECT_FALSE(std::filesystem::exists(bench.folder.File("disc.bin.kitloom-journal")));
+    }
 }
 
 const std::string EdcAndEcc = "Form 1 EDC wrong, Form 1 ECC (P/Q parity) wrong";
+const std::string Asked = "Repair will write fresh EDC/ECC into ";
 
 INSTANTIATE_TEST_SUITE_P(
-    Images, VerifyCli,
+    Images, HealthCli,
     ::testing::Values(
         // No progress on stderr when it is no terminal.
         CliCase{"SoundImage",
@@ -173,8 +188,109 @@ INSTANTIATE_TEST_SUITE_P(
                 {"none.bin: no such file."}},
         CliCase{"NoImageGiven", [](Workbench&) { return Arranged{{"verify"}, {}}; }, 2, {}, {"IMAGE is required"}},
         CliCase{"UnknownOption", [](Workbench& b) { return Arranged{{"verify", "--repair", b.Image()}, {}}; }, 2, {},
-                {"--repair"}}),
+                {"--repair"}},
+        CliCase{"RepairStaleFileOnYes",
+                [](Workbench& b) {
+                    const std::uint64_t sector = b.At("\\BIN\\TEX_01.BIN", 1);
+                    b.Stale(sector);
+                    return Arranged{{"repair", b.Image(), "--yes"},
+                                    {"Sectors repaired, by file:\n  \\BIN\\TEX_01.BIN: 1 sector (" + Sector(sector) + ")\n"},
+                                    b.Recoded({sector})};
+                },
+                0,
+                {"  1  Form 1 EDC wrong\n", "Repaired 1 sector: fresh EDC/ECC, data as it was.\n"},
+                {Asked + "1 sector of ", "  \\BIN\\TEX_01.BIN: 1 sector (", "Repair these sectors?\n> yes\n"},
+                {"Left as found"}},
+        CliCase{"RepairStaleDirectoryAndFileOnY",
+                [](Workbench& b) {
+                    const std::uint64_t directory = b.At("\\BIN"), file = b.At("\\BIN\\TEX_00.BIN", 2);
+                    b.Stale(directory);
+                    b.Stale(file);
+                    return Arranged{{"repair", "-y", b.Image()},
+                                    {"  directory \\BIN: 1 sector (" + Sector(directory) + ")\n",
+                                     "  \\BIN\\TEX_00.BIN: 1 sector (" + Sector(file) + ")\n"},
+                                    b.Recoded({directory, file})};
+                },
+                0,
+                {"Repaired 2 sectors: fresh EDC/ECC, data as it was.\n"},
+                {Asked + "2 sectors of ", "> yes\n"}},
+        CliCase{"RepairDeclinedOnNo",
+                [](Workbench& b) {
+                    b.Stale(b.At("\\BIN\\TEX_01.BIN"));
+                    return Arranged{{"repair", "--no", b.Image()}, {}, b.disc.image};
+                },
+                1,
+                {"Sectors to repair, by file:\n", "Repair declined: nothing was written.\n"},
+                {Asked, "> no\n"}},
+        CliCase{"RepairWithNoTerminalAndNoFlagIsNo",
+                [](Workbench& b) {
+                    b.Stale(b.At("\\BIN\\TEX_01.BIN"));
+                    return Arranged{{"repair", b.Image()}, {}, b.disc.image};
+                },
+                1,
+                {"Repair declined: nothing was written.\n"},
+                {Asked, "> no (no terminal to ask; pass --yes to agree)\n"}},
+        CliCase{"RepairWithNothingToDo",
+                [](Workbench& b) { return Arranged{{"repair", "--yes", b.Image()}, {}, b.disc.image}; },
+                0,
+                {"Nothing to repair: no sector has codes that fresh ones would mend. Nothing was written.\n"},
+                {},
+                {"Sectors to repair", "Left as found"}},
+        CliCase{"RepairOfOnlyWhatItCannotMend",
+                [](Workbench& b) {
+                    const std::uint64_t sync = b.At("\\BIN\\TEX_00.BIN"), address = b.At("\\SYSTEM.CNF");
+                    b.disc.Sector(sync)[3] ^= 0xFF;
+                    b.disc.Sector(address)[14] = static_cast<std::uint8_t>(b.disc.Sector(address)[14] + 1);
+                    b.Stale(3);
+                    // A Form 2 sector whose EDC is zero is sound, and left alone too.
+                    std::fill(b.disc.Sector(b.At("\\XA\\MUSIC.XA")).begin() + 2348, b.disc.Sector(b.At("\\XA\\MUSIC.XA")).end(), 0);
+                    return Arranged{{"repair", "--yes", b.Image()},
+                                    {"  \\BIN\\TEX_00.BIN: 1 sector (" + Sector(sync) + ")\n",
+                                     "  \\SYSTEM.CNF: 1 sector (" + Sector(address) + ")\n"},
+                                    b.disc.image};
+                },
+                0,
+                {"Bad sectors repair cannot mend, by file", "  system area: 1 sector (3)\n",
+                 "Nothing to repair: no sector has codes that fresh ones would mend. Nothing was written.\n",
+                 "Left as found, as repair cannot mend them: 3 sectors.\n"},
+                {}},
+        CliCase{"RepairGivenBothAnswers", [](Workbench& b) { return Arranged{{"repair", "--yes", "--no", b.Image()}, {}, b.disc.image}; },
+                2, {}, {"excludes"}},
+        CliCase{"RepairWithNoImageGiven", [](Workbench&) { return Arranged{{"repair", "--yes"}, {}}; }, 2, {}, {"IMAGE is required"}},
+        CliCase{"RepairOfAMissingFile", [](Workbench& b) { return Arranged{{"repair", "--yes", b.folder.File("none.bin")}, {}}; }, 1,
+                {}, {"none.bin: no such file."}},
+        CliCase{"RepairOfAFolder", [](Workbench& b) { return Arranged{{"repair", "--yes", b.folder.File("")}, {}}; }, 1, {},
+                {"is a folder, not a disc image."}},
+        CliCase{"RepairOfAnEmptyFile", [](Workbench& b) { return Arranged{{"repair", "--yes", b.folder.Write("empty.bin", {})}, {}}; },
+                1, {}, {"empty.bin is empty"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RepairCli, ASecondRepairFindsNothingToDo) {
+    Workbench bench;
+    bench.Stale(bench.At("\\BIN\\TEX_00.BIN", 1));
+    const std::string image = bench.Image();
+    ASSERT_EQ(Cli({"repair", "--yes", image}).exitCode, 0);
+    const Bytes repaired = ReadBytes(image);
+    const ChildResult again = Cli({"repair", "--yes", image});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("Nothing to repair"), std::string::npos) << again.out;
+    EXPECT_EQ(again.err, "");
+    EXPECT_TRUE(ReadBytes(image) == repaired);
+    EXPECT_EQ(Cli({"verify", image}).exitCode, 0);
+}
+
+TEST(RepairCliLock, RefusesWhileAnotherProcessHoldsTheImage) {
+    Workbench bench;
+    bench.Stale(bench.At("\\BIN\\TEX_00.BIN", 1));
+    const std::string image = bench.Image();
+    // A reader's lock is enough to keep a repair out.
+    auto reader = platform::File::Open(platform::PathFromUtf8(image), platform::OpenMode::Read);
+    ASSERT_TRUE(reader && reader->TryLock(platform::File::Lock::Shared));
+    const ChildResult result = Cli({"repair", "--yes", image});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("in use by another Kitloom process; nothing was changed."), std::string::npos) << result.err;
+    EXPECT_TRUE(ReadBytes(image) == bench.disc.image);
+}
 
 TEST(VerifyCliLock, RefusesWhileAnotherProcessWritesTheImage) {
     Workbench bench;
@@ -207,6 +323,35 @@ TEST(VerifyCliSample, FindsTheSampleImageSound) {
     EXPECT_NE(result.out.find("sound, codes match\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("empty (all zero), sound\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Every sector is sound.\n"), std::string::npos) << result.out;
+    const ChildResult repair = Cli({"repair", image});
+    EXPECT_EQ(repair.exitCode, 0) << repair.out << repair.err;
+    EXPECT_NE(repair.out.find("Nothing to repair"), std::string::npos) << repair.out;
+}
+
+TEST(VerifyCliSample, RepairMendsADamagedSampleImage) {
+    TempFolder folder;
+    const std::string image = folder.File("sample.bin");
+    ASSERT_EQ(Cli({"make-sample-image", "--game", "1", image}).exitCode, 0);
+    // A patch that left the old codes: one byte of the first block of \BIN\TEX_00.BIN.
+    const ChildResult listing = Cli({"ls", image});
+    const std::size_t at = listing.out.find("\\BIN\\TEX_00.BIN\t");
+    ASSERT_NE(at, std::string::npos) << listing.out;
+    const std::uint64_t sector = std::stoull(listing.out.substr(at + 16));
+    {
+        auto file = platform::File::Open(platform::PathFromUtf8(image), platform::OpenMode::ReadWrite);
+        std::array<std::uint8_t, 1> byte{};
+        ASSERT_TRUE(file && file->ReadExactly(sector * disc::Sector::RawSize + Data + 40, byte));
+        byte[0] ^= 0x33;
+        ASSERT_TRUE(file->WriteAt(sector * disc::Sector::RawSize + Data + 40, byte) && file->Close());
+    }
+    const ChildResult damaged = Cli({"verify", image});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_NE(damaged.out.find("\\BIN\\TEX_00.BIN: 1 sector, " + Sector(sector)), std::string::npos) << damaged.out;
+    const ChildResult repair = Cli({"repair", "--yes", image});
+    EXPECT_EQ(repair.exitCode, 0) << repair.out << repair.err;
+    EXPECT_NE(repair.out.find("Repaired 1 sector"), std::string::npos) << repair.out;
+    const ChildResult verified = Cli({"verify", image});
+    EXPECT_EQ(verified.exitCode, 0) << verified.out;
 }
 
 } // namespace

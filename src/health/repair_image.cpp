@@ -1,0 +1,198 @@
+#include "health/repair_image.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+#include "disc/edc_ecc.h"
+#include "disc/file_image_store.h"
+#include "disc/image_journal.h"
+#include "health/repair_report.h"
+#include "platform/file.h"
+#include "platform/string_table.h"
+
+namespace kitloom::health {
+namespace {
+
+namespace Sector = disc::Sector;
+using platform::FormatString;
+using platform::Icon;
+using platform::StringId;
+
+// Sectors read back at a time to be mended.
+constexpr std::size_t SectorsPerRead = 64;
+
+void TellWhyNotWritable(const std::string& imagePath, platform::Prompts& prompts) {
+    const auto status = platform::GetFileStatus(platform::PathFromUtf8(imagePath));
+    if (!status) {
+        prompts.Message(FormatString(StringId::HealthImageMissing, {imagePath}), Icon::Error);
+    } else if ((status->attributes & platform::Attribute::Directory) != 0) {
+        prompts.Message(FormatString(StringId::HealthImageIsFolder, {imagePath}), Icon::Error);
+    } else {
+        prompts.Message(FormatString(StringId::RepairNotWritable, {imagePath}), Icon::Error);
+    }
+}
+
+void Append(std::vector<BadRun>& runs, std::uint64_t sector, KindSet kinds) {
+    if (!runs.empty() && runs.back().kinds == kinds && runs.back().first + runs.back().count == sector &&
+        runs.back().count < UINT32_MAX) {
+        ++runs.back().count;
+        return;
+    }
+    runs.push_back({sector, 1, kinds});
+}
+
+// Which bad sectors fresh codes mend and which stay as they are, each by owner.
+void Plan(RepairResult& result) {
+    std::vector<BadRun> left;
+    for (const BadRun& run : result.found.scan.badRuns) {
+        for (std::uint64_t sector = run.first; sector < run.first + run.count; ++sector) {
+            const bool mend = CodesRegenerable(run.kinds, sector);
+            Append(mend ? result.toMend : left, sector, run.kinds);
+            ++(mend ? result.sectorsToMend : result.sectorsLeft);
+        }
+    }
+    result.mendGroups = GroupByOwner(result.toMend, result.found.owners);
+    result.leftGroups = GroupByOwner(left, result.found.owners);
+}
+
+// Fresh codes into the code bytes alone: they are worked out in a copy, so that not one byte
+// before them can change.
+void MendCodes(disc::RawSector sector) {
+    std::array<std::uint8_t, Sector::RawSize> fresh{};
+    std::copy(sector.begin(), sector.end(), fresh.begin());
+    disc::RegenerateSectorCodes(fresh);
+    const std::size_t codes =
+        disc::Mode2FormOf(sector) == disc::SectorForm::Form2 ? disc::CodeOffset::Form2Edc : disc::CodeOffset::Form1Edc;
+    std::copy(fresh.begin() + codes, fresh.end(), sector.begin() + codes);
+}
+
+// Each sector to mend as it is and as it will be; nothing, once told why, when one cannot be
+// read or is not what the scan found.
+std::optional<std::vector<disc::ImageChange>> MendedSectors(disc::SectorSource& image, const RepairResult& result,
+                                                            const std::string& imagePath, platform::Prompts& prompts) {
+    std::vector<disc::ImageChange> changes;
+    changes.reserve(static_cast<std::size_t>(result.sectorsToMend));
+    std::vector<std::uint8_t> chunk(SectorsPerRead * Sector::RawSize);
+    for (const BadRun& run : result.toMend) {
+        const std::uint64_t end = run.first + run.count;
+        for (std::uint64_t first = run.first; first < end; first += SectorsPerRead) {
+            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(SectorsPerRead, end - first));
+            if (!image.ReadExactly(disc::SectorOffset(first), std::span(chunk).first(count * Sector::RawSize))) {
+                prompts.Message(FormatString(StringId::RepairReadFailed, {imagePath, std::to_string(first)}), Icon::Error);
+                return std::nullopt;
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto bytes = chunk.begin() + static_cast<std::ptrdiff_t>(i * Sector::RawSize);
+                disc::ImageChange change{disc::SectorOffset(first + i), {bytes, bytes + Sector::RawSize},
+                                         {bytes, bytes + Sector::RawSize}};
+                const disc::RawSector mended(change.replacement.data(), Sector::RawSize);
+                MendCodes(mended);
+                // The image has been locked since the scan, but a program that is not Kitloom
+                // may still have written to it.
+                if (ClassifySector(disc::ConstRawSector(change.original.data(), Sector::RawSize), first + i) != run.kinds ||
+                    ClassifySector(mended, first + i) != SectorKind::CodesMatch) {
+                    prompts.Message(FormatString(StringId::RepairImageChanged, {std::to_string(first + i), imagePath}),
+                                    Icon::Error);
+                    return std::nullopt;
+                }
+                changes.push_back(std::move(change));
+            }
+        }
+    }
+    return changes;
+}
+
+bool Mend(disc::ImageStore& store, disc::SectorSource& image, const RepairResult& result, platform::Prompts& prompts) {
+    const std::string& imagePath = store.ImagePath();
+    const auto changes = MendedSectors(image, result, imagePath, prompts);
+    if (!changes) return false;
+    std::string failure;
+    if (!disc::ApplyChanges(store, image, *changes, failure)) {
+        prompts.Message(FormatString(StringId::WriteError, {imagePath}) + "\n" + failure, Icon::Error);
+        return false;
+    }
+    if (!image.Close()) {
+        prompts.Message(FormatString(StringId::WriteError, {imagePath}), Icon::Error);
+        return false;
+    }
+    return true;
+}
+
+// From a complete scan on: what to mend, the question, the writes.
+RepairOutcome Decide(disc::ImageStore& store, disc::SectorSource& image, RepairResult& result,
+                     platform::Prompts& prompts, const RepairOptions& options) {
+    const std::string& imagePath = store.ImagePath();
+    Plan(result);
+    if (result.sectorsToMend == 0) return RepairOutcome::NothingToDo;
+    if (result.sectorsToMend > options.maxSectors) {
+        prompts.Message(FormatString(StringId::RepairTooMany, {imagePath, SectorCount(result.sectorsToMend),
+                                                               SectorCount(options.maxSectors)}),
+                        Icon::Error);
+        return RepairOutcome::Refused;
+    }
+    if (!prompts.Ask(RepairQuestion(result, imagePath), Icon::Information)) return RepairOutcome::Declined;
+    return Mend(store, image, result, prompts) ? RepairOutcome::Repaired : RepairOutcome::Refused;
+}
+
+} // namespace
+
+std::optional<RepairResult> RepairImage(disc::ImageStore& store, platform::Prompts& prompts,
+                                        const ProgressCallback& progress, const RepairOptions& options) {
+    const std::string& imagePath = store.ImagePath();
+    auto image = store.OpenImage(disc::ImageAccess::ReadWrite);
+    if (!image) {
+        TellWhyNotWritable(imagePath, prompts);
+        return std::nullopt;
+    }
+    if (!image->TryLock(disc::ImageLock::Exclusive)) {
+        prompts.Message(FormatString(StringId::ImageInUse, {imagePath}), Icon::Error);
+        return std::nullopt;
+    }
+    if (!disc::MayWrite(disc::RecoverLocked(store, *image, prompts))) return std::nullopt;
+    const auto size = image->Size();
+    if (!size) {
+        prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, "its size cannot be read"}), Icon::Error);
+        return std::nullopt;
+    }
+
+    // A stop asked for as the last of the scan is read still counts: nothing is written.
+    bool stopAsked = false;
+    const ProgressCallback watched = [&](const ScanProgress& now) {
+        const bool goOn = !progress || progress(now);
+        stopAsked = stopAsked || !goOn;
+        return goOn;
+    };
+    ReaderSource<disc::SectorSource> source(*image, *size);
+    auto found = VerifyHeldImage(imagePath, source, prompts, watched, options.scan);
+    if (!found) return std::nullopt;
+
+    RepairResult result;
+    result.found = std::move(*found);
+    const ScanOutcome scanned = result.found.scan.outcome;
+    if (scanned == ScanOutcome::Cancelled || (scanned == ScanOutcome::Complete && stopAsked)) {
+        // A scan cut short has said so already.
+        if (scanned == ScanOutcome::Complete) prompts.Message(FormatString(StringId::RepairCancelled, {imagePath}));
+        result.outcome = RepairOutcome::Cancelled;
+        return result;
+    }
+    if (scanned != ScanOutcome::Complete) {
+        result.outcome = RepairOutcome::Refused;
+        return result;
+    }
+    try {
+        result.outcome = Decide(store, *image, result, prompts, options);
+    } catch (const std::bad_alloc&) {
+        prompts.Message(FormatString(StringId::RepairOutOfMemory, {imagePath}), Icon::Error);
+        result.outcome = RepairOutcome::Refused;
+    }
+    return result;
+}
+
+std::optional<RepairResult> RepairImage(const std::string& imagePath, platform::Prompts& prompts,
+                                        const ProgressCallback& progress, const RepairOptions& options) {
+    disc::FileImageStore store(imagePath);
+    return RepairImage(store, prompts, progress, options);
+}
+
+} // namespace kitloom::health

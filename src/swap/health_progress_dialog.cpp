@@ -1,0 +1,91 @@
+#include "swap/health_progress_dialog.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <optional>
+
+#include "health/repair_report.h"
+#include "health/verify_report.h"
+#include "platform/program_folder.h"
+#include "widgets/qt_string_table.h"
+
+namespace kitloom::swap {
+namespace {
+
+using platform::Icon;
+using platform::StringId;
+
+constexpr int ProgressSteps = 1000;
+
+// The progress of one scan in a modal dialog. Messages the operation shows pass through
+// here, so the dialog is put away before a message box would open behind it.
+class HealthProgressDialog : public platform::Prompts {
+public:
+    HealthProgressDialog(QWidget* parent, StringId label, const std::string& imagePath, platform::Prompts& prompts)
+        : dialog(QString::fromStdString(platform::FormatString(label, {imagePath})),
+                 widgets::LoadString(StringId::ProgressCancel), 0, ProgressSteps, parent),
+          prompts(prompts) {
+        dialog.setWindowTitle(QString::fromStdString(platform::ApplicationTitle()));
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        dialog.setMinimumDuration(0);
+        dialog.setValue(0);
+    }
+
+    // Called on this thread between the workers' chunks: the dialog moves on, the window
+    // stays alive, and Cancel is heard.
+    health::ProgressCallback Callback() {
+        return [this](const health::ScanProgress& now) {
+            if (now.bytesTotal > 0) dialog.setValue(static_cast<int>(now.bytesDone * ProgressSteps / now.bytesTotal));
+            QCoreApplication::processEvents();
+            return !dialog.wasCanceled();
+        };
+    }
+
+    platform::Answer Show(std::string_view text, std::string_view caption, Icon icon, platform::Buttons buttons) override {
+        dialog.hide();
+        return prompts.Show(text, caption, icon, buttons);
+    }
+
+private:
+    QProgressDialog dialog;
+    platform::Prompts& prompts;
+};
+
+void Verify(QWidget* parent, const std::string& imagePath, platform::Prompts& prompts) {
+    std::optional<health::VerifyResult> result;
+    {
+        HealthProgressDialog progress(parent, StringId::VerifyProgressLabel, imagePath, prompts);
+        result = health::VerifyImage(imagePath, progress, progress.Callback());
+    }
+    // A cancelled check has said so; what it read of the image is no summary of it.
+    if (!result || result->scan.outcome == health::ScanOutcome::Cancelled) return;
+    prompts.Message(health::SummaryText(*result, imagePath), result->Sound() ? Icon::Information : Icon::Error);
+}
+
+void Repair(QWidget* parent, const std::string& imagePath, platform::Prompts& prompts) {
+    std::optional<health::RepairResult> result;
+    {
+        HealthProgressDialog progress(parent, StringId::RepairProgressLabel, imagePath, prompts);
+        result = health::RepairImage(imagePath, progress, progress.Callback());
+    }
+    if (!result || result->outcome == health::RepairOutcome::Cancelled) return;
+    const bool fine = health::RepairSucceeded(result->outcome) || result->outcome == health::RepairOutcome::Declined;
+    prompts.Message(health::RepairSummaryText(*result, imagePath), fine ? Icon::Information : Icon::Error);
+}
+
+} // namespace
+
+void RunHealthAction(HealthAction action, QWidget* parent, const std::string& imagePath, platform::Prompts& prompts) {
+    if (imagePath.empty()) {
+        prompts.Message(platform::LoadString(StringId::HealthNoImage), Icon::Error);
+        return;
+    }
+    if (action == HealthAction::Verify)
+        Verify(parent, imagePath, prompts);
+    else
+        Repair(parent, imagePath, prompts);
+}
+
+} // namespace kitloom::swap
