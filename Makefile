@@ -26,7 +26,6 @@ demo: build
 	scripts/demo.sh $(BUILD_DIR)
 
 bench: build
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target kitloom_startup_probe
 	scripts/bench.sh $(BUILD_DIR)
 
 sanitize:
