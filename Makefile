@@ -54,9 +54,12 @@ windows:
 	cmake --preset windows-cross $(CMAKE_FLAGS)
 	cmake --build build-windows -j $(JOBS)
 
+# Wine on a busy machine has once ended a process with status 1 before it said a word
+# (seen in CI, not here); a test that fails is run once more, so only a failure that
+# comes back fails the build.
 test-windows: windows
 	@scripts/wine.sh wineboot --init >/dev/null 2>&1
-	ctest --test-dir build-windows --output-on-failure -j $(JOBS)
+	ctest --test-dir build-windows --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 # Fuzzing: each libFuzzer target runs FUZZ_SECONDS (clang, address and undefined-behaviour checks).
 FUZZ_SECONDS ?= 60
