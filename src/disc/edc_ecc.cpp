@@ -1,7 +1,6 @@
 #include "disc/edc_ecc.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "disc/crc_table.h"
@@ -10,8 +9,8 @@ namespace kitloom::disc {
 namespace {
 
 // The EDC is a CRC with the reflected polynomial 0xD8018001, started at 0 and not inverted.
-// It is taken eight bytes at a time: slice k holds the CRC of one byte followed by k zero
-// bytes, so the eight lookups of a step are independent of each other.
+// It is taken sixteen bytes at a time: slice k holds the CRC of one byte followed by k zero
+// bytes, so the sixteen lookups of a step are independent of each other.
 constexpr std::size_t EdcSliceCount = 16;
 using EdcSlices = std::array<std::array<std::uint32_t, 256>, EdcSliceCount>;
 
@@ -55,8 +54,6 @@ std::uint8_t TimesAlphaPower(std::uint8_t x, std::size_t power) {
     return x == 0 ? 0 : Galois.exp[Galois.log[x] + power];
 }
 
-// Sixteen field elements at once, one per byte: a GCC and Clang vector type, which becomes
-// SSE2 on x86-64 (NEON on ARM) and plain code on a target without vectors.
 // Sixteen bytes worked on at once, each a GF(2^8) value of its own, in two 64-bit words:
 // plain C++ that every compiler turns into wide registers where the machine has them.
 struct Lanes {
@@ -280,8 +277,8 @@ SectorCodeCheck CheckSectorCodes(ConstRawSector sector, SectorForm form) {
 bool SectorErrorCodesValid(ConstRawSector sector) {
     const auto form = Mode2FormOf(sector);
     if (!form) return false;
-    if (*form == SectorForm::Form2) return ReadLe32(sector, CodeOffset::Form2Edc) == Form2Edc(sector);
-    return ReadLe32(sector, CodeOffset::Form1Edc) == Form1Edc(sector) && ParityValid(sector);
+    const SectorCodeCheck check = CheckSectorCodes(sector, *form);
+    return check.edc && check.parity;
 }
 
 } // namespace kitloom::disc
