@@ -261,12 +261,19 @@ InsertResult DiscCatalogue::Insert(std::string_view key, const std::string& sour
     auto image = OpenForWriting();
     if (!image) return InsertResult::Failed;
     if (!MayWriteOver(*entry, key)) return InsertResult::Refused;
-    InsertResult why = InsertResult::Failed;
-    const auto source = ReadSource(*entry, key, sourcePath, sourceName, *image, why);
-    if (!source) return why;
+    // The whole source is read before the image is touched, once it is known to fit.
+    auto source = platform::File::Open(platform::PathFromUtf8(sourcePath), platform::OpenMode::Read);
+    const auto sourceSize = source ? source->Size() : std::nullopt;
+    if (!sourceSize) {
+        prompts.Message(FormatString(StringId::ReadError, {sourcePath}));
+        return InsertResult::Failed;
+    }
+    if (const auto unfit = WhyItDoesNotFit(*entry, key, sourceName, *sourceSize, *image)) return *unfit;
+    const auto data = ReadSource(*source, *sourceSize, sourcePath);
+    if (!data) return InsertResult::Failed;
     DirectoryRecordBody newBody = entry->record;
-    newBody.SetDataLength(static_cast<std::uint32_t>(source->size()));
-    if (!WriteChanges(*image, *entry, newBody, *source)) return InsertResult::Failed;
+    newBody.SetDataLength(static_cast<std::uint32_t>(data->size()));
+    if (!WriteChanges(*image, *entry, newBody, *data)) return InsertResult::Failed;
     entry->record = newBody;
     return InsertResult::Inserted;
 }
@@ -296,40 +303,30 @@ bool DiscCatalogue::MayWriteOver(const DiscFileEntry& entry, std::string_view ke
     return false;
 }
 
-// The whole source, read before the image is touched, when it fits the room of the file
-// it replaces and that room lies in the image.
-std::optional<std::vector<std::uint8_t>> DiscCatalogue::ReadSource(const DiscFileEntry& entry, std::string_view key,
-                                                                   const std::string& sourcePath,
-                                                                   std::string_view sourceName, SectorSource& image,
-                                                                   InsertResult& why) {
-    auto source = platform::File::Open(platform::PathFromUtf8(sourcePath), platform::OpenMode::Read);
-    const auto sourceSize = source ? source->Size() : std::nullopt;
-    if (!sourceSize) {
-        prompts.Message(FormatString(StringId::ReadError, {sourcePath}));
-        return std::nullopt;
-    }
-    why = FitsItsRoom(entry, key, sourceName, *sourceSize, image);
-    if (why != InsertResult::Inserted) return std::nullopt;
-    why = InsertResult::Failed;
+std::optional<std::vector<std::uint8_t>> DiscCatalogue::ReadSource(platform::File& source, std::uint64_t size,
+                                                                   const std::string& sourcePath) {
     std::vector<std::uint8_t> data;
     try {
-        data.resize(static_cast<std::size_t>(*sourceSize));
+        data.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    if (!source->ReadExactly(0, data)) {
+    if (!source.ReadExactly(0, data)) {
         prompts.Message(FormatString(StringId::ReadError, {sourcePath}));
         return std::nullopt;
     }
     return data;
 }
 
-// Inserted when the source fits; Refused when it is larger than the room of the file it
+// Nothing when the source fits; Refused when it is larger than the room of the file it
 // would replace (the image is sound, the choice is wrong); Failed when that room does not
 // lie in the image.
-InsertResult DiscCatalogue::FitsItsRoom(const DiscFileEntry& entry, std::string_view key, std::string_view sourceName,
-                                        std::uint64_t sourceSize, SectorSource& image) {
-    const std::uint64_t room = BlocksFor(entry.record.dataLengthLE) * Sector::UserDataSize;
+std::optional<InsertResult> DiscCatalogue::WhyItDoesNotFit(const DiscFileEntry& entry, std::string_view key,
+                                                           std::string_view sourceName, std::uint64_t sourceSize,
+                                                           SectorSource& image) {
+    // The directory record holds the size in 32 bits, so no room is larger than that.
+    const std::uint64_t room =
+        std::min<std::uint64_t>(BlocksFor(entry.record.dataLengthLE) * Sector::UserDataSize, UINT32_MAX);
     if (sourceSize > room) {
         // Writing on would run over whatever the disc stores after this file.
         prompts.Message(Refusal(FormatString(StringId::InsertLargerThanRoom, {sourceName, std::to_string(sourceSize), key,
@@ -342,7 +339,7 @@ InsertResult DiscCatalogue::FitsItsRoom(const DiscFileEntry& entry, std::string_
                         Refusal(FormatString(StringId::FileRunsPastImageEnd, {key})));
         return InsertResult::Failed;
     }
-    return InsertResult::Inserted;
+    return std::nullopt;
 }
 
 // The patched sectors through the journal, then the image closed: the change is whole

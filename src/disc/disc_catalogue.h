@@ -16,6 +16,10 @@
 #include "disc/image_store.h"
 #include "platform/prompts.h"
 
+namespace kitloom::platform {
+class File;
+}
+
 namespace kitloom::disc {
 
 // What an insertion came to. Refused: the catalogue turned the source down before it
@@ -58,11 +62,11 @@ private:
     // would only tell the user the same thing twice.
     bool BlockedByReportedJournal();
     bool MayWriteOver(const DiscFileEntry& entry, std::string_view key);
-    std::optional<std::vector<std::uint8_t>> ReadSource(const DiscFileEntry& entry, std::string_view key,
-                                                        const std::string& sourcePath, std::string_view sourceName,
-                                                        SectorSource& image, InsertResult& why);
-    InsertResult FitsItsRoom(const DiscFileEntry& entry, std::string_view key, std::string_view sourceName,
-                             std::uint64_t sourceSize, SectorSource& image);
+    std::optional<InsertResult> WhyItDoesNotFit(const DiscFileEntry& entry, std::string_view key,
+                                                std::string_view sourceName, std::uint64_t sourceSize,
+                                                SectorSource& image);
+    std::optional<std::vector<std::uint8_t>> ReadSource(platform::File& source, std::uint64_t size,
+                                                        const std::string& sourcePath);
     bool WriteChanges(SectorSource& image, const DiscFileEntry& entry, const DirectoryRecordBody& newBody,
                       const std::vector<std::uint8_t>& source);
 

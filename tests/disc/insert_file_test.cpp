@@ -199,6 +199,24 @@ TEST_F(Insert, RefusesAnExtentBeyondTheImage) {
     EXPECT_EQ(Image(), image);
 }
 
+TEST_F(Insert, NoRoomIsLargerThanARecordCanHold) {
+    // A record of 4 GiB less one byte: its room ends there, not at the end of its last block,
+    // or a source of 4 GiB would fit and be recorded as 0 bytes.
+    Bytes image = before;
+    const std::size_t record = builder.Find("\\BIN\\TEX_00.BIN")->recordOffset;
+    WriteLe32(image, record + BodyOffset::DataLengthLE, UINT32_MAX);
+    WriteBe32(image, record + BodyOffset::DataLengthBE, UINT32_MAX);
+    ASSERT_TRUE(OpenImage(image));
+    testing::WriteBytes(source, {});
+    fs::resize_file(source, std::uint64_t{UINT32_MAX} + 1);
+    EXPECT_EQ(catalogue.Insert("\\BIN\\TEX_00.BIN", source, source), InsertResult::Refused);
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"The file " + source +
+                                                        " (4294967296 bytes) is larger than the room of "
+                                                        "\\BIN\\TEX_00.BIN in the image (4294967295 bytes). "
+                                                        "Nothing was written."});
+    EXPECT_EQ(Image(), image);
+}
+
 // The same insertion through an image file gives the same bytes and entry as in memory.
 TEST_F(Insert, AnImageFileChangesAsMemoryDoes) {
     const std::string file = folder.Write("disc.bin", before);
