@@ -179,23 +179,20 @@ bool ReplaceFileAtomically(const fs::path& target, std::span<const std::uint8_t>
 }
 
 std::optional<FileStatus> GetFileStatus(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status st = fs::status(path, error);
-    if (error || !fs::exists(st)) return std::nullopt;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
 
     FileStatus status;
-    if (fs::is_directory(st)) {
+    if (S_ISDIR(st.st_mode)) {
         status.attributes |= Attribute::Directory;
-    } else if (fs::is_regular_file(st)) {
-        status.size = fs::file_size(path, error);
-        if (error) status.size = 0;
+    } else if (S_ISREG(st.st_mode)) {
+        status.size = static_cast<std::uint64_t>(st.st_size);
     } else {
         status.attributes |= Attribute::System;
     }
     // A file without a single write permission bit is read-only for everybody, as the
     // read-only attribute is, even for root, whom access() would let write it.
-    constexpr auto WriteBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if ((st.permissions() & WriteBits) == fs::perms::none || ::access(path.c_str(), W_OK) != 0)
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
         status.attributes |= Attribute::ReadOnly;
     const std::string name = path.filename().string();
     if (!name.empty() && name.front() == '.' && name != "." && name != "..") status.attributes |= Attribute::Hidden;
