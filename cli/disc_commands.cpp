@@ -21,17 +21,7 @@ struct DiscArguments {
 
 void PrintEntries(const disc::DiscCatalogue& catalogue) {
     for (const disc::DiscFileEntry* entry : catalogue.Entries()) {
-        std::string shown;
-        // Self and parent records carry the bytes 0x00 and 0x01; show them readably.
-        for (const char c : entry->path) {
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-                shown += escaped;
-            } else {
-                shown += c;
-            }
-        }
+        const std::string shown = disc::ReadableKey(entry->path);
         std::printf("%s\t%u\t%u\n", shown.c_str(), entry->record.extentLocationLE, entry->record.dataLengthLE);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <new>
 
@@ -367,6 +368,20 @@ std::string KeyFromTypedPath(std::string_view typed) {
     std::string key(typed);
     std::replace(key.begin(), key.end(), '/', '\\');
     return key;
+}
+
+std::string ReadableKey(std::string_view key) {
+    std::string shown;
+    for (const char c : key) {
+        if (static_cast<unsigned char>(c) >= 0x20) {
+            shown += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+        shown += escaped;
+    }
+    return shown;
 }
 
 } // namespace kitloom::disc

@@ -86,4 +86,8 @@ private:
 // A key typed with '/' as separator becomes the disc's form with '\'. Nothing else changes.
 std::string KeyFromTypedPath(std::string_view typed);
 
+// A key as it may be printed: bytes below 0x20, such as those of the self (0x00) and parent
+// (0x01) records, as \xNN.
+std::string ReadableKey(std::string_view key);
+
 } // namespace kitloom::disc
