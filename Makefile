@@ -1,7 +1,8 @@
 # Set-up commands for newcomers: `make run` starts Kitloom, `make test` runs the tests.
 # Both install missing Debian packages first.
 BUILD_DIR ?= build
-BUILD_TYPE ?= RelWithDebInfo
+# The settings of each build are those of its preset in CMakePresets.json.
+PRESET ?= default
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -11,7 +12,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --preset $(PRESET) -B $(BUILD_DIR) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -29,7 +30,7 @@ bench: build
 	scripts/bench.sh $(BUILD_DIR)
 
 sanitize:
-	$(MAKE) test BUILD_DIR=build-sanitize BUILD_TYPE=Debug CMAKE_FLAGS="-DKITLOOM_SANITIZE=ON -DKITLOOM_BUILD_BENCH=OFF $(CMAKE_FLAGS)"
+	$(MAKE) test BUILD_DIR=build-sanitize PRESET=sanitize
 
 clean:
 	rm -rf build build-sanitize build-windows build-fuzz

@@ -16,8 +16,7 @@ list=$(sed -n 's/^KITLOOM_FUZZ_TARGET(\([a-z_]*\), *[A-Za-z]*, *\([0-9]*\)).*/\1
 targets=${FUZZ_TARGETS:-$(echo "$list" | cut -d' ' -f1 | tr '\n' ' ')}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITLOOM_BUILD_FUZZ=ON \
-  -DKITLOOM_BUILD_GUI=OFF -DKITLOOM_BUILD_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_all
 
 rm -rf "$build/fuzz-seeds"
