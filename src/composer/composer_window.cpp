@@ -110,17 +110,12 @@ void ComposerWindow::EnableRow(const RowControls& row) {
 }
 
 void ComposerWindow::RefreshLabels() {
-    const auto show = [](QLabel& label, const std::string& path, std::size_t limit, StringId placeholder) {
-        if (path.empty())
-            label.setText(widgets::LoadString(placeholder));
-        else
-            widgets::ShowPath(label, path, limit);
-    };
-    show(*newFileLabel, inputs.newFilePath, NewFileLabelLimit, StringId::NoNewFile);
+    widgets::ShowPathOr(*newFileLabel, inputs.newFilePath, NewFileLabelLimit, widgets::LoadString(StringId::NoNewFile));
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
         const ComponentSlot& state = inputs.components[slot];
         const RowControls& row = rows[slot];
-        show(*row.fileLabel, state.sourcePath, SourceLabelLimit, StringId::NoSourceFile);
+        widgets::ShowPathOr(*row.fileLabel, state.sourcePath, SourceLabelLimit,
+                            widgets::LoadString(StringId::NoSourceFile));
         if (row.part) row.part->label->setText(Qs(state.partName));
     }
     // The box is only a one-shot request; every refresh shows it unticked again.
