@@ -23,7 +23,6 @@ using enum layouts::ComposerWindowControl;
 constexpr std::size_t NewFileLabelLimit = 54;
 constexpr std::size_t SourceLabelLimit = 18;
 constexpr int FileButtonIcon = 151;
-constexpr int ComposerHelp = 1;
 
 // The tip of a part label names the block that will be read, by part index.
 constexpr std::array TexturePartTips{StringId::PlayersTexture1PartTip, StringId::PlayersTexture2PartTip};
@@ -233,7 +232,7 @@ void ComposerWindow::ShowPartTip(std::size_t slot) {
 void ComposerWindow::MakeFile() { ComposeTexFile(inputs, prompts); }
 
 void ComposerWindow::ShowInformations() {
-    widgets::InfoDialog info(ComposerHelp, this);
+    widgets::InfoDialog info(StringId::ComposerHelp, this);
     info.exec();
 }
 

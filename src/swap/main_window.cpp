@@ -223,7 +223,7 @@ void MainWindow::OnProceed() {
 }
 
 void MainWindow::ShowInformations() {
-    widgets::InfoDialog info(0, this);
+    widgets::InfoDialog info(StringId::MainHelp, this);
     info.exec();
 }
 
