@@ -65,6 +65,7 @@ private Q_SLOTS:
     void HoverButtonDrawsEachState();
     void HoverButtonIconPlacement_data();
     void HoverButtonIconPlacement();
+    void HoverButtonTakesItsIconByNumber();
     void HoverButtonIgnoresDragsAndCountsDoubleClicksTwice();
     void HoverButtonFramesKeyboardFocusOnly_data();
     void HoverButtonFramesKeyboardFocusOnly();
@@ -556,6 +557,16 @@ void WidgetsTest::HoverButtonIconPlacement() {
         QCOMPARE(At(image, x, topLeft.y() + 1), inIcon ? Rgb(Qt::red) : Rgb(face));
     }
     if (topLeft.y() > 0) QCOMPARE(At(image, std::max(0, topLeft.x()), topLeft.y() - 1), Rgb(face));
+}
+
+void WidgetsTest::HoverButtonTakesItsIconByNumber() {
+    // The icon's own file gives its size on every screen; its "@2x" picture does not.
+    widgets::HoverButton button;
+    button.SetIcon(151, 0);
+    QCOMPARE(button.sizeHint(), QSize(16 + 6, 16 + 6));
+    // An icon that cannot be loaded leaves the button without one.
+    button.SetIcon(999, 0);
+    QCOMPARE(button.sizeHint(), QSize(6, 6));
 }
 
 void WidgetsTest::HoverButtonIgnoresDragsAndCountsDoubleClicksTwice() {
