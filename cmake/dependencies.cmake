@@ -1,6 +1,9 @@
-# The libraries Kitloom builds on, found once for the whole tree. When cross-compiling
-# for Windows, GoogleTest is built from the sources Debian's libgtest-dev ships, and
-# CLI11, a header-only library, is taken from the build machine's headers.
+# CLI11 and, for the tests, GoogleTest, found once for the whole tree. The other libraries
+# are found where they are used: Qt in each folder with Qt code (src/widgets, src/swap,
+# src/composer, src/app, tests/gui), Threads in src/health, Google Benchmark in the top
+# CMakeLists.txt. When cross-compiling for Windows, GoogleTest is built from the sources
+# Debian's libgtest-dev ships, and CLI11, a header-only library, is taken from the build
+# machine's headers.
 
 find_package(CLI11 CONFIG QUIET)
 if(NOT TARGET CLI11::CLI11)

@@ -3,8 +3,16 @@
 # from the installed commands writes a sample image, swaps two teams, composes a shirt
 # file, starts the desktop program and sees its main window, checks that nothing was
 # written under /usr, and removes the package again.
-#   scripts/check-package.sh build-package/kitloom_*.deb
+#   scripts/check-package.sh build/kitloom_*.deb
 set -euo pipefail
+# The pattern also matches a package of an earlier version left in the build folder; which
+# one is meant is not for this script to guess.
+if [ $# -ne 1 ]; then
+  echo "check-package: one .deb to check, but $# given${*:+: $*}" >&2
+  [ $# -gt 1 ] && echo "check-package: remove the packages of earlier versions and run it again" >&2
+  exit 1
+fi
+[ -f "$1" ] || { echo "check-package: no package $1 (make package makes it)" >&2; exit 1; }
 deb=$(realpath "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/kitloom-package.XXXXXX")
 cleanup() {

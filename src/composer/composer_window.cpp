@@ -23,7 +23,6 @@ using enum layouts::ComposerWindowControl;
 constexpr std::size_t NewFileLabelLimit = 54;
 constexpr std::size_t SourceLabelLimit = 18;
 constexpr int FileButtonIcon = 151;
-constexpr int ComposerHelp = 1;
 
 // The tip of a part label names the block that will be read, by part index.
 constexpr std::array TexturePartTips{StringId::PlayersTexture1PartTip, StringId::PlayersTexture2PartTip};
@@ -110,17 +109,12 @@ void ComposerWindow::EnableRow(const RowControls& row) {
 }
 
 void ComposerWindow::RefreshLabels() {
-    const auto show = [](QLabel& label, const std::string& path, std::size_t limit, StringId placeholder) {
-        if (path.empty())
-            label.setText(widgets::LoadString(placeholder));
-        else
-            widgets::ShowPath(label, path, limit);
-    };
-    show(*newFileLabel, inputs.newFilePath, NewFileLabelLimit, StringId::NoNewFile);
+    widgets::ShowPathOr(*newFileLabel, inputs.newFilePath, NewFileLabelLimit, widgets::LoadString(StringId::NoNewFile));
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
         const ComponentSlot& state = inputs.components[slot];
         const RowControls& row = rows[slot];
-        show(*row.fileLabel, state.sourcePath, SourceLabelLimit, StringId::NoSourceFile);
+        widgets::ShowPathOr(*row.fileLabel, state.sourcePath, SourceLabelLimit,
+                            widgets::LoadString(StringId::NoSourceFile));
         if (row.part) row.part->label->setText(Qs(state.partName));
     }
     // The box is only a one-shot request; every refresh shows it unticked again.
@@ -238,7 +232,7 @@ void ComposerWindow::ShowPartTip(std::size_t slot) {
 void ComposerWindow::MakeFile() { ComposeTexFile(inputs, prompts); }
 
 void ComposerWindow::ShowInformations() {
-    widgets::InfoDialog info(ComposerHelp, this);
+    widgets::InfoDialog info(StringId::ComposerHelp, this);
     info.exec();
 }
 

@@ -18,7 +18,10 @@ using platform::StringId;
 constexpr int ProgressSteps = 1000;
 
 // The progress of one scan in a modal dialog. Messages the operation shows pass through
-// here, so the dialog is put away before a message box would open behind it.
+// here, so the dialog is put away before a message box would open behind it. The dialog is
+// shown at the scan's first progress, never by a timer of its own: a message before the
+// scan (an image that is missing, a change rolled back) runs an event loop, and the dialog
+// must not open there, over or beside the message.
 class HealthProgressDialog : public platform::Prompts {
 public:
     HealthProgressDialog(QWidget* parent, StringId label, const std::string& imagePath, platform::Prompts& prompts)
@@ -30,7 +33,6 @@ public:
         dialog.setAutoClose(false);
         dialog.setAutoReset(false);
         dialog.setMinimumDuration(0);
-        dialog.setValue(0);
     }
 
     // Called on this thread between the workers' chunks: the dialog moves on, the window
@@ -38,6 +40,9 @@ public:
     health::ProgressCallback Callback() {
         return [this](const health::ScanProgress& now) {
             if (now.bytesTotal > 0) dialog.setValue(static_cast<int>(now.bytesDone * ProgressSteps / now.bytesTotal));
+            // After setValue: a first value starts Qt's own timer to show the dialog, and
+            // showing it stops that timer.
+            if (!dialog.isVisible()) dialog.show();
             QCoreApplication::processEvents();
             return !dialog.wasCanceled();
         };

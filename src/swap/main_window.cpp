@@ -128,14 +128,8 @@ QString MainWindow::InformationsMenuText() {
 void MainWindow::UpdatePathLabels(bool fromScreen) {
     if (!imageLabel->isEnabled()) return;
     if (!fromScreen) {
-        const auto show = [](QLabel& label, const std::string& path) {
-            if (path.empty())
-                label.setText(Placeholder());
-            else
-                widgets::ShowPath(label, path, PathLabelLimit);
-        };
-        show(*imageLabel, imagePath);
-        show(*customLabel, customTexPath);
+        widgets::ShowPathOr(*imageLabel, imagePath, PathLabelLimit, Placeholder());
+        widgets::ShowPathOr(*customLabel, customTexPath, PathLabelLimit, Placeholder());
         return;
     }
     if (imageLabel->text() == Placeholder()) imagePath.clear();
@@ -229,7 +223,7 @@ void MainWindow::OnProceed() {
 }
 
 void MainWindow::ShowInformations() {
-    widgets::InfoDialog info(0, this);
+    widgets::InfoDialog info(StringId::MainHelp, this);
     info.exec();
 }
 

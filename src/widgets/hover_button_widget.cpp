@@ -22,6 +22,22 @@ void Draw3dRect(QPainter& painter, const QRect& rect, const QColor& topLeft, con
     painter.fillRect(x, y + h - 1, w, 1, bottomRight);
 }
 
+// Icon resource `id`, each file read once: QIcon takes the "@2x" picture beside it too. A
+// file that cannot be read gives QIcon no picture, and the icon is null then.
+QIcon LoadIcon(int id) {
+    const QIcon icon(QStringLiteral(":/icons/%1.png").arg(id & 0xFFFF));
+    return icon.availableSizes().isEmpty() ? QIcon() : icon;
+}
+
+// The size of the icon's own file: the smallest of its pictures, an "@2x" one being twice
+// as large.
+QSize FileSize(const QIcon& icon) {
+    QSize size;
+    for (const QSize picture : icon.availableSizes())
+        if (!size.isValid() || picture.width() < size.width()) size = picture;
+    return size;
+}
+
 } // namespace
 
 HoverButton::HoverButton(QWidget* parent)
@@ -32,11 +48,8 @@ HoverButton::HoverButton(QWidget* parent)
 }
 
 void HoverButton::SetIcon(int activeIconId, int restingIconId) {
-    const auto path = [](int id) { return QStringLiteral(":/icons/%1.png").arg(id & 0xFFFF); };
-    // The file gives the size; QIcon takes the "@2x" picture beside it too.
-    const auto load = [&path](int id) { return QPixmap(path(id)).isNull() ? QIcon() : QIcon(path(id)); };
-    const QIcon resting = restingIconId != 0 ? load(restingIconId) : QIcon();
-    SetIcons(load(activeIconId), resting, QPixmap(path(activeIconId)).size());
+    const QIcon active = LoadIcon(activeIconId);
+    SetIcons(active, restingIconId != 0 ? LoadIcon(restingIconId) : QIcon(), FileSize(active));
 }
 
 void HoverButton::SetIcon(const QPixmap& active, const QPixmap& resting) {

@@ -8,10 +8,10 @@
 
 namespace kitloom::widgets {
 
-InfoDialog::InfoDialog(int composerText, QWidget* parent) : QDialog(parent) {
+InfoDialog::InfoDialog(platform::StringId text, QWidget* parent) : QDialog(parent) {
     form.Build(*this, QStringLiteral(":/layouts/info_dialog.json"));
     lines = form.Get<QListWidget>(layouts::InfoDialogControl::Lines);
-    ShowText(widgets::LoadString(composerText == 0 ? platform::StringId::MainHelp : platform::StringId::ComposerHelp));
+    ShowText(widgets::LoadString(text));
     QApplication::beep();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The help dialog. Both windows open it modally with their help text:
 //
-//     InfoDialog info(0);   // 0: the main window's text (MainHelp); other: ComposerHelp
+//     InfoDialog info(platform::StringId::MainHelp);   // or ComposerHelp
 //     info.exec();
 //
 // It lists the text line by line (lines joined by '#' in the string table, split by
@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "layouts/info_dialog_control.h"
+#include "platform/string_table.h"
 #include "widgets/qt_dialog_layout.h"
 
 class QListWidget;
@@ -19,7 +20,8 @@ namespace kitloom::widgets {
 class InfoDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit InfoDialog(int composerText, QWidget* parent = nullptr);
+    // Shows the help text `text` of the string table.
+    explicit InfoDialog(platform::StringId text, QWidget* parent = nullptr);
 
     // Fills the list from `text` instead of the string table; every call starts afresh.
     void ShowText(const QString& text);

@@ -1,8 +1,9 @@
 #include "widgets/qt_file_dialogs.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <vector>
+
+#include "widgets/qt_dialog_owner.h"
 
 namespace kitloom::widgets {
 
@@ -27,16 +28,11 @@ std::string Trim(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-QWidget* Owner() {
-    QWidget* owner = QApplication::activeModalWidget();
-    return owner != nullptr ? owner : QApplication::activeWindow();
-}
-
 // Both dialogs as the request asks. A stored description already names its pattern
 // ("File BIN CDRWin (*.bin)"), so the list of file types shows the description alone,
 // as the platform's dialog does; the pattern Qt filters by is still in the filter.
 std::optional<std::string> Ask(const platform::FileDialogRequest& request, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(Owner(), QString::fromStdString(request.title), QString(),
+    QFileDialog dialog(DialogOwner(), QString::fromStdString(request.title), QString(),
                        QString::fromStdString(ToQtFilter(request.filter)));
     dialog.setAcceptMode(mode);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);

@@ -72,4 +72,11 @@ void ShowPath(QLabel& label, std::string_view path, std::size_t limit) {
     label.setText(FitPathToWidth(text, label.fontMetrics(), room, maxCharacters));
 }
 
+void ShowPathOr(QLabel& label, std::string_view path, std::size_t limit, const QString& placeholder) {
+    if (path.empty())
+        label.setText(placeholder);
+    else
+        ShowPath(label, path, limit);
+}
+
 } // namespace kitloom::widgets

@@ -24,4 +24,7 @@ QString FitPathToWidth(const QString& text, const QFontMetrics& metrics, int wid
 // the file name at its end, the label shows the name with its middle elided instead.
 void ShowPath(QLabel& label, std::string_view path, std::size_t limit);
 
+// ShowPath, or `placeholder` as it is when no path is chosen (an empty path).
+void ShowPathOr(QLabel& label, std::string_view path, std::size_t limit, const QString& placeholder);
+
 } // namespace kitloom::widgets

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/program_folder.h"
+#include "widgets/qt_dialog_owner.h"
 
 namespace kitloom::widgets {
 
@@ -153,10 +154,8 @@ private:
 
 Answer QtPrompts::Show(std::string_view text, std::string_view caption, Icon icon, Buttons buttons) {
     const QString title = caption.empty() ? QString::fromStdString(platform::ApplicationTitle()) : FromUtf8(caption);
-    QWidget* owner = QApplication::activeModalWidget();
-    if (owner == nullptr) owner = QApplication::activeWindow();
     MessageBox box(ToQtIcon(icon), title, FromUtf8(text),
-                   buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+                   buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, DialogOwner());
     const int pressed = box.exec();
     if (buttons == Buttons::Ok) return Answer::Ok;
     return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;

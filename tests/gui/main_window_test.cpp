@@ -27,6 +27,7 @@
 #include "platform/file.h"
 #include "scripted_file_dialogs.h"
 #include "support/scripted_prompts.h"
+#include "swap/health_progress_dialog.h"
 #include "swap/main_window.h"
 #include "widgets/info_dialog.h"
 #include "window_drops.h"
@@ -60,6 +61,26 @@ std::vector<std::uint8_t> SmallRawImage(std::size_t sectors) {
     std::copy(std::begin(signature), std::end(signature), bytes.begin());
     return bytes;
 }
+
+// Messages as message boxes show them: an event loop runs while each is open, here for a
+// few milliseconds. Notes whether a progress dialog of `window` was in view meanwhile.
+class ReadingPrompts : public testing::ScriptedPrompts {
+public:
+    explicit ReadingPrompts(const QWidget& window) : window(window) {}
+
+    platform::Answer Show(std::string_view text, std::string_view caption, platform::Icon icon,
+                          platform::Buttons buttons) override {
+        QTest::qWait(20);
+        for (const auto* progress : window.findChildren<QProgressDialog*>())
+            progressInView = progressInView || progress->isVisible();
+        return ScriptedPrompts::Show(text, caption, icon, buttons);
+    }
+
+    bool progressInView = false;
+
+private:
+    const QWidget& window;
+};
 
 } // namespace
 
@@ -98,6 +119,7 @@ private Q_SLOTS:
     void RepairAsksMendsAndAVerifyAfterIsClean();
     void CancelledRepairLeavesTheImageUntouched();
     void ImageChecksWithoutAnImageSaySo();
+    void ProgressDialogWaitsForTheScan();
     void MakeShirtOpensTheComposerWindow();
     void ExitAndEscapeEndTheRun_data();
     void ExitAndEscapeEndTheRun();
@@ -777,6 +799,36 @@ void MainWindowTest::ImageChecksWithoutAnImageSaySo() {
     const std::string text = "Choose a disc image first: Verify and Repair work on the image chosen in this window.";
     QCOMPARE(prompts.Texts(), (std::vector<std::string>{text, text}));
     QVERIFY(window->findChild<QProgressDialog*>() == nullptr);
+}
+
+void MainWindowTest::ProgressDialogWaitsForTheScan() {
+    // An image that is not there: each check says so before any scan, and the progress
+    // dialog stays out of sight while the message is open.
+    ReadingPrompts boxes(*window);
+    const std::string gone = Path("gone.bin");
+    swap::RunHealthAction(swap::HealthAction::Verify, window.get(), gone, boxes);
+    swap::RunHealthAction(swap::HealthAction::Repair, window.get(), gone, boxes);
+    QCOMPARE(boxes.shown.size(), std::size_t{2});
+    for (const auto& message : boxes.shown)
+        QVERIFY2(message.text.find(gone) != std::string::npos, message.text.c_str());
+    QVERIFY(!boxes.progressInView);
+    QVERIFY(!std::filesystem::exists(gone));
+
+    // While the scan runs, the dialog is in view; the summary comes after it has gone.
+    bool inView = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (const auto* progress : window->findChildren<QProgressDialog*>()) inView = inView || progress->isVisible();
+    });
+    watch.start();
+    swap::RunHealthAction(swap::HealthAction::Verify, window.get(), game0Image, boxes);
+    watch.stop();
+    QVERIFY(inView);
+    QCOMPARE(boxes.shown.size(), std::size_t{3});
+    QVERIFY2(boxes.shown[2].text.ends_with("\nEvery sector is sound."), boxes.shown[2].text.c_str());
+    QVERIFY(!boxes.progressInView);
+    QCOMPARE(boxes.unexpectedQuestions, 0);
 }
 
 void MainWindowTest::MakeShirtOpensTheComposerWindow() {

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void HoverButtonDrawsEachState();
     void HoverButtonIconPlacement_data();
     void HoverButtonIconPlacement();
+    void HoverButtonTakesItsIconByNumber();
     void HoverButtonIgnoresDragsAndCountsDoubleClicksTwice();
     void HoverButtonFramesKeyboardFocusOnly_data();
     void HoverButtonFramesKeyboardFocusOnly();
@@ -558,6 +559,16 @@ void WidgetsTest::HoverButtonIconPlacement() {
     if (topLeft.y() > 0) QCOMPARE(At(image, std::max(0, topLeft.x()), topLeft.y() - 1), Rgb(face));
 }
 
+void WidgetsTest::HoverButtonTakesItsIconByNumber() {
+    // The icon's own file gives its size on every screen; its "@2x" picture does not.
+    widgets::HoverButton button;
+    button.SetIcon(151, 0);
+    QCOMPARE(button.sizeHint(), QSize(16 + 6, 16 + 6));
+    // An icon that cannot be loaded leaves the button without one.
+    button.SetIcon(999, 0);
+    QCOMPARE(button.sizeHint(), QSize(6, 6));
+}
+
 void WidgetsTest::HoverButtonIgnoresDragsAndCountsDoubleClicksTwice() {
     ButtonInWindow fixture(23, 20);
     widgets::HoverButton& button = *fixture.button;
@@ -732,19 +743,18 @@ void WidgetsTest::UpDownStepsFromTheKeyboardAndRepeats() {
 }
 
 void WidgetsTest::InfoDialogListsTheHelpText_data() {
-    QTest::addColumn<int>("composerText");
+    QTest::addColumn<platform::StringId>("text");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("first");
-    QTest::newRow("main window") << 0 << 30 << "Infos about Kitloom";
-    QTest::newRow("composer") << 1 << 41 << "Informations about Make New Shirt";
-    QTest::newRow("any other flag is the composer's") << 7 << 41 << "Informations about Make New Shirt";
+    QTest::newRow("main window") << platform::StringId::MainHelp << 30 << "Infos about Kitloom";
+    QTest::newRow("composer") << platform::StringId::ComposerHelp << 41 << "Informations about Make New Shirt";
 }
 
 void WidgetsTest::InfoDialogListsTheHelpText() {
-    QFETCH(int, composerText);
+    QFETCH(platform::StringId, text);
     QFETCH(int, lines);
     QFETCH(QString, first);
-    widgets::InfoDialog help(composerText);
+    widgets::InfoDialog help(text);
     QCOMPARE(help.windowTitle(), QStringLiteral("Informations about Kitloom"));
     QCOMPARE(help.Lines()->count(), lines);
     QCOMPARE(help.Lines()->item(0)->text(), first);
@@ -756,7 +766,7 @@ void WidgetsTest::InfoDialogListsTheHelpText() {
 
 void WidgetsTest::InfoDialogClosesWithOk() {
     // OK closes it, as the platform's default handling does.
-    widgets::InfoDialog mainHelp(0);
+    widgets::InfoDialog mainHelp(platform::StringId::MainHelp);
     mainHelp.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainHelp));
     QVERIFY(mainHelp.Control(layouts::InfoDialogControl::OkButton)->hasFocus());
@@ -765,7 +775,7 @@ void WidgetsTest::InfoDialogClosesWithOk() {
     QCOMPARE(mainHelp.result(), int(QDialog::Accepted));
 
     // Enter in the list goes to the default button, OK.
-    widgets::InfoDialog again(0);
+    widgets::InfoDialog again(platform::StringId::MainHelp);
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QApplication::setActiveWindow(&again);
@@ -777,14 +787,14 @@ void WidgetsTest::InfoDialogClosesWithOk() {
 }
 
 void WidgetsTest::InfoDialogShowsEveryLineWhole_data() {
-    QTest::addColumn<int>("composerText");
-    QTest::newRow("main window") << 0;
-    QTest::newRow("composer") << 1;
+    QTest::addColumn<platform::StringId>("text");
+    QTest::newRow("main window") << platform::StringId::MainHelp;
+    QTest::newRow("composer") << platform::StringId::ComposerHelp;
 }
 
 void WidgetsTest::InfoDialogShowsEveryLineWhole() {
-    QFETCH(int, composerText);
-    widgets::InfoDialog help(composerText);
+    QFETCH(platform::StringId, text);
+    widgets::InfoDialog help(text);
     help.show();
     QVERIFY(QTest::qWaitForWindowExposed(&help));
     QListWidget* list = help.Lines();
@@ -801,11 +811,11 @@ void WidgetsTest::InfoDialogShowsEveryLineWhole() {
                  qPrintable(item->text()));
     }
     list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
-    if (composerText == 0) QVERIFY(testing::SavePicture(help, QStringLiteral("info_dialog_scrolled")));
+    if (text == platform::StringId::MainHelp) QVERIFY(testing::SavePicture(help, QStringLiteral("info_dialog_scrolled")));
 }
 
 void WidgetsTest::InfoDialogRefillsRatherThanAppends() {
-    widgets::InfoDialog info(0);
+    widgets::InfoDialog info(platform::StringId::MainHelp);
     info.ShowText(QStringLiteral("#one##two#"));
     info.ShowText(QStringLiteral("#one##two#"));
     QCOMPARE(info.Lines()->count(), 2);
