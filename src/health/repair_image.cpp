@@ -33,22 +33,13 @@ void TellWhyNotWritable(const std::string& imagePath, platform::Prompts& prompts
     }
 }
 
-void Append(std::vector<BadRun>& runs, std::uint64_t sector, KindSet kinds) {
-    if (!runs.empty() && runs.back().kinds == kinds && runs.back().first + runs.back().count == sector &&
-        runs.back().count < UINT32_MAX) {
-        ++runs.back().count;
-        return;
-    }
-    runs.push_back({sector, 1, kinds});
-}
-
 // Which bad sectors fresh codes mend and which stay as they are, each by owner.
 void Plan(RepairResult& result) {
     std::vector<BadRun> left;
     for (const BadRun& run : result.found.scan.badRuns) {
         for (std::uint64_t sector = run.first; sector < run.first + run.count; ++sector) {
             const bool mend = CodesRegenerable(run.kinds, sector);
-            Append(mend ? result.toMend : left, sector, run.kinds);
+            AddRun(mend ? result.toMend : left, {sector, 1, run.kinds});
             ++(mend ? result.sectorsToMend : result.sectorsLeft);
         }
     }
