@@ -1,7 +1,6 @@
 #include "health/repair_image.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 
 #include "disc/edc_ecc.h"
@@ -47,17 +46,6 @@ void Plan(RepairResult& result) {
     result.leftGroups = GroupByOwner(left, result.found.owners);
 }
 
-// Fresh codes into the code bytes alone: they are worked out in a copy, so that not one byte
-// before them can change.
-void MendCodes(disc::RawSector sector) {
-    std::array<std::uint8_t, Sector::RawSize> fresh{};
-    std::copy(sector.begin(), sector.end(), fresh.begin());
-    disc::RegenerateSectorCodes(fresh);
-    const std::size_t codes =
-        disc::Mode2FormOf(sector) == disc::SectorForm::Form2 ? disc::CodeOffset::Form2Edc : disc::CodeOffset::Form1Edc;
-    std::copy(fresh.begin() + codes, fresh.end(), sector.begin() + codes);
-}
-
 // Each sector to mend as it is and as it will be; nothing, once told why, when one cannot be
 // read or is not what the scan found.
 std::optional<std::vector<disc::ImageChange>> MendedSectors(disc::SectorSource& image, const RepairResult& result,
@@ -78,7 +66,8 @@ std::optional<std::vector<disc::ImageChange>> MendedSectors(disc::SectorSource& 
                 disc::ImageChange change{disc::SectorOffset(first + i), {bytes, bytes + Sector::RawSize},
                                          {bytes, bytes + Sector::RawSize}};
                 const disc::RawSector mended(change.replacement.data(), Sector::RawSize);
-                MendCodes(mended);
+                // Fresh EDC, and P and Q for Form 1: not one byte before them changes.
+                disc::RegenerateSectorCodes(mended);
                 // The image has been locked since the scan, but a program that is not Kitloom
                 // may still have written to it.
                 if (ClassifySector(disc::ConstRawSector(change.original.data(), Sector::RawSize), first + i) != run.kinds ||
