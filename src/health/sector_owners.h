@@ -31,7 +31,6 @@ struct SectorOwner {
 };
 
 namespace DiscLayout {
-constexpr std::uint64_t SystemAreaSectors = 16;
 // Real discs have two or three descriptors; the search for the terminator stops here.
 constexpr std::uint64_t MaxVolumeDescriptors = 64;
 } // namespace DiscLayout
