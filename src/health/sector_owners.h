@@ -4,6 +4,7 @@
 // descriptor set terminator, the volume descriptors; then each catalogue entry owns its
 // extent (its size rounded up to whole sectors), a directory's as "directory KEY"; the
 // rest (path tables, gaps, padding) lies outside any file.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,6 +32,8 @@ struct SectorOwner {
 };
 
 namespace DiscLayout {
+// What every volume descriptor says from its second byte on.
+constexpr std::array<std::uint8_t, 5> StandardIdentifier = {'C', 'D', '0', '0', '1'};
 // Real discs have two or three descriptors; the search for the terminator stops here.
 constexpr std::uint64_t MaxVolumeDescriptors = 64;
 } // namespace DiscLayout

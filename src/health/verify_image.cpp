@@ -75,8 +75,7 @@ bool Synced(ScanSource& source) {
 // primary volume descriptor's "CD001" where block 16 begins.
 bool LooksLikeBlockImage(ScanSource& source) {
     constexpr std::uint64_t DescriptorIdentifierOffset = 16 * disc::Sector::UserDataSize + 1;
-    constexpr std::array<std::uint8_t, 5> Identifier = {'C', 'D', '0', '0', '1'};
-    return !Synced(source) && StartsWith(source, DescriptorIdentifierOffset, Identifier);
+    return !Synced(source) && StartsWith(source, DescriptorIdentifierOffset, DiscLayout::StandardIdentifier);
 }
 
 void NameFiles(const std::string& imagePath, ScanSource& source, VerifyResult& result) {
