@@ -40,8 +40,6 @@ enum class SectorKind : std::uint8_t {
 };
 constexpr std::size_t SectorKindCount = 12;
 
-constexpr bool IsDamage(SectorKind kind) { return kind >= SectorKind::BadSync; }
-
 // The kinds found in one sector.
 class KindSet {
 public:

@@ -61,6 +61,7 @@ public:
     };
     Answer OwnerOf(std::uint64_t sector) const;
 
+private:
     // Sectors claimed by entries; where claims overlap, the one that starts last wins.
     class ExtentTable {
     public:
@@ -80,7 +81,6 @@ public:
         std::vector<std::uint32_t> reach;  // reach[i]: of extents 0..i, the one that ends last
     };
 
-private:
     std::uint64_t volumeDescriptorsEnd;
     bool named;
     std::vector<SectorOwner> owners;  // 0 system area, 1 volume descriptors, 2 outside or unnamed, then entries
