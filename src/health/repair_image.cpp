@@ -7,7 +7,6 @@
 #include "disc/file_image_store.h"
 #include "disc/image_journal.h"
 #include "health/repair_report.h"
-#include "platform/file.h"
 #include "platform/string_table.h"
 
 namespace kitloom::health {
@@ -20,17 +19,6 @@ using platform::StringId;
 
 // Sectors read back at a time to be mended.
 constexpr std::size_t SectorsPerRead = 64;
-
-void TellWhyNotWritable(const std::string& imagePath, platform::Prompts& prompts) {
-    const auto status = platform::GetFileStatus(platform::PathFromUtf8(imagePath));
-    if (!status) {
-        prompts.Message(FormatString(StringId::HealthImageMissing, {imagePath}), Icon::Error);
-    } else if ((status->attributes & platform::Attribute::Directory) != 0) {
-        prompts.Message(FormatString(StringId::HealthImageIsFolder, {imagePath}), Icon::Error);
-    } else {
-        prompts.Message(FormatString(StringId::RepairNotWritable, {imagePath}), Icon::Error);
-    }
-}
 
 // Which bad sectors fresh codes mend and which stay as they are, each by owner.
 void Plan(RepairResult& result) {
@@ -122,7 +110,7 @@ std::optional<RepairResult> RepairImage(disc::ImageStore& store, platform::Promp
     const std::string& imagePath = store.ImagePath();
     auto image = store.OpenImage(disc::ImageAccess::ReadWrite);
     if (!image) {
-        TellWhyNotWritable(imagePath, prompts);
+        TellWhyNotOpened(imagePath, prompts, StringId::RepairNotWritable);
         return std::nullopt;
     }
     if (!image->TryLock(disc::ImageLock::Exclusive)) {
@@ -132,7 +120,8 @@ std::optional<RepairResult> RepairImage(disc::ImageStore& store, platform::Promp
     if (!disc::MayWrite(disc::RecoverLocked(store, *image, prompts))) return std::nullopt;
     const auto size = image->Size();
     if (!size) {
-        prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, "its size cannot be read"}), Icon::Error);
+        const std::string_view why = platform::LoadString(StringId::HealthSizeUnreadable);
+        prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, why}), Icon::Error);
         return std::nullopt;
     }
 
