@@ -103,7 +103,7 @@ void NameFiles(const std::string& imagePath, ScanSource& source, VerifyResult& r
     result.owners = SectorOwners(descriptorsEnd);
 }
 
-// Nothing when the image can be opened; else says why it cannot.
+// The image opened for reading; nothing, once told why, when it cannot be opened.
 std::optional<platform::File> OpenForReading(const std::string& imagePath, platform::Prompts& prompts) {
     const platform::fs::path path = platform::PathFromUtf8(imagePath);
     std::error_code error;
