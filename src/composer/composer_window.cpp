@@ -17,6 +17,7 @@ namespace kitloom::composer {
 
 namespace {
 
+using platform::LoadStdString;
 using platform::StringId;
 using enum layouts::ComposerWindowControl;
 
@@ -32,8 +33,6 @@ constexpr std::array PalettePartTips{
     StringId::GoalkeeperPalette2PartTip, StringId::CaptainStrip1PartTip,   StringId::CaptainStrip2PartTip,
     StringId::MiniFlagsPalettePartTip,
 };
-
-std::string Text(StringId id) { return std::string(platform::LoadString(id)); }
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -128,8 +127,8 @@ void ComposerWindow::RefreshLabels() {
 }
 
 void ComposerWindow::ChooseNewFile() {
-    const auto chosen = fileDialogs.SaveFile(
-        {Text(StringId::NewFileDialogTitle), Text(StringId::TexFilter), "bin", Text(StringId::NewFileProposedName)});
+    const auto chosen = fileDialogs.SaveFile({LoadStdString(StringId::NewFileDialogTitle), LoadStdString(StringId::TexFilter),
+                                              "bin", LoadStdString(StringId::NewFileProposedName)});
     if (!chosen) return;
     inputs.newFilePath = *chosen;
     newFileLabel->setEnabled(true);
@@ -141,7 +140,7 @@ void ComposerWindow::ChooseNewFile() {
 
 void ComposerWindow::ChooseComponent(std::size_t slot, const std::string& titleText) {
     if (slot >= SlotCount) return;
-    if (const auto chosen = fileDialogs.OpenFile({titleText, Text(StringId::TexFilter), "", ""}))
+    if (const auto chosen = fileDialogs.OpenFile({titleText, LoadStdString(StringId::TexFilter), "", ""}))
         UseComponent(slot, *chosen);
 }
 
