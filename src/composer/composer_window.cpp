@@ -17,6 +17,7 @@ namespace kitloom::composer {
 
 namespace {
 
+using platform::LoadStdString;
 using platform::StringId;
 using enum layouts::ComposerWindowControl;
 
@@ -31,8 +32,6 @@ constexpr std::array PalettePartTips{
     StringId::GoalkeeperPalette2PartTip, StringId::CaptainStrip1PartTip,   StringId::CaptainStrip2PartTip,
     StringId::MiniFlagsPalettePartTip,
 };
-
-std::string Text(StringId id) { return std::string(platform::LoadString(id)); }
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -122,8 +121,8 @@ void ComposerWindow::RefreshLabels() {
 }
 
 void ComposerWindow::ChooseNewFile() {
-    const auto chosen = fileDialogs.SaveFile(
-        {Text(StringId::NewFileDialogTitle), Text(StringId::TexFilter), "bin", Text(StringId::NewFileProposedName)});
+    const auto chosen = fileDialogs.SaveFile({LoadStdString(StringId::NewFileDialogTitle), LoadStdString(StringId::TexFilter),
+                                              "bin", LoadStdString(StringId::NewFileProposedName)});
     if (!chosen) return;
     inputs.newFilePath = *chosen;
     newFileLabel->setEnabled(true);
@@ -135,7 +134,7 @@ void ComposerWindow::ChooseNewFile() {
 
 void ComposerWindow::ChooseComponent(std::size_t slot, const std::string& titleText) {
     if (slot >= SlotCount) return;
-    if (const auto chosen = fileDialogs.OpenFile({titleText, Text(StringId::TexFilter), "", ""}))
+    if (const auto chosen = fileDialogs.OpenFile({titleText, LoadStdString(StringId::TexFilter), "", ""}))
         UseComponent(slot, *chosen);
 }
 

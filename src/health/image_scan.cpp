@@ -29,17 +29,6 @@ struct ChunkResult {
     std::vector<BadRun> runs;
 };
 
-void AddRun(std::vector<BadRun>& runs, const BadRun& run) {
-    if (!runs.empty()) {
-        BadRun& last = runs.back();
-        if (last.kinds == run.kinds && last.first + last.count == run.first && UINT32_MAX - last.count >= run.count) {
-            last.count += run.count;
-            return;
-        }
-    }
-    runs.push_back(run);
-}
-
 unsigned WorkerCount(const ScanOptions& options, std::uint64_t chunkCount) {
     unsigned workers = options.workers != 0 ? options.workers : std::thread::hardware_concurrency();
     workers = std::clamp(workers, 1u, ScanDefaults::MaxWorkers);
@@ -251,6 +240,17 @@ private:
 };
 
 } // namespace
+
+void AddRun(std::vector<BadRun>& runs, const BadRun& run) {
+    if (!runs.empty()) {
+        BadRun& last = runs.back();
+        if (last.kinds == run.kinds && last.first + last.count == run.first && UINT32_MAX - last.count >= run.count) {
+            last.count += run.count;
+            return;
+        }
+    }
+    runs.push_back(run);
+}
 
 ScanReport ScanImage(ScanSource& source, const ProgressCallback& progress, const ScanOptions& options) {
     return Scan(source, options).Run(progress);

@@ -50,6 +50,9 @@ struct BadRun {
     std::uint32_t count = 0;
     KindSet kinds;
 };
+// Adds `run` to the end of `runs`, merged into the last run when it carries on from it with
+// the same kinds and the count still fits.
+void AddRun(std::vector<BadRun>& runs, const BadRun& run);
 
 enum class ScanOutcome {
     Complete,

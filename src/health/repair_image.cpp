@@ -1,14 +1,12 @@
 #include "health/repair_image.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 
 #include "disc/edc_ecc.h"
 #include "disc/file_image_store.h"
 #include "disc/image_journal.h"
 #include "health/repair_report.h"
-#include "platform/file.h"
 #include "platform/string_table.h"
 
 namespace kitloom::health {
@@ -22,49 +20,18 @@ using platform::StringId;
 // Sectors read back at a time to be mended.
 constexpr std::size_t SectorsPerRead = 64;
 
-void TellWhyNotWritable(const std::string& imagePath, platform::Prompts& prompts) {
-    const auto status = platform::GetFileStatus(platform::PathFromUtf8(imagePath));
-    if (!status) {
-        prompts.Message(FormatString(StringId::HealthImageMissing, {imagePath}), Icon::Error);
-    } else if ((status->attributes & platform::Attribute::Directory) != 0) {
-        prompts.Message(FormatString(StringId::HealthImageIsFolder, {imagePath}), Icon::Error);
-    } else {
-        prompts.Message(FormatString(StringId::RepairNotWritable, {imagePath}), Icon::Error);
-    }
-}
-
-void Append(std::vector<BadRun>& runs, std::uint64_t sector, KindSet kinds) {
-    if (!runs.empty() && runs.back().kinds == kinds && runs.back().first + runs.back().count == sector &&
-        runs.back().count < UINT32_MAX) {
-        ++runs.back().count;
-        return;
-    }
-    runs.push_back({sector, 1, kinds});
-}
-
 // Which bad sectors fresh codes mend and which stay as they are, each by owner.
 void Plan(RepairResult& result) {
     std::vector<BadRun> left;
     for (const BadRun& run : result.found.scan.badRuns) {
         for (std::uint64_t sector = run.first; sector < run.first + run.count; ++sector) {
             const bool mend = CodesRegenerable(run.kinds, sector);
-            Append(mend ? result.toMend : left, sector, run.kinds);
+            AddRun(mend ? result.toMend : left, {sector, 1, run.kinds});
             ++(mend ? result.sectorsToMend : result.sectorsLeft);
         }
     }
     result.mendGroups = GroupByOwner(result.toMend, result.found.owners);
     result.leftGroups = GroupByOwner(left, result.found.owners);
-}
-
-// Fresh codes into the code bytes alone: they are worked out in a copy, so that not one byte
-// before them can change.
-void MendCodes(disc::RawSector sector) {
-    std::array<std::uint8_t, Sector::RawSize> fresh{};
-    std::copy(sector.begin(), sector.end(), fresh.begin());
-    disc::RegenerateSectorCodes(fresh);
-    const std::size_t codes =
-        disc::Mode2FormOf(sector) == disc::SectorForm::Form2 ? disc::CodeOffset::Form2Edc : disc::CodeOffset::Form1Edc;
-    std::copy(fresh.begin() + codes, fresh.end(), sector.begin() + codes);
 }
 
 // Each sector to mend as it is and as it will be; nothing, once told why, when one cannot be
@@ -87,7 +54,8 @@ std::optional<std::vector<disc::ImageChange>> MendedSectors(disc::SectorSource& 
                 disc::ImageChange change{disc::SectorOffset(first + i), {bytes, bytes + Sector::RawSize},
                                          {bytes, bytes + Sector::RawSize}};
                 const disc::RawSector mended(change.replacement.data(), Sector::RawSize);
-                MendCodes(mended);
+                // Fresh EDC, and P and Q for Form 1: not one byte before them changes.
+                disc::RegenerateSectorCodes(mended);
                 // The image has been locked since the scan, but a program that is not Kitloom
                 // may still have written to it.
                 if (ClassifySector(disc::ConstRawSector(change.original.data(), Sector::RawSize), first + i) != run.kinds ||
@@ -142,7 +110,7 @@ std::optional<RepairResult> RepairImage(disc::ImageStore& store, platform::Promp
     const std::string& imagePath = store.ImagePath();
     auto image = store.OpenImage(disc::ImageAccess::ReadWrite);
     if (!image) {
-        TellWhyNotWritable(imagePath, prompts);
+        TellWhyNotOpened(imagePath, prompts, StringId::RepairNotWritable);
         return std::nullopt;
     }
     if (!image->TryLock(disc::ImageLock::Exclusive)) {
@@ -152,7 +120,8 @@ std::optional<RepairResult> RepairImage(disc::ImageStore& store, platform::Promp
     if (!disc::MayWrite(disc::RecoverLocked(store, *image, prompts))) return std::nullopt;
     const auto size = image->Size();
     if (!size) {
-        prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, "its size cannot be read"}), Icon::Error);
+        const std::string_view why = platform::LoadString(StringId::HealthSizeUnreadable);
+        prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, why}), Icon::Error);
         return std::nullopt;
     }
 

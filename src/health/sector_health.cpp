@@ -1,7 +1,6 @@
 #include "health/sector_health.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace kitloom::health {
@@ -10,13 +9,12 @@ namespace {
 namespace CodeOffset = disc::CodeOffset;
 namespace Sector = disc::Sector;
 
-constexpr std::array<std::uint8_t, Sector::SyncSize> SyncPattern = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+// The sync every sector starts with: the first bytes of the image's signature.
+constexpr auto SyncPattern = std::span(disc::ImageSignature).first<Sector::SyncSize>();
 constexpr std::uint64_t LeadInFrames = 150;
 constexpr std::uint64_t FramesPerSecond = 75, SecondsPerMinute = 60;
 constexpr std::uint32_t LargestBcd = 99;
 constexpr std::size_t SubheaderCopySize = 4;
-constexpr std::uint32_t SystemAreaSectors = 16;
 
 constexpr std::uint8_t Bcd(std::uint32_t value) { return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10)); }
 
@@ -55,7 +53,8 @@ KindSet ClassifySector(disc::ConstRawSector sector, std::uint64_t position) {
 
     KindSet damage;
     if (!AddressRight(sector, position)) damage.Add(SectorKind::WrongAddress);
-    if (sector[Sector::ModeOffset] != 2) {
+    const auto form = disc::Mode2FormOf(sector);
+    if (!form) {
         damage.Add(SectorKind::WrongMode);
         return damage;
     }
@@ -65,7 +64,7 @@ KindSet ClassifySector(disc::ConstRawSector sector, std::uint64_t position) {
     if (damage.Has(SectorKind::WrongAddress)) return damage;
 
     SectorKind soundKind = SectorKind::CodesMatch;
-    if (*disc::Mode2FormOf(sector) == disc::SectorForm::Form2) {
+    if (*form == disc::SectorForm::Form2) {
         if (ReadLe32(sector, CodeOffset::Form2Edc) == 0) {
             soundKind = SectorKind::Form2WithoutEdc;
         } else if (!disc::CheckSectorCodes(sector, disc::SectorForm::Form2).edc) {
@@ -82,7 +81,7 @@ KindSet ClassifySector(disc::ConstRawSector sector, std::uint64_t position) {
 }
 
 bool CodesRegenerable(KindSet kinds, std::uint64_t position) {
-    if (position < SystemAreaSectors) return false;
+    if (position < DiscLayout::SystemAreaSectors) return false;
     KindSet codesOnly;
     for (const SectorKind kind : {SectorKind::Form1EdcWrong, SectorKind::Form1ParityWrong, SectorKind::Form2EdcWrong})
         if (kinds.Has(kind)) codesOnly.Add(kind);

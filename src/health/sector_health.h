@@ -40,8 +40,6 @@ enum class SectorKind : std::uint8_t {
 };
 constexpr std::size_t SectorKindCount = 12;
 
-constexpr bool IsDamage(SectorKind kind) { return kind >= SectorKind::BadSync; }
-
 // The kinds found in one sector.
 class KindSet {
 public:
@@ -72,6 +70,11 @@ Msf AddressOf(std::uint64_t sector);
 
 // The kinds of the sector found at `position` (its index in the image).
 KindSet ClassifySector(disc::ConstRawSector sector, std::uint64_t position);
+
+namespace DiscLayout {
+// Sectors 0 to 15, before the volume descriptors.
+constexpr std::uint64_t SystemAreaSectors = 16;
+} // namespace DiscLayout
 
 // True for a damaged sector that fresh codes alone would make sound, the one kind of sector
 // repair writes: only its codes are wrong (Form 1 EDC or P/Q, Form 2 EDC), its frame is right

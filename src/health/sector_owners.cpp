@@ -12,7 +12,6 @@ namespace {
 namespace Sector = disc::Sector;
 
 constexpr std::uint8_t TerminatorType = 255;
-constexpr std::array<std::uint8_t, 5> StandardIdentifier = {'C', 'D', '0', '0', '1'};
 constexpr std::uint32_t SystemAreaOwner = 0, VolumeDescriptorsOwner = 1, RestOwner = 2;
 
 std::vector<SectorOwner> FixedOwners(OwnerKind rest) {
@@ -34,10 +33,6 @@ std::optional<SectorOwner> OwnerNamedBy(const disc::DiscFileEntry& entry) {
     return SectorOwner{OwnerKind::File, path};
 }
 
-std::uint64_t BlocksOf(const disc::DiscFileEntry& entry) {
-    return (std::uint64_t{entry.record.dataLengthLE} + Sector::UserDataSize - 1) / Sector::UserDataSize;
-}
-
 std::size_t Depth(const std::string& path) { return static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\')); }
 
 // The key of the directory whose records hold this entry.
@@ -53,9 +48,9 @@ std::uint64_t VolumeDescriptorsEnd(ScanSource& source) {
     const std::uint64_t last = std::min(sectors, DiscLayout::SystemAreaSectors + DiscLayout::MaxVolumeDescriptors);
     std::uint64_t end = DiscLayout::SystemAreaSectors;
     for (std::uint64_t sector = DiscLayout::SystemAreaSectors; sector < last; ++sector) {
-        std::array<std::uint8_t, 1 + StandardIdentifier.size()> head{};
+        std::array<std::uint8_t, 1 + DiscLayout::StandardIdentifier.size()> head{};
         if (source.ReadAt(disc::BlockOffset(sector), head) != head.size()) break;
-        if (!std::equal(StandardIdentifier.begin(), StandardIdentifier.end(), head.begin() + 1)) break;
+        if (!std::equal(DiscLayout::StandardIdentifier.begin(), DiscLayout::StandardIdentifier.end(), head.begin() + 1)) break;
         end = sector + 1;
         if (head[0] == TerminatorType) break;
     }
@@ -78,8 +73,8 @@ SectorOwners::SectorOwners(std::uint64_t volumeDescriptorsEnd, std::span<const d
     std::map<std::string, std::vector<std::pair<std::uint64_t, std::uint64_t>>> directorySectors;
     std::uint64_t rootBlocks = 1;
     for (const disc::DiscFileEntry* entry : entries)
-        if (entry->path == "\\" && entry->recordOffset / Sector::RawSize == disc::RootDirectorySector)
-            rootBlocks = std::max<std::uint64_t>(1, BlocksOf(*entry));
+        if (entry->path == "\\" && disc::SectorOf(entry->recordOffset) == disc::RootDirectorySector)
+            rootBlocks = std::max<std::uint64_t>(1, disc::BlocksFor(entry->record.dataLengthLE));
     directorySectors["\\"].emplace_back(disc::RootDirectorySector, disc::RootDirectorySector + rootBlocks);
 
     // A directory is met twice (its record in its parent and its own record): one owner.
@@ -88,8 +83,8 @@ SectorOwners::SectorOwners(std::uint64_t volumeDescriptorsEnd, std::span<const d
         const auto owner = OwnerNamedBy(*entry);
         if (!owner) continue;
         const std::uint64_t first = entry->record.extentLocationLE;
-        const std::uint64_t end = first + BlocksOf(*entry);
-        const std::uint64_t recordSector = entry->recordOffset / Sector::RawSize;
+        const std::uint64_t end = first + disc::BlocksFor(entry->record.dataLengthLE);
+        const std::uint64_t recordSector = disc::SectorOf(entry->recordOffset);
         const auto& holder = directorySectors[ContainerOf(entry->path)];
         const bool reached = std::any_of(holder.begin(), holder.end(), [&](const auto& sectors) {
             return recordSector >= sectors.first && recordSector < sectors.second;

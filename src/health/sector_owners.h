@@ -4,6 +4,7 @@
 // descriptor set terminator, the volume descriptors; then each catalogue entry owns its
 // extent (its size rounded up to whole sectors), a directory's as "directory KEY"; the
 // rest (path tables, gaps, padding) lies outside any file.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,7 +32,8 @@ struct SectorOwner {
 };
 
 namespace DiscLayout {
-constexpr std::uint64_t SystemAreaSectors = 16;
+// What every volume descriptor says from its second byte on.
+constexpr std::array<std::uint8_t, 5> StandardIdentifier = {'C', 'D', '0', '0', '1'};
 // Real discs have two or three descriptors; the search for the terminator stops here.
 constexpr std::uint64_t MaxVolumeDescriptors = 64;
 } // namespace DiscLayout
@@ -59,6 +61,7 @@ public:
     };
     Answer OwnerOf(std::uint64_t sector) const;
 
+private:
     // Sectors claimed by entries; where claims overlap, the one that starts last wins.
     class ExtentTable {
     public:
@@ -78,7 +81,6 @@ public:
         std::vector<std::uint32_t> reach;  // reach[i]: of extents 0..i, the one that ends last
     };
 
-private:
     std::uint64_t volumeDescriptorsEnd;
     bool named;
     std::vector<SectorOwner> owners;  // 0 system area, 1 volume descriptors, 2 outside or unnamed, then entries

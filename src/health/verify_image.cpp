@@ -75,8 +75,7 @@ bool Synced(ScanSource& source) {
 // primary volume descriptor's "CD001" where block 16 begins.
 bool LooksLikeBlockImage(ScanSource& source) {
     constexpr std::uint64_t DescriptorIdentifierOffset = 16 * disc::Sector::UserDataSize + 1;
-    constexpr std::array<std::uint8_t, 5> Identifier = {'C', 'D', '0', '0', '1'};
-    return !Synced(source) && StartsWith(source, DescriptorIdentifierOffset, Identifier);
+    return !Synced(source) && StartsWith(source, DescriptorIdentifierOffset, DiscLayout::StandardIdentifier);
 }
 
 void NameFiles(const std::string& imagePath, ScanSource& source, VerifyResult& result) {
@@ -104,20 +103,13 @@ void NameFiles(const std::string& imagePath, ScanSource& source, VerifyResult& r
     result.owners = SectorOwners(descriptorsEnd);
 }
 
-// Nothing when the image can be opened; else says why it cannot.
+// The image opened for reading; nothing, once told why, when it cannot be opened.
 std::optional<platform::File> OpenForReading(const std::string& imagePath, platform::Prompts& prompts) {
     const platform::fs::path path = platform::PathFromUtf8(imagePath);
     std::error_code error;
     auto file = platform::File::Open(path, platform::OpenMode::Read, error);
     if (file) return file;
-    const auto status = platform::GetFileStatus(path);
-    if (!status) {
-        prompts.Message(FormatString(StringId::HealthImageMissing, {imagePath}), Icon::Error);
-    } else if ((status->attributes & platform::Attribute::Directory) != 0) {
-        prompts.Message(FormatString(StringId::HealthImageIsFolder, {imagePath}), Icon::Error);
-    } else {
-        prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, error.message()}), Icon::Error);
-    }
+    TellWhyNotOpened(imagePath, prompts, StringId::HealthImageUnreadable, error.message());
     return std::nullopt;
 }
 
@@ -168,6 +160,18 @@ VerifyResult NameAndScan(const std::string& imagePath, ScanSource& source, platf
 
 } // namespace
 
+void TellWhyNotOpened(const std::string& imagePath, platform::Prompts& prompts, StringId otherwise,
+                      std::string_view reason) {
+    const auto status = platform::GetFileStatus(platform::PathFromUtf8(imagePath));
+    if (!status) {
+        prompts.Message(FormatString(StringId::HealthImageMissing, {imagePath}), Icon::Error);
+    } else if ((status->attributes & platform::Attribute::Directory) != 0) {
+        prompts.Message(FormatString(StringId::HealthImageIsFolder, {imagePath}), Icon::Error);
+    } else {
+        prompts.Message(FormatString(otherwise, {imagePath, reason}), Icon::Error);
+    }
+}
+
 std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::Prompts& prompts,
                                         const ProgressCallback& progress, const ScanOptions& options) {
     if (disc::RecoverInterruptedChange(imagePath, prompts) == disc::RecoveryOutcome::InUse) return std::nullopt;
@@ -175,7 +179,8 @@ std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::
     if (!file) return std::nullopt;
     const auto size = file->Size();
     if (!size) {
-        prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, "its size cannot be read"}), Icon::Error);
+        const std::string_view why = platform::LoadString(StringId::HealthSizeUnreadable);
+        prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, why}), Icon::Error);
         return std::nullopt;
     }
     // Positioned reads: safe from several threads at once.

@@ -3,11 +3,13 @@
 // file they belong to. The image is only read, never written.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "health/image_scan.h"
 #include "health/sector_owners.h"
 #include "platform/prompts.h"
+#include "platform/string_table.h"
 
 namespace kitloom::health {
 
@@ -35,5 +37,11 @@ std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::
 // interrupted change rolled back; `source` reads it.
 std::optional<VerifyResult> VerifyHeldImage(const std::string& imagePath, ScanSource& source, platform::Prompts& prompts,
                                             const ProgressCallback& progress, const ScanOptions& options = {});
+
+// Says why the image at imagePath could not be opened, as verify and repair both tell it:
+// there is no such file, it is a folder, or else `otherwise`, filled with the path and
+// then `reason`.
+void TellWhyNotOpened(const std::string& imagePath, platform::Prompts& prompts, platform::StringId otherwise,
+                      std::string_view reason = {});
 
 } // namespace kitloom::health

@@ -20,6 +20,14 @@ constexpr std::array<StringId, SectorKindCount> KindTexts = {
     StringId::HealthKindForm1ParityWrong, StringId::HealthKindForm2EdcWrong, StringId::HealthKindTruncatedTail,
 };
 
+std::string KindName(SectorKind kind) { return std::string(LoadString(KindTexts[static_cast<std::size_t>(kind)])); }
+
+std::string FormatMsf(const Msf& address) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", address.minute, address.second, address.frame);
+    return text;
+}
+
 std::string Escaped(std::string_view key) {
     std::string shown;
     for (const char c : key) {
@@ -52,8 +60,6 @@ std::string Mebibytes(std::uint64_t bytes) {
 
 } // namespace
 
-std::string KindName(SectorKind kind) { return std::string(LoadString(KindTexts[static_cast<std::size_t>(kind)])); }
-
 std::string OwnerName(const SectorOwner& owner) {
     switch (owner.kind) {
     case OwnerKind::SystemArea: return std::string(LoadString(StringId::HealthOwnerSystemArea));
@@ -64,12 +70,6 @@ std::string OwnerName(const SectorOwner& owner) {
     case OwnerKind::Unnamed: break;
     }
     return std::string(LoadString(StringId::HealthOwnerUnnamed));
-}
-
-std::string FormatMsf(const Msf& address) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", address.minute, address.second, address.frame);
-    return text;
 }
 
 std::vector<std::string> SummaryHeadLines(const VerifyResult& result, const std::string& imagePath) {

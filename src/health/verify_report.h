@@ -10,10 +10,8 @@
 
 namespace kitloom::health {
 
-std::string KindName(SectorKind kind);
 // Keys are shown with any control character escaped, as "\x01".
 std::string OwnerName(const SectorOwner& owner);
-std::string FormatMsf(const Msf& address);
 
 std::vector<std::string> SummaryLines(const VerifyResult& result, const std::string& imagePath);
 // The summary without the bad sectors by file: the heading, each kind found, the notes.
