@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "disc/disc_catalogue.h"
 #include "platform/string_table.h"
 
 namespace kitloom::health {
@@ -28,20 +29,6 @@ std::string FormatMsf(const Msf& address) {
     return text;
 }
 
-std::string Escaped(std::string_view key) {
-    std::string shown;
-    for (const char c : key) {
-        if (static_cast<unsigned char>(c) >= 0x20) {
-            shown += c;
-            continue;
-        }
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-        shown += escaped;
-    }
-    return shown;
-}
-
 std::string NamesOf(KindSet kinds) {
     std::string names;
     for (std::size_t kind = 0; kind < SectorKindCount; ++kind) {
@@ -64,8 +51,8 @@ std::string OwnerName(const SectorOwner& owner) {
     switch (owner.kind) {
     case OwnerKind::SystemArea: return std::string(LoadString(StringId::HealthOwnerSystemArea));
     case OwnerKind::VolumeDescriptors: return std::string(LoadString(StringId::HealthOwnerVolumeDescriptors));
-    case OwnerKind::File: return Escaped(owner.key);
-    case OwnerKind::Directory: return FormatString(StringId::HealthOwnerDirectory, {Escaped(owner.key)});
+    case OwnerKind::File: return disc::ReadableKey(owner.key);
+    case OwnerKind::Directory: return FormatString(StringId::HealthOwnerDirectory, {disc::ReadableKey(owner.key)});
     case OwnerKind::Outside: return std::string(LoadString(StringId::HealthOwnerOutside));
     case OwnerKind::Unnamed: break;
     }
@@ -87,7 +74,7 @@ std::vector<std::string> SummaryHeadLines(const VerifyResult& result, const std:
     if (!result.unnamedReason.empty()) lines.push_back(FormatString(StringId::HealthFilesUnnamed, {result.unnamedReason}));
     if (!result.treeProblems.empty()) {
         lines.emplace_back(LoadString(StringId::HealthTreeDamaged));
-        for (const std::string& problem : result.treeProblems) lines.push_back("  - " + Escaped(problem));
+        for (const std::string& problem : result.treeProblems) lines.push_back("  - " + disc::ReadableKey(problem));
     }
     return lines;
 }
