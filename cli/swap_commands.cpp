@@ -106,7 +106,7 @@ int RunSwap(const SwapOptions& options) {
 
     platform::CliPrompts prompts = PromptsFor(options.answers);
     // The image is taken into use as the window would take it: checked for this game first.
-    std::uint32_t expectedImageSize = *games::ExpectedImageSize(game);
+    std::uint64_t expectedImageSize = *games::ExpectedImageSize(game);
     if (games::CheckImageFile(options.image, expectedImageSize, prompts) != games::CheckResult::Accepted)
         return 1;
     if (custom && games::CheckCustomTexFile(options.custom, prompts) != games::CheckResult::Accepted) return 1;
@@ -158,7 +158,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     AddAnswerOptions(checkImage, args->checkImageAnswers);
     checkImage->callback([&context, args] {
         const GameId game = ResolveGame(args->checkGame);
-        std::uint32_t expected = *games::ExpectedImageSize(game);
+        std::uint64_t expected = *games::ExpectedImageSize(game);
         platform::CliPrompts prompts = PromptsFor(args->checkImageAnswers);
         const bool accepted =
             games::CheckImageFile(args->checkImagePath, expected, prompts) == games::CheckResult::Accepted;
