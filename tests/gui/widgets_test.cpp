@@ -55,6 +55,7 @@ private Q_SLOTS:
     void StringTableHoldsTheNumberedTexts_data();
     void StringTableHoldsTheNumberedTexts();
     void StringTableHasNoTextForUnknownNumbers();
+    void WindowsReadTheTableAsTheMessagesDo();
     void FilterListsBecomeQtFilters_data();
     void FilterListsBecomeQtFilters();
     void LayoutUsesDialogUnitsOfTheFont();
@@ -270,6 +271,15 @@ void WidgetsTest::StringTableHoldsTheNumberedTexts() {
 void WidgetsTest::StringTableHasNoTextForUnknownNumbers() {
     QVERIFY(platform::LoadString(103).empty());
     QVERIFY(platform::LoadString(-1).empty());
+}
+
+// One encoding for the whole table: a window shows a text as the message carrying it would.
+void WidgetsTest::WindowsReadTheTableAsTheMessagesDo() {
+    QCOMPARE(widgets::FromTableText("\xC3\x89quipe \xC3\xB1"), QStringLiteral("\u00C9quipe \u00F1"));
+    for (std::size_t id = 0; id < platform::StringCount; ++id) {
+        const std::string_view text = platform::LoadString(static_cast<platform::StringId>(id));
+        QCOMPARE(widgets::LoadString(static_cast<platform::StringId>(id)).toStdString(), std::string(text));
+    }
 }
 
 void WidgetsTest::FilterListsBecomeQtFilters_data() {
