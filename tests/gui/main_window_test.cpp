@@ -36,6 +36,9 @@
 
 using namespace kitloom;
 using platform::Answer;
+// An event handler, as a table column.
+using Handler = std::function<void()>;
+Q_DECLARE_METATYPE(Handler)
 using Id = layouts::MainWindowControl;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -123,6 +126,8 @@ private Q_SLOTS:
     void MakeShirtOpensTheComposerWindow();
     void ExitAndEscapeEndTheRun_data();
     void ExitAndEscapeEndTheRun();
+    void UncaughtFailuresStopAtTheApplicationsEdge_data();
+    void UncaughtFailuresStopAtTheApplicationsEdge();
     void EnterRunsTheFocusedButton_data();
     void EnterRunsTheFocusedButton();
     void MinimisedWindowShowsTheIcon();
@@ -866,6 +871,45 @@ void MainWindowTest::ExitAndEscapeEndTheRun() {
     });
     QVERIFY(ran);
     QCOMPARE(status, 0);
+}
+
+void MainWindowTest::UncaughtFailuresStopAtTheApplicationsEdge_data() {
+    QTest::addColumn<Handler>("handler");
+    QTest::addColumn<int>("caught");
+    QTest::addColumn<QString>("shown");  // the one message, or empty for none
+    const QString after = QStringLiteral(
+        ".\nThe image is as it was: a change to it that was cut short is rolled back from its journal, at the latest when "
+        "the image is next opened.");
+    const QString failed = QStringLiteral("Kitloom could not finish the last command: ");
+    QTest::newRow("nothing thrown") << Handler([] {}) << int(app::Uncaught::Nothing) << QString();
+    QTest::newRow("out of memory") << Handler([] { throw std::bad_alloc(); }) << int(app::Uncaught::Other)
+                                   << failed + QStringLiteral("out of memory") + after;
+    QTest::newRow("file layer") << Handler([] {
+        throw std::filesystem::filesystem_error("cannot write", std::make_error_code(std::errc::no_space_on_device));
+    }) << int(app::Uncaught::Other)
+                                << failed + QString::fromStdString(std::filesystem::filesystem_error(
+                                                "cannot write", std::make_error_code(std::errc::no_space_on_device))
+                                                                       .what()) +
+                                       after;
+    QTest::newRow("anything else") << Handler([] { throw 42; }) << int(app::Uncaught::Other)
+                                   << failed + QStringLiteral("an unexpected error") + after;
+    QTest::newRow("layout") << Handler([] { throw widgets::LayoutError("main_window.json: no control 4242"); })
+                            << int(app::Uncaught::LayoutError) << QStringLiteral("main_window.json: no control 4242");
+}
+
+void MainWindowTest::UncaughtFailuresStopAtTheApplicationsEdge() {
+    QFETCH(Handler, handler);
+    QFETCH(int, caught);
+    QFETCH(QString, shown);
+    testing::ScriptedPrompts prompts;
+    QCOMPARE(int(app::DeliverGuarded(handler, prompts)), caught);
+    if (shown.isEmpty()) {
+        QVERIFY(prompts.shown.empty());
+        return;
+    }
+    QCOMPARE(prompts.shown.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(prompts.shown[0].text), shown);
+    QCOMPARE(prompts.shown[0].icon, platform::Icon::Error);
 }
 
 void MainWindowTest::EnterRunsTheFocusedButton_data() {
