@@ -739,7 +739,12 @@ void MainWindowTest::VerifyTellsTheDamagedFile() {
     QVERIFY2(summary.find("Bad sectors by file:\n  \\BIN\\TEX_00.BIN: 1 sector, " + std::to_string(sector) + "\n") !=
                  std::string::npos,
              summary.c_str());
-    QVERIFY2(summary.ends_with("\n1 sector is not sound."), summary.c_str());
+    // The counts as a table the box lays out in columns, and what repair can do about it.
+    QVERIFY2(summary.find("\n1\tForm 1 EDC wrong\t(of these, also Form 1 ECC (P/Q parity) wrong: 1)\n") != std::string::npos,
+             summary.c_str());
+    QVERIFY2(summary.ends_with("\n1 sector is not sound.\n\"Repair image...\" in this window's menu can mend 1 sector of "
+                               "these, whose codes alone are wrong; it leaves the others as they are."),
+             summary.c_str());
     QCOMPARE(prompts.shown[0].icon, platform::Icon::Error);
 }
 
@@ -793,6 +798,8 @@ void MainWindowTest::CancelledRepairLeavesTheImageUntouched() {
     QVERIFY(cancelled);
     QCOMPARE(prompts.shown.size(), std::size_t{1});
     QVERIFY2(prompts.shown[0].text.find("cancelled") != std::string::npos, prompts.shown[0].text.c_str());
+    // One message, repair's own: the check stopped, and nothing was written.
+    QCOMPARE(prompts.shown[0].text, "The repair of " + image + " was cancelled: nothing was written.");
     QVERIFY(SectorOf(image, sector) == before);
     QVERIFY(!std::filesystem::exists(image + ".kitloom-journal"));
     QVERIFY(window->findChild<QProgressDialog*>() == nullptr);
