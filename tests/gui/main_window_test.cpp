@@ -27,6 +27,8 @@
 #include "platform/file.h"
 #include "scripted_file_dialogs.h"
 #include "support/scripted_prompts.h"
+#include "health/repair_image.h"
+#include "health/sector_health.h"
 #include "swap/health_progress_dialog.h"
 #include "swap/main_window.h"
 #include "widgets/info_dialog.h"
@@ -123,6 +125,7 @@ private Q_SLOTS:
     void CancelledRepairLeavesTheImageUntouched();
     void ImageChecksWithoutAnImageSaySo();
     void ProgressDialogWaitsForTheScan();
+    void RefusedRepairIsOneMessage();
     void MakeShirtOpensTheComposerWindow();
     void ExitAndEscapeEndTheRun_data();
     void ExitAndEscapeEndTheRun();
@@ -841,6 +844,46 @@ void MainWindowTest::ProgressDialogWaitsForTheScan() {
     QVERIFY2(boxes.shown[2].text.ends_with("\nEvery sector is sound."), boxes.shown[2].text.c_str());
     QVERIFY(!boxes.progressInView);
     QCOMPARE(boxes.unexpectedQuestions, 0);
+}
+
+// More sectors with stale codes than one repair mends: Form 1 sectors, framed right, whose
+// EDC is not that of their bytes.
+void WriteTooManyToRepair(const std::string& path) {
+    constexpr std::uint64_t Sectors = 16 + health::RepairLimit::MaxSectors + 1;
+    constexpr std::size_t Raw = disc::Sector::RawSize;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::vector<std::uint8_t> chunk;
+    const auto bcd = [](std::uint32_t value) { return static_cast<std::uint8_t>((value / 10) << 4 | value % 10); };
+    for (std::uint64_t sector = 0; sector < Sectors; ++sector) {
+        std::vector<std::uint8_t> bytes = SmallRawImage(1);
+        const health::Msf address = health::AddressOf(sector);
+        bytes[12] = bcd(address.minute);
+        bytes[13] = bcd(address.second);
+        bytes[14] = bcd(address.frame);
+        bytes[18] = bytes[22] = 0x08;  // data, Form 1, in both subheader copies
+        bytes[2072] = 0x01;            // an EDC, and not this sector's
+        chunk.insert(chunk.end(), bytes.begin(), bytes.end());
+        if (chunk.size() >= 512 * Raw || sector + 1 == Sectors) {
+            out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+            chunk.clear();
+        }
+    }
+}
+
+void MainWindowTest::RefusedRepairIsOneMessage() {
+    const std::string image = Path("too_many.bin");
+    WriteTooManyToRepair(image);
+    const Bytes before = ReadBytes(image);
+    testing::ScriptedPrompts boxes;
+    boxes.Answering(Answer::Yes);
+    swap::RunHealthAction(swap::HealthAction::Repair, window.get(), image, boxes);
+    QCOMPARE(boxes.shown.size(), std::size_t{1});
+    QCOMPARE(boxes.shown[0].text, image + " has 28533 sectors to repair, more than one repair mends (28532 sectors). So many "
+                                          "bad codes point to a bad rip rather than a patch: rip the disc again. Nothing was "
+                                          "written.");
+    QCOMPARE(boxes.unexpectedQuestions, 0);
+    QVERIFY(ReadBytes(image) == before);
+    std::filesystem::remove(image);
 }
 
 void MainWindowTest::MakeShirtOpensTheComposerWindow() {
