@@ -101,7 +101,15 @@ int TexInfo(const std::string& path) {
     }
     const ByteSpan bytes = ByteSpan(header.bytes).first(*got);
     std::printf("%s: %llu bytes\n", path.c_str(), static_cast<unsigned long long>(*size));
-    std::printf("header rule: %s\n", CheckTexHeader(bytes) ? "kept" : "broken");
+    const bool headerKept = CheckTexHeader(bytes);
+    std::printf("header rule: %s\n", headerKept ? "kept" : "broken");
+    if (!headerKept) {
+        // Without the rule the pointers are not a TEX file's: a table of them would mislead.
+        std::fflush(stdout);
+        std::fprintf(stderr, "kitloom-cli: %s breaks the TEX header rule, so it is no TEX file; it has no blocks to show.\n",
+                     path.c_str());
+        return 1;
+    }
     std::printf("pointers (TEX offsets):");
     for (unsigned n = 0; n < Tex::PointerCount; ++n) std::printf(" %u=%u", n, PointerValue(bytes, n));
     std::printf("\n%-3s %-44s %7s %7s %7s  (file offsets)\n", "#", "block", "start", "end", "length");

@@ -29,13 +29,19 @@ int main(int argc, char** argv) {
     std::vector<const char*> pointers;
     for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
 
+    // CLI11 would only say that a subcommand is required: name the word it did not know.
+    if (arguments.size() > 1 && !arguments[1].empty() && arguments[1].front() != '-' &&
+        app.get_subcommands([&](CLI::App* command) { return command->check_name(arguments[1]); }).empty()) {
+        std::fprintf(stderr, "kitloom-cli: unknown command \"%s\"; kitloom-cli --help lists the commands\n", arguments[1].c_str());
+        return 2;
+    }
     try {
         app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? 0 : 2;
     } catch (const cli::UsageError& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "kitloom-cli: %s\n", error.what());
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kitloom-cli: %s\n", error.what());

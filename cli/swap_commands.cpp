@@ -43,19 +43,21 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-std::optional<std::size_t> ParseIndex(const std::string& text, std::size_t count) {
-    if (text.empty() || text.size() > 4 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-        return std::nullopt;
-    const std::size_t value = std::stoul(text);
-    if (value >= count) return std::nullopt;
-    return value;
+bool IsNumber(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
-// An index into `names`, or a name in any case. Anything else is a usage error that
-// offers the closest names.
+// An index into `names`, or a name in any case. A number outside the list is a usage error
+// that gives the valid range; any other text one that offers the closest names.
 std::size_t Resolve(const std::string& text, std::span<const std::string_view> names, const char* what) {
-    if (const auto index = ParseIndex(text, names.size())) return *index;
+    if (IsNumber(text)) {
+        const std::size_t digits = text.find_first_not_of('0');
+        if (digits != std::string::npos && text.size() - digits <= 9 && std::stoul(text) < names.size()) return std::stoul(text);
+        if (digits == std::string::npos && !names.empty()) return 0;
+        throw UsageError(std::string("no ") + what + " " + text + ": " + what + "s are numbered 0 to " +
+                         std::to_string(names.size() - 1));
+    }
     const std::string wanted = Lower(text);
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (Lower(names[i]) == wanted) return i;
@@ -106,7 +108,7 @@ int RunSwap(const SwapOptions& options) {
 
     platform::CliPrompts prompts = PromptsFor(options.answers);
     // The image is taken into use as the window would take it: checked for this game first.
-    std::uint32_t expectedImageSize = *games::ExpectedImageSize(game);
+    std::uint64_t expectedImageSize = *games::ExpectedImageSize(game);
     if (games::CheckImageFile(options.image, expectedImageSize, prompts) != games::CheckResult::Accepted)
         return 1;
     if (custom && games::CheckCustomTexFile(options.custom, prompts) != games::CheckResult::Accepted) return 1;
@@ -158,7 +160,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     AddAnswerOptions(checkImage, args->checkImageAnswers);
     checkImage->callback([&context, args] {
         const GameId game = ResolveGame(args->checkGame);
-        std::uint32_t expected = *games::ExpectedImageSize(game);
+        std::uint64_t expected = *games::ExpectedImageSize(game);
         platform::CliPrompts prompts = PromptsFor(args->checkImageAnswers);
         const bool accepted =
             games::CheckImageFile(args->checkImagePath, expected, prompts) == games::CheckResult::Accepted;

@@ -25,6 +25,9 @@ int FuzzComposer(Bytes input);
 // Recovery from a journal beside a small image in memory (fuzz/recovery_input.h), held
 // to the outcome an independent model gives.
 int FuzzRecovery(Bytes input);
+// Verify and repair over an image in memory (as for the catalogue target): the counts add up,
+// a declined repair writes nothing, an accepted one only fresh codes where it planned them.
+int FuzzHealth(Bytes input);
 
 struct FuzzTarget {
     std::string_view name;

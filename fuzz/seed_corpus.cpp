@@ -92,6 +92,27 @@ std::vector<ByteVector> ImageSeeds() {
     return seeds;
 }
 
+// Whole raw images, as they are and with the damage verify tells apart: data changed under
+// old codes (what repair mends), a broken sync, a Form 2 sector changed, a wrong address,
+// and an image that ends part-way through a sector.
+std::vector<ByteVector> HealthSeeds() {
+    constexpr std::size_t Raw = 2352;
+    std::vector<ByteVector> seeds;
+    for (const ByteVector& image : SeedImages()) {
+        seeds.push_back(InputFromRawImage(image));
+        const std::size_t sectors = image.size() / Raw;
+        ByteVector damaged = image;
+        damaged[(sectors - 2) * Raw + 100] ^= 0x01;  // the last file's data
+        damaged[(sectors - 3) * Raw + 3] = 0;        // a sync byte
+        damaged[20 * Raw + 500] ^= 0x80;             // a directory's data
+        damaged[19 * Raw + 14] ^= 0x01;              // the frame of an address
+        seeds.push_back(InputFromRawImage(damaged));
+        ByteVector cut(image.begin(), image.end() - 1000);
+        seeds.push_back(InputFromRawImage(cut));
+    }
+    return seeds;
+}
+
 // Each image with a few entry choices and source lengths: same size, smaller, larger
 // within the room, and larger than the room.
 std::vector<ByteVector> InsertSeeds() {
@@ -163,6 +184,7 @@ std::vector<ByteVector> SeedInputs(std::string_view target) {
     if (target == "tex_header") return TexHeaderSeeds();
     if (target == "composer") return ComposerSeeds();
     if (target == "catalogue" || target == "extract") return ImageSeeds();
+    if (target == "health") return HealthSeeds();
     if (target == "insert") return InsertSeeds();
     if (target == "recovery") return RecoverySeeds();
     return {};

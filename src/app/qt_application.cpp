@@ -4,6 +4,11 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "platform/string_table.h"
 
 #include "swap/main_window.h"
 #include "widgets/qt_dialog_layout.h"
@@ -14,14 +19,19 @@ namespace kitloom::app {
 
 namespace {
 
-void Report(const widgets::LayoutError& error) {
+void Report(const widgets::LayoutError& error, platform::Prompts& prompts) {
     std::fprintf(stderr, "Kitloom: %s\n", error.what());
-    widgets::QtPrompts().Message(error.what(), platform::Icon::Error);
+    prompts.Message(error.what(), platform::Icon::Error);
 }
 
-// The Make New Shirt window and the Info dialog are built inside event handlers, and an
-// exception must not unwind through Qt's event loop. A layout error is stopped here,
-// reported, and ends every running loop, the main window's modal run included.
+void ReportFailure(const std::string& what, platform::Prompts& prompts) {
+    std::fprintf(stderr, "Kitloom: %s\n", what.c_str());
+    prompts.Message(platform::FormatString(platform::StringId::CommandFailed, {what}), platform::Icon::Error);
+}
+
+// Every window's handlers run inside notify: the Make New Shirt window and the Info dialog
+// are built there, and every command runs there. A layout error ends every running loop,
+// the main window's modal run included; any other failure ends only the handler it came from.
 class GuardedApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -29,14 +39,16 @@ public:
     bool Failed() const { return failed; }
 
     bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const widgets::LayoutError& error) {
-            Report(error);
-            failed = true;
-            exit(EXIT_FAILURE);
-            return true;
+        bool handled = true;
+        widgets::QtPrompts prompts;
+        switch (DeliverGuarded([&] { handled = QApplication::notify(receiver, event); }, prompts)) {
+        case Uncaught::Nothing: return handled;
+        case Uncaught::Other: return true;
+        case Uncaught::LayoutError: break;
         }
+        failed = true;
+        exit(EXIT_FAILURE);
+        return true;
     }
 
 private:
@@ -44,6 +56,23 @@ private:
 };
 
 } // namespace
+
+Uncaught DeliverGuarded(const std::function<void()>& deliver, platform::Prompts& prompts) {
+    try {
+        deliver();
+        return Uncaught::Nothing;
+    } catch (const widgets::LayoutError& error) {
+        Report(error, prompts);
+        return Uncaught::LayoutError;
+    } catch (const std::bad_alloc&) {
+        ReportFailure(platform::LoadStdString(platform::StringId::CommandOutOfMemory), prompts);
+    } catch (const std::exception& error) {
+        ReportFailure(error.what(), prompts);
+    } catch (...) {
+        ReportFailure(platform::LoadStdString(platform::StringId::CommandUnknownFailure), prompts);
+    }
+    return Uncaught::Other;
+}
 
 int KitloomApp::Run(const BeforeRun& beforeRun) {
     widgets::QtPrompts prompts;
@@ -65,7 +94,8 @@ int StartProgram(int argc, char** argv, const KitloomApp::BeforeRun& beforeRun) 
         const int status = KitloomApp().Run(beforeRun);
         return application.Failed() ? EXIT_FAILURE : status;
     } catch (const widgets::LayoutError& error) {
-        Report(error);
+        widgets::QtPrompts prompts;
+        Report(error, prompts);
         return EXIT_FAILURE;
     }
 }

@@ -3,9 +3,19 @@
 // closes. The main window's modal run is the program's only event loop.
 #include <functional>
 
+#include "platform/prompts.h"
+
 class QDialog;
 
 namespace kitloom::app {
+
+enum class Uncaught { Nothing, LayoutError, Other };
+// The edge of every event handler: runs one event's delivery and stops any exception there,
+// so none unwinds through Qt's event loop. A layout error is reported and returned, for the
+// caller to end the program; any other failure (out of memory, a file-layer error) is shown
+// through prompts, naming what failed, and the program goes on. A change to the image that
+// it cut short is rolled back from the image's journal, so the image stays as it was.
+Uncaught DeliverGuarded(const std::function<void()>& deliver, platform::Prompts& prompts);
 
 class KitloomApp {
 public:

@@ -18,7 +18,7 @@ constexpr std::array<std::uint8_t, 2> ImageAttributes{platform::Attribute::Norma
 
 } // namespace
 
-CheckResult CheckImageFile(const std::string& path, std::uint32_t& expectedImageSize, platform::Prompts& prompts) {
+CheckResult CheckImageFile(const std::string& path, std::uint64_t& expectedImageSize, platform::Prompts& prompts) {
     const auto status = platform::LookUpChosenFile(path, ImageAttributes,
                                                    {StringId::ImageNotFound, StringId::ImageAttributes}, prompts);
     if (!status) return CheckResult::Refused;
@@ -31,8 +31,7 @@ CheckResult CheckImageFile(const std::string& path, std::uint32_t& expectedImage
     const auto got = platform::ReadChosenFileStart(path, start, prompts);
     if (!got) return CheckResult::FileError;
     const bool signatureMatches = *got == start.size() && start == disc::ImageSignature;
-    // The size is compared in 32 bits, as the window keeps it.
-    const auto size = static_cast<std::uint32_t>(status->size);
+    const std::uint64_t size = status->size;
     const bool sizeMatches = size == expectedImageSize;
 
     if (!sizeMatches || !signatureMatches) {

@@ -17,9 +17,10 @@ using platform::CheckResult;
 
 // Looks the image up, tests its attributes, its size against expectedImageSize and its
 // first 16 bytes against the raw sector signature; a mismatch asks whether to go on.
-// On acceptance expectedImageSize becomes the image's size (low 32 bits). The caller
-// clears its own image selection after Declined.
-CheckResult CheckImageFile(const std::string& path, std::uint32_t& expectedImageSize, platform::Prompts& prompts);
+// The whole size is compared: an image 4 GiB larger than expected is not the expected size.
+// On acceptance expectedImageSize becomes the image's size. The caller clears its own image
+// selection after Declined.
+CheckResult CheckImageFile(const std::string& path, std::uint64_t& expectedImageSize, platform::Prompts& prompts);
 
 // The TEX source check with the main window's own texts: looks the file up, tests its
 // attributes (read-only allowed) and the TEX header rule; a header breaking the rule asks

@@ -25,6 +25,7 @@ struct ChunkResult {
     std::uint64_t failedAt = 0;
     std::uint64_t sectors = 0;
     std::array<std::uint64_t, SectorKindCount> counts{};
+    std::array<std::array<std::uint64_t, SectorKindCount>, SectorKindCount> also{};
     std::uint64_t badSectors = 0;
     std::vector<BadRun> runs;
 };
@@ -174,8 +175,10 @@ private:
         for (std::size_t i = 0; i < sectors; ++i) {
             const std::uint64_t position = firstSector + i;
             const KindSet kinds = ClassifySector(disc::ConstRawSector(bytes.data() + i * Sector::RawSize, Sector::RawSize), position);
-            for (std::size_t kind = 0; kind < SectorKindCount; ++kind)
-                if (kinds.Has(static_cast<SectorKind>(kind))) ++result.counts[kind];
+            const auto counted = static_cast<std::size_t>(kinds.First());
+            ++result.counts[counted];
+            for (std::size_t kind = counted + 1; kind < SectorKindCount; ++kind)
+                if (kinds.Has(static_cast<SectorKind>(kind))) ++result.also[counted][kind];
             if (kinds.Damaged()) {
                 ++result.badSectors;
                 AddRun(result.runs, {position, 1, kinds});
@@ -192,6 +195,7 @@ private:
             Merge(result);
             result.done = result.readFailed = result.outOfMemory = false;
             result.counts.fill(0);
+            for (auto& row : result.also) row.fill(0);
             result.sectors = result.badSectors = 0;
             result.runs.clear();
             ++delivered;
@@ -208,7 +212,10 @@ private:
         } catch (const std::bad_alloc&) {
             return End(ScanOutcome::OutOfMemory, 0);
         }
-        for (std::size_t kind = 0; kind < SectorKindCount; ++kind) report.kindCounts[kind] += result.counts[kind];
+        for (std::size_t kind = 0; kind < SectorKindCount; ++kind) {
+            report.kindCounts[kind] += result.counts[kind];
+            for (std::size_t also = 0; also < SectorKindCount; ++also) report.alsoCounts[kind][also] += result.also[kind][also];
+        }
         report.badSectors += result.badSectors;
         report.sectorsChecked += result.sectors;
     }

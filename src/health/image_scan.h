@@ -67,13 +67,21 @@ struct ScanReport {
     std::uint64_t sectorCount = 0;     // whole sectors in the image
     std::uint64_t sectorsChecked = 0;  // all of them, unless the scan ended early
     std::uint64_t failedAt = 0;
-    // Sectors of each kind. A damaged sector counts once under each of its kinds; a partial
-    // last sector counts once as TruncatedTail, as sector `sectorCount`.
+    // Sectors by the kind each is counted under: every sector once, under its first kind in
+    // the order of SectorKind (KindSet::First), so the counts add up to the sectors checked; a
+    // partial last sector counts once as TruncatedTail, as sector `sectorCount`.
     std::array<std::uint64_t, SectorKindCount> kindCounts{};
+    // alsoCounts[k][j]: of the sectors counted under k, those that show j as well.
+    std::array<std::array<std::uint64_t, SectorKindCount>, SectorKindCount> alsoCounts{};
     std::uint64_t badSectors = 0;  // damaged sectors, the partial last one included
     std::vector<BadRun> badRuns;   // in image order
 
     std::uint64_t Count(SectorKind kind) const { return kindCounts[static_cast<std::size_t>(kind)]; }
+    std::uint64_t AlsoCount(SectorKind counted, SectorKind also) const {
+        return alsoCounts[static_cast<std::size_t>(counted)][static_cast<std::size_t>(also)];
+    }
+    // Every sector the image holds, the partial last one included.
+    std::uint64_t SectorTotal() const { return sectorCount + (imageBytes % disc::Sector::RawSize != 0 ? 1 : 0); }
     bool Sound() const { return outcome == ScanOutcome::Complete && badSectors == 0; }
 };
 

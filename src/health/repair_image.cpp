@@ -133,19 +133,26 @@ std::optional<RepairResult> RepairImage(disc::ImageStore& store, platform::Promp
         return goOn;
     };
     ReaderSource<disc::SectorSource> source(*image, *size);
-    auto found = VerifyHeldImage(imagePath, source, prompts, watched, options.scan);
+    // A scan that ends early is told once, in repair's words: nothing was written.
+    auto found = VerifyHeldImage(imagePath, source, prompts, watched, options.scan, ScanEndMessages::None);
     if (!found) return std::nullopt;
 
     RepairResult result;
     result.found = std::move(*found);
-    const ScanOutcome scanned = result.found.scan.outcome;
-    if (scanned == ScanOutcome::Cancelled || (scanned == ScanOutcome::Complete && stopAsked)) {
-        // A scan cut short has said so already.
-        if (scanned == ScanOutcome::Complete) prompts.Message(FormatString(StringId::RepairCancelled, {imagePath}));
+    const ScanReport& scan = result.found.scan;
+    if (scan.outcome == ScanOutcome::Cancelled || (scan.outcome == ScanOutcome::Complete && stopAsked)) {
+        prompts.Message(FormatString(StringId::RepairCancelled, {imagePath}), Icon::Information);
         result.outcome = RepairOutcome::Cancelled;
         return result;
     }
-    if (scanned != ScanOutcome::Complete) {
+    if (scan.outcome == ScanOutcome::ReadFailed) {
+        prompts.Message(FormatString(StringId::RepairReadFailed, {imagePath, std::to_string(scan.failedAt / Sector::RawSize)}),
+                        Icon::Error);
+        result.outcome = RepairOutcome::Refused;
+        return result;
+    }
+    if (scan.outcome == ScanOutcome::OutOfMemory) {
+        prompts.Message(FormatString(StringId::RepairOutOfMemory, {imagePath}), Icon::Error);
         result.outcome = RepairOutcome::Refused;
         return result;
     }

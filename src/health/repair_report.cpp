@@ -69,8 +69,8 @@ std::string RepairQuestion(const RepairResult& result, const std::string& imageP
     return text;
 }
 
-std::vector<std::string> RepairSummaryLines(const RepairResult& result, const std::string& imagePath) {
-    std::vector<std::string> lines = SummaryHeadLines(result.found, imagePath);
+std::vector<std::string> RepairSummaryLines(const RepairResult& result, const std::string& imagePath, Columns columns) {
+    std::vector<std::string> lines = SummaryHeadLines(result.found, imagePath, columns);
     if (!result.mendGroups.empty()) {
         lines.push_back(LoadStdString(result.outcome == RepairOutcome::Repaired ? StringId::RepairMendedHeading
                                                                                 : StringId::RepairToMendHeading));
@@ -85,9 +85,9 @@ std::vector<std::string> RepairSummaryLines(const RepairResult& result, const st
     return lines;
 }
 
-std::string RepairSummaryText(const RepairResult& result, const std::string& imagePath) {
+std::string RepairSummaryText(const RepairResult& result, const std::string& imagePath, Columns columns) {
     std::string text;
-    for (const std::string& line : RepairSummaryLines(result, imagePath)) text += (text.empty() ? "" : "\n") + line;
+    for (const std::string& line : RepairSummaryLines(result, imagePath, columns)) text += (text.empty() ? "" : "\n") + line;
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "health/repair_image.h"
+#include "health/verify_report.h"
 
 namespace kitloom::health {
 
@@ -17,7 +18,8 @@ std::string RepairQuestion(const RepairResult& result, const std::string& imageP
 
 // What the scan found, the sectors repaired (or to repair) and those left, by file, and the
 // verdict; the summary text is the lines joined.
-std::vector<std::string> RepairSummaryLines(const RepairResult& result, const std::string& imagePath);
-std::string RepairSummaryText(const RepairResult& result, const std::string& imagePath);
+std::vector<std::string> RepairSummaryLines(const RepairResult& result, const std::string& imagePath,
+                                            Columns columns = Columns::Spaces);
+std::string RepairSummaryText(const RepairResult& result, const std::string& imagePath, Columns columns = Columns::Spaces);
 
 } // namespace kitloom::health

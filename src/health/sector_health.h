@@ -49,6 +49,13 @@ public:
     constexpr bool Has(SectorKind kind) const { return (bits & Bit(kind)) != 0; }
     constexpr bool Empty() const { return bits == 0; }
     constexpr bool Damaged() const { return (bits & ~SoundBits) != 0; }
+    // The kind a sector is counted under: its first in the order of SectorKind (a sound
+    // sector has only one; a damaged one, its first fault).
+    constexpr SectorKind First() const {
+        for (unsigned kind = 0; kind < 16; ++kind)
+            if ((bits & (1u << kind)) != 0) return static_cast<SectorKind>(kind);
+        return SectorKind::CodesMatch;
+    }
     constexpr bool operator==(const KindSet&) const = default;
 
 private:

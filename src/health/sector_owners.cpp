@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 namespace kitloom::health {
@@ -106,23 +108,44 @@ void SectorOwners::ExtentTable::Add(std::uint64_t first, std::uint64_t end, std:
 }
 
 void SectorOwners::ExtentTable::Finish() {
+    // A sweep over every start and end: at each such sector the winner is the extent among
+    // those covering it that comes last in (first sector, order added).
     std::stable_sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.first < b.first; });
-    reach.resize(extents.size());
-    for (std::size_t i = 0; i < extents.size(); ++i)
-        reach[i] = (i > 0 && extents[reach[i - 1]].end > extents[i].end) ? reach[i - 1] : static_cast<std::uint32_t>(i);
+    struct Event {
+        std::uint64_t at;
+        bool starts;
+        std::uint32_t extent;
+    };
+    std::vector<Event> events;
+    events.reserve(2 * extents.size());
+    for (std::size_t i = 0; i < extents.size(); ++i) {
+        events.push_back({extents[i].first, true, static_cast<std::uint32_t>(i)});
+        events.push_back({extents[i].end, false, static_cast<std::uint32_t>(i)});
+    }
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
+    std::set<std::uint32_t> covering;
+    pieces.clear();
+    for (std::size_t i = 0; i < events.size();) {
+        const std::uint64_t at = events[i].at;
+        for (; i < events.size() && events[i].at == at; ++i) {
+            if (events[i].starts)
+                covering.insert(events[i].extent);
+            else
+                covering.erase(events[i].extent);
+        }
+        const std::uint32_t owner = covering.empty() ? NoOwner : extents[*covering.rbegin()].owner;
+        if (pieces.empty() ? owner != NoOwner : pieces.back().owner != owner) pieces.push_back({at, owner});
+    }
+    extents.clear();
+    extents.shrink_to_fit();
 }
 
 std::pair<std::uint32_t, std::uint64_t> SectorOwners::ExtentTable::Lookup(std::uint64_t sector) const {
-    const auto after = std::upper_bound(extents.begin(), extents.end(), sector,
-                                        [](std::uint64_t s, const Extent& extent) { return s < extent.first; });
-    const std::uint64_t nextStart = after == extents.end() ? UINT64_MAX : after->first;
-    if (after == extents.begin()) return {NoOwner, nextStart};
-    const std::size_t latest = static_cast<std::size_t>(after - extents.begin()) - 1;
-    for (const std::size_t candidate : {latest, std::size_t{reach[latest]}}) {
-        const Extent& extent = extents[candidate];
-        if (extent.end > sector) return {extent.owner, std::min(nextStart, extent.end)};
-    }
-    return {NoOwner, nextStart};
+    const auto after = std::upper_bound(pieces.begin(), pieces.end(), sector,
+                                        [](std::uint64_t s, const Piece& piece) { return s < piece.first; });
+    const std::uint64_t nextStart = after == pieces.end() ? UINT64_MAX : after->first;
+    if (after == pieces.begin()) return {NoOwner, nextStart};
+    return {std::prev(after)->owner, nextStart};
 }
 
 SectorOwners::Answer SectorOwners::OwnerOf(std::uint64_t sector) const {

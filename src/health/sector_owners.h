@@ -62,7 +62,9 @@ public:
     Answer OwnerOf(std::uint64_t sector) const;
 
 private:
-    // Sectors claimed by entries; where claims overlap, the one that starts last wins.
+    // Sectors claimed by entries; where claims overlap, the one that starts last wins (of two
+    // that start together, the one added last). Finish flattens the claims into pieces that
+    // each have one owner, so a lookup is one binary search however the extents nest.
     class ExtentTable {
     public:
         void Add(std::uint64_t first, std::uint64_t end, std::uint32_t owner);
@@ -77,8 +79,12 @@ private:
             std::uint64_t end = 0;
             std::uint32_t owner = 0;
         };
-        std::vector<Extent> extents;       // sorted by first sector
-        std::vector<std::uint32_t> reach;  // reach[i]: of extents 0..i, the one that ends last
+        struct Piece {
+            std::uint64_t first = 0;  // the owner holds from here to the next piece's first sector
+            std::uint32_t owner = NoOwner;
+        };
+        std::vector<Extent> extents;  // until Finish
+        std::vector<Piece> pieces;    // sorted by first sector, no two neighbours with one owner
     };
 
     std::uint64_t volumeDescriptorsEnd;

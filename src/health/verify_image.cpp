@@ -145,11 +145,11 @@ bool TellIfNoRawImage(ScanSource& source, const std::string& imagePath, platform
 // With the image open and locked: its files named, every sector classified, the bad ones
 // told by file.
 VerifyResult NameAndScan(const std::string& imagePath, ScanSource& source, platform::Prompts& prompts,
-                         const ProgressCallback& progress, const ScanOptions& options) {
+                         const ProgressCallback& progress, const ScanOptions& options, ScanEndMessages endMessages) {
     VerifyResult result;
     NameFiles(imagePath, source, result);
     result.scan = ScanImage(source, progress, options);
-    TellHowTheScanEnded(result.scan, imagePath, prompts);
+    if (endMessages == ScanEndMessages::Verify) TellHowTheScanEnded(result.scan, imagePath, prompts);
     try {
         result.groups = GroupByOwner(result.scan.badRuns, result.owners);
     } catch (const std::bad_alloc&) {
@@ -190,13 +190,14 @@ std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::
         prompts.Message(FormatString(StringId::HealthImageInUse, {imagePath}), Icon::Error);
         return std::nullopt;
     }
-    return NameAndScan(imagePath, source, prompts, progress, options);
+    return NameAndScan(imagePath, source, prompts, progress, options, ScanEndMessages::Verify);
 }
 
 std::optional<VerifyResult> VerifyHeldImage(const std::string& imagePath, ScanSource& source, platform::Prompts& prompts,
-                                            const ProgressCallback& progress, const ScanOptions& options) {
+                                            const ProgressCallback& progress, const ScanOptions& options,
+                                            ScanEndMessages endMessages) {
     if (TellIfNoRawImage(source, imagePath, prompts)) return std::nullopt;
-    return NameAndScan(imagePath, source, prompts, progress, options);
+    return NameAndScan(imagePath, source, prompts, progress, options, endMessages);
 }
 
 } // namespace kitloom::health

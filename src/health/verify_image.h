@@ -33,10 +33,15 @@ struct VerifyResult {
 std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::Prompts& prompts,
                                         const ProgressCallback& progress, const ScanOptions& options = {});
 
+// How a scan that ended early is told: by verify's own messages, or not at all, for an
+// operation that tells it in its own words.
+enum class ScanEndMessages { Verify, None };
+
 // The same for an operation that already holds the image open and locked, with any
 // interrupted change rolled back; `source` reads it.
 std::optional<VerifyResult> VerifyHeldImage(const std::string& imagePath, ScanSource& source, platform::Prompts& prompts,
-                                            const ProgressCallback& progress, const ScanOptions& options = {});
+                                            const ProgressCallback& progress, const ScanOptions& options = {},
+                                            ScanEndMessages endMessages = ScanEndMessages::Verify);
 
 // Says why the image at imagePath could not be opened, as verify and repair both tell it:
 // there is no such file, it is a folder, or else `otherwise`, filled with the path and

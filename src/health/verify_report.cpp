@@ -59,17 +59,55 @@ std::string OwnerName(const SectorOwner& owner) {
     return std::string(LoadString(StringId::HealthOwnerUnnamed));
 }
 
-std::vector<std::string> SummaryHeadLines(const VerifyResult& result, const std::string& imagePath) {
-    const ScanReport& scan = result.scan;
-    std::vector<std::string> lines;
-    lines.push_back(FormatString(StringId::HealthSummaryHeading,
-                                 {imagePath, std::to_string(scan.sectorCount), Mebibytes(scan.imageBytes)}));
-    std::size_t width = 1;
-    for (const std::uint64_t count : scan.kindCounts) width = std::max(width, std::to_string(count).size());
+std::vector<KindRow> KindRows(const ScanReport& scan) {
+    std::vector<KindRow> rows;
     for (std::size_t kind = 0; kind < SectorKindCount; ++kind) {
         if (scan.kindCounts[kind] == 0) continue;
-        const std::string count = std::to_string(scan.kindCounts[kind]);
-        lines.push_back("  " + std::string(width - count.size(), ' ') + count + "  " + KindName(static_cast<SectorKind>(kind)));
+        std::string also;
+        for (std::size_t other = 0; other < SectorKindCount; ++other) {
+            if (scan.alsoCounts[kind][other] == 0) continue;
+            if (!also.empty()) also += ", ";
+            also += FormatString(StringId::HealthAlsoKind,
+                                 {KindName(static_cast<SectorKind>(other)), std::to_string(scan.alsoCounts[kind][other])});
+        }
+        if (!also.empty()) also = FormatString(StringId::HealthAlsoShown, {also});
+        rows.push_back({std::to_string(scan.kindCounts[kind]), KindName(static_cast<SectorKind>(kind)), also});
+    }
+    return rows;
+}
+
+std::string SummaryHeading(const ScanReport& scan, const std::string& imagePath) {
+    const std::uint64_t partialBytes = scan.imageBytes % disc::Sector::RawSize;
+    if (partialBytes == 0)
+        return FormatString(StringId::HealthSummaryHeading, {imagePath, std::to_string(scan.sectorCount), Mebibytes(scan.imageBytes)});
+    return FormatString(StringId::HealthSummaryHeadingPartial,
+                        {imagePath, std::to_string(scan.SectorTotal()), Mebibytes(scan.imageBytes), std::to_string(partialBytes)});
+}
+
+std::uint64_t SectorsRepairCanMend(const ScanReport& scan) {
+    std::uint64_t sectors = 0;
+    for (const BadRun& run : scan.badRuns) {
+        // Only the system area depends on the position, and it ends at a fixed sector.
+        const std::uint64_t end = run.first + run.count;
+        const std::uint64_t from = std::max(run.first, DiscLayout::SystemAreaSectors);
+        if (from < end && CodesRegenerable(run.kinds, from)) sectors += end - from;
+    }
+    return sectors;
+}
+
+std::vector<std::string> SummaryHeadLines(const VerifyResult& result, const std::string& imagePath, Columns columns) {
+    const ScanReport& scan = result.scan;
+    std::vector<std::string> lines{SummaryHeading(scan, imagePath)};
+    if (scan.badSectors > 0) lines.emplace_back(LoadString(StringId::HealthCountRule));
+    const std::vector<KindRow> rows = KindRows(scan);
+    std::size_t width = 1;
+    for (const KindRow& row : rows) width = std::max(width, row.count.size());
+    for (const KindRow& row : rows) {
+        if (columns == Columns::Tabs)
+            lines.push_back(row.count + "\t" + row.kind + (row.also.empty() ? "" : "\t" + row.also));
+        else
+            lines.push_back("  " + std::string(width - row.count.size(), ' ') + row.count + "  " + row.kind +
+                            (row.also.empty() ? "" : " " + row.also));
     }
     if (!result.unnamedReason.empty()) lines.push_back(FormatString(StringId::HealthFilesUnnamed, {result.unnamedReason}));
     if (!result.treeProblems.empty()) {
@@ -79,8 +117,8 @@ std::vector<std::string> SummaryHeadLines(const VerifyResult& result, const std:
     return lines;
 }
 
-std::vector<std::string> SummaryLines(const VerifyResult& result, const std::string& imagePath) {
-    std::vector<std::string> lines = SummaryHeadLines(result, imagePath);
+std::vector<std::string> SummaryLines(const VerifyResult& result, const std::string& imagePath, Columns columns) {
+    std::vector<std::string> lines = SummaryHeadLines(result, imagePath, columns);
     if (!result.groups.empty()) {
         lines.emplace_back(LoadString(StringId::HealthByOwnerHeading));
         for (const OwnerGroup& group : result.groups) {
@@ -110,9 +148,9 @@ void ForEachBadSectorLine(const VerifyResult& result, const std::function<void(c
     }
 }
 
-std::string SummaryText(const VerifyResult& result, const std::string& imagePath) {
+std::string SummaryText(const VerifyResult& result, const std::string& imagePath, Columns columns) {
     std::string text;
-    for (const std::string& line : SummaryLines(result, imagePath)) text += line + "\n";
+    for (const std::string& line : SummaryLines(result, imagePath, columns)) text += line + "\n";
     return text + VerdictLine(result);
 }
 

@@ -11,10 +11,11 @@ namespace kitloom::platform {
 CliPrompts::CliPrompts(std::optional<Answer> presetAnswer, std::FILE* input, std::FILE* output)
     : presetAnswer(presetAnswer), input(input), output(output) {}
 
-Answer CliPrompts::Show(std::string_view text, std::string_view caption, Icon icon, Buttons buttons) {
-    const std::string title = caption.empty() ? ApplicationTitle() : std::string(caption);
-    const char* level = icon == Icon::Error ? "error" : icon == Icon::Information ? "info" : "message";
-    std::fprintf(output, "[%s] %s:\n%.*s\n", title.c_str(), level, static_cast<int>(text.size()), text.data());
+Answer CliPrompts::Show(std::string_view text, std::string_view /*caption*/, Icon icon, Buttons buttons) {
+    // A window's caption says nothing a terminal needs: an error is marked as the program's,
+    // as command-line tools mark theirs, and anything else is printed as it is.
+    if (icon == Icon::Error) std::fputs("kitloom-cli: ", output);
+    std::fprintf(output, "%.*s\n", static_cast<int>(text.size()), text.data());
     if (buttons == Buttons::Ok) {
         std::fflush(output);
         return Answer::Ok;

@@ -1,6 +1,7 @@
 #pragma once
-// Prompts for the command-line tool: messages go to stderr; a question is answered by
-// --yes or --no when one was given, else at the terminal, else it counts as No.
+// Prompts for the command-line tool: messages go to stderr, an error as "kitloom-cli: TEXT",
+// anything else as its text alone; a question is answered by --yes or --no when one was
+// given, else at the terminal, else it counts as No.
 #include <cstdio>
 #include <optional>
 

@@ -29,6 +29,11 @@ constexpr bool NumbersAreUnique() {
 }
 static_assert(NumbersAreUnique(), "two texts of the string table share a number");
 
+constexpr bool AllUtf8() {
+    return std::all_of(Strings.begin(), Strings.end(), [](const StringEntry& entry) { return IsUtf8(entry.text); });
+}
+static_assert(AllUtf8(), "a text of the string table is not valid UTF-8");
+
 } // namespace
 
 std::string_view LoadString(StringId id) {

@@ -15,6 +15,48 @@ enum class StringId : std::uint16_t {
 #include "string_table.inc"
 #undef KITLOOM_STRING
 };
+inline constexpr std::size_t StringCount = 0
+#define KITLOOM_STRING(name, number, text) +1
+#include "string_table.inc"
+#undef KITLOOM_STRING
+    ;
+
+// Every text of the table is UTF-8, for the windows as for the messages: the build refuses
+// an entry that is not (a byte that starts no character, a character cut short, an overlong
+// form, a surrogate or a value past U+10FFFF).
+constexpr bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t value = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            value = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            value = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            value = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u) return false;
+            value = (value << 6) | (next & 0x3Fu);
+        }
+        if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) || value > 0x10FFFF ||
+            (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
 
 std::string_view LoadString(StringId id);
 // The same as a string of its own, for texts joined to others.

@@ -66,7 +66,13 @@ void Verify(QWidget* parent, const std::string& imagePath, platform::Prompts& pr
     }
     // A cancelled check has said so; what it read of the image is no summary of it.
     if (!result || result->scan.outcome == health::ScanOutcome::Cancelled) return;
-    prompts.Message(health::SummaryText(*result, imagePath), result->Sound() ? Icon::Information : Icon::Error);
+    std::string text = health::SummaryText(*result, imagePath, health::Columns::Tabs);
+    if (result->scan.outcome == health::ScanOutcome::Complete && !result->Sound()) {
+        const std::uint64_t mendable = health::SectorsRepairCanMend(result->scan);
+        text += "\n" + (mendable > 0 ? platform::FormatString(StringId::HealthRepairCanMend, {health::SectorCount(mendable)})
+                                     : platform::LoadStdString(StringId::HealthRepairCannotMend));
+    }
+    prompts.Message(text, result->Sound() ? Icon::Information : Icon::Error);
 }
 
 void Repair(QWidget* parent, const std::string& imagePath, platform::Prompts& prompts) {
@@ -75,9 +81,10 @@ void Repair(QWidget* parent, const std::string& imagePath, platform::Prompts& pr
         HealthProgressDialog progress(parent, StringId::RepairProgressLabel, imagePath, prompts);
         result = health::RepairImage(imagePath, progress, progress.Callback());
     }
-    if (!result || result->outcome == health::RepairOutcome::Cancelled) return;
-    const bool fine = health::RepairSucceeded(result->outcome) || result->outcome == health::RepairOutcome::Declined;
-    prompts.Message(health::RepairSummaryText(*result, imagePath), fine ? Icon::Information : Icon::Error);
+    // A cancelled or refused repair has said so, and that nothing was written, in one message.
+    if (!result || result->outcome == health::RepairOutcome::Cancelled || result->outcome == health::RepairOutcome::Refused)
+        return;
+    prompts.Message(health::RepairSummaryText(*result, imagePath, health::Columns::Tabs), Icon::Information);
 }
 
 } // namespace

@@ -52,7 +52,7 @@ public:
     const std::string& ImagePath() const { return imagePath; }
     const std::string& CustomTexPath() const { return customTexPath; }
     bool ImageAccepted() const { return imageAccepted; }
-    std::uint32_t ExpectedImageSizeNow() const { return expectedImageSize; }
+    std::uint64_t ExpectedImageSizeNow() const { return expectedImageSize; }
     const std::string& WorkFolder() const { return workFolder; }
     const games::TeamList& Teams() const { return teams; }
     const SwapNames& LastSwapNames() const { return names; }
@@ -81,7 +81,7 @@ private:
     std::string workFolder;
     games::GameId lastGameId = 0;
     bool imageAccepted = false;
-    std::uint32_t expectedImageSize = *games::ExpectedImageSize(0);  // game 0 is selected at start
+    std::uint64_t expectedImageSize = *games::ExpectedImageSize(0);  // game 0 is selected at start
 
     widgets::DialogForm form;
     widgets::TipControl tips;

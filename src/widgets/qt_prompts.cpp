@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
@@ -36,14 +37,37 @@ QMessageBox::Icon ToQtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A sentence, as opposed to a name and its value, a path or a table row: it may wrap.
+bool IsProse(const QString& line) {
+    const QString end = line.trimmed().right(1);
+    return end == QLatin1String(".") || end == QLatin1String("!") || end == QLatin1String("?") || end == QLatin1String(":");
+}
+
+// A count in a table: it lines up on the right.
+bool IsNumber(const QString& cell) {
+    static const QRegularExpression digits(QStringLiteral("^\\s*[0-9][0-9,]*\\s*$"));
+    return digits.match(cell).hasMatch();
+}
+
+// Lets a long path break after each separator.
+QString BreakablePaths(QString text) {
+    text.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
+    return text;
+}
+
 // QMessageBox wraps any text wider than about 500 pixels, inside paths too, and draws a
 // tab as a space, so the summaries lose their lines and their columns. This box lays its
-// text out itself: a label for each line, never wrapped, and the part after a line's tabs
-// in a second column, which starts at one x for every line that has one. It is as wide as
-// its longest line, up to the width of the screen; only a line wider than the screen
+// text out itself: a label for each line, and a line with tabs as a table row, each run of
+// tabs starting the next column, a count set on the right of its column; the columns start
+// at one x for every line. Names, paths and table rows never wrap; a sentence longer than a
+// readable width (ReadableCharacters) wraps at that width. The box is as wide as its widest
+// line that does not wrap, up to the width of the screen; only a line wider than the screen
 // wraps, after a path separator where it can.
 class MessageBox : public QMessageBox {
 public:
+    static constexpr int ReadableCharacters = 72;
+
     MessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons, QWidget* owner)
         : QMessageBox(icon, title, text, buttons, owner) {
         setTextFormat(Qt::PlainText);
@@ -53,19 +77,36 @@ public:
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setVerticalSpacing(0);
         grid->setHorizontalSpacing(2 * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-        grid->setColumnStretch(1, 1);
-        int row = 0;
+        static const QRegularExpression tabs(QStringLiteral("\t+"));
+        std::vector<QStringList> rows;
+        qsizetype columns = 2;
         for (const QString& line : text.split(QLatin1Char('\n'))) {
-            const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-            if (tab < 0) {
-                grid->addWidget(AddLabel(line), row++, 0, 1, 2);
+            rows.push_back(line.split(tabs));
+            columns = std::max(columns, rows.back().size());
+        }
+        grid->setColumnStretch(static_cast<int>(columns) - 1, 1);
+        const int readable = ReadableCharacters * fontMetrics().averageCharWidth();
+        for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+            const QStringList& cells = rows[static_cast<std::size_t>(row)];
+            if (cells.size() == 1) {
+                QLabel* label = AddLabel(cells.front());
+                if (IsProse(cells.front()) && label->sizeHint().width() > readable) {
+                    label->setText(BreakablePaths(cells.front()));
+                    label->setWordWrap(true);
+                    label->setMinimumWidth(readable);
+                    readableWrap = true;
+                }
+                grid->addWidget(label, row, 0, 1, static_cast<int>(columns));
                 continue;
             }
-            qsizetype value = tab;
-            while (value < line.size() && line[value] == QLatin1Char('\t')) ++value;
-            grid->addWidget(AddLabel(line.left(tab)), row, 0);
-            grid->addWidget(AddLabel(line.mid(value)), row++, 1);
+            for (int cell = 0; cell < cells.size(); ++cell) {
+                QLabel* label = AddLabel(cells[cell]);
+                if (IsNumber(cells[cell])) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                const int span = cell + 1 == cells.size() ? static_cast<int>(columns) - cell : 1;
+                grid->addWidget(label, row, cell, 1, span);
+            }
         }
+        if (readableWrap) AskHeightForWidth();
         Place();
     }
 
@@ -120,14 +161,16 @@ private:
         if (layout()->totalMinimumSize().width() <= Room()) return;
         wrapped = true;
         for (QLabel* label : labels) {
+            if (label->wordWrap()) continue;
             // A zero-width space after each separator lets a path break there.
-            QString text = label->text();
-            text.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
-            text.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
-            label->setText(text);
+            label->setText(BreakablePaths(label->text()));
             label->setWordWrap(true);
         }
-        // The box's layout then asks the lines how tall they are at its width.
+        AskHeightForWidth();
+    }
+
+    // The box's layout then asks the lines how tall they are at its width.
+    void AskHeightForWidth() {
         QSizePolicy policy = lines->sizePolicy();
         policy.setHeightForWidth(true);
         lines->setSizePolicy(policy);
@@ -147,7 +190,8 @@ private:
     QLabel* stockLabel = nullptr; // QMessageBox's own; it keeps the text but stays hidden
     QWidget* lines = nullptr;
     std::vector<QLabel*> labels;
-    bool wrapped = false; // the longest line is wider than the screen
+    bool wrapped = false;       // the longest line is wider than the screen
+    bool readableWrap = false;  // a sentence wraps at the readable width
 };
 
 } // namespace

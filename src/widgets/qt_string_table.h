@@ -9,5 +9,7 @@
 namespace kitloom::widgets {
 
 QString LoadString(platform::StringId id);
+// A text of the table as the windows show it: UTF-8, as the messages read it too.
+QString FromTableText(std::string_view text);
 
 } // namespace kitloom::widgets

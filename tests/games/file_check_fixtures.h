@@ -48,7 +48,7 @@ struct RefusalCase {
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 
 inline std::optional<CheckResult> Check(FileKind kind, const std::string& path, ScriptedPrompts& prompts) {
-    std::uint32_t expected = 4704;
+    std::uint64_t expected = 4704;
     return kind == FileKind::Image ? CheckImageFile(path, expected, prompts) : CheckCustomTexFile(path, prompts);
 }
 
@@ -65,7 +65,7 @@ inline void ExpectSingleRefusal(const ScriptedPrompts& prompts, const std::strin
 inline void ExpectFileErrorNamingTheFile(const std::string& path) {
     for (FileKind kind : {FileKind::Image, FileKind::Tex}) {
         ScriptedPrompts prompts;
-        std::uint32_t expected = 4704;
+        std::uint64_t expected = 4704;
         const CheckResult result =
             kind == FileKind::Image ? CheckImageFile(path, expected, prompts) : CheckCustomTexFile(path, prompts);
         EXPECT_EQ(result, CheckResult::FileError);

@@ -31,7 +31,7 @@ TEST_P(ImageVerdict, AsksWhatTheFileDeservesAndKeepsTheAcceptedSize) {
     const std::string path = folder.Write("GAME.BIN", ImageBytes(c.size, c.signature));
     ScriptedPrompts prompts;
     if (c.answer) prompts.Answering(*c.answer);
-    std::uint32_t expected = c.expected;
+    std::uint64_t expected = c.expected;
 
     EXPECT_EQ(CheckImageFile(path, expected, prompts), c.result);
     EXPECT_EQ(prompts.unexpectedQuestions, 0);
@@ -44,7 +44,7 @@ TEST_P(ImageVerdict, AsksWhatTheFileDeservesAndKeepsTheAcceptedSize) {
         EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
         EXPECT_EQ(prompts.shown[0].buttons, Buttons::YesNo);
     }
-    EXPECT_EQ(expected, c.result == CheckResult::Accepted ? static_cast<std::uint32_t>(c.size) : c.expected);
+    EXPECT_EQ(expected, c.result == CheckResult::Accepted ? std::uint64_t{c.size} : std::uint64_t{c.expected});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,11 +75,26 @@ TEST(CheckImageFile, AfterAcceptingAnotherSizeTheSecondImageOfThatSizeIsNotQuest
     const std::string second = folder.Write("B.BIN", ImageBytes(7056, true));
     ScriptedPrompts prompts;
     prompts.Answering(Answer::Yes);
-    std::uint32_t expected = 471698304;
+    std::uint64_t expected = 471698304;
     ASSERT_EQ(CheckImageFile(first, expected, prompts), CheckResult::Accepted);
     ASSERT_EQ(CheckImageFile(second, expected, prompts), CheckResult::Accepted);
     EXPECT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(expected, 7056u);
+}
+
+// The size is compared whole: 4 GiB more than expected agrees in the low 32 bits only.
+TEST(CheckImageFile, AnImageFourGibibytesLargerThanExpectedGetsTheSizeQuestion) {
+    TempFolder folder;
+    const std::string path = folder.Write("BIG.BIN", ImageBytes(4704, true));
+    fs::resize_file(platform::PathFromUtf8(path), (std::uint64_t{1} << 32) + 4704);  // sparse: nothing is stored
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::No);
+    std::uint64_t expected = 4704;
+    EXPECT_EQ(CheckImageFile(path, expected, prompts), CheckResult::Declined);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text,
+              "Error opening imagefilefile SOULD BE exatcly 4704 bytes.\n\nDo you want to continue (at your risk)?");
+    EXPECT_EQ(expected, 4704u);
 }
 
 TEST(Refusals, HiddenFilesAndFoldersAreRefusedForBothKinds) {

@@ -41,7 +41,7 @@ TEST_P(Attributes, DecideWhichKindOfFileIsTaken) {
         ASSERT_TRUE(::SetFileAttributesW(platform::PathFromUtf8(path).c_str(), c.attributes));
 
     ScriptedPrompts imagePrompts, texPrompts;
-    std::uint32_t expected = 4704;
+    std::uint64_t expected = 4704;
     const CheckResult imageResult = CheckImageFile(image, expected, imagePrompts);
     const CheckResult texResult = CheckCustomTexFile(tex, texPrompts);
     ScriptedPrompts sourcePrompts;
@@ -78,7 +78,7 @@ TEST(Refusals, DotFileIsNoHiddenFileHere) {
     TempFolder folder;
     const std::string path = folder.Write(".GAME.BIN", ImageBytes(4704, true));
     ScriptedPrompts prompts;
-    std::uint32_t expected = 4704;
+    std::uint64_t expected = 4704;
     EXPECT_EQ(CheckImageFile(path, expected, prompts), CheckResult::Accepted);
     EXPECT_TRUE(prompts.shown.empty());
 }

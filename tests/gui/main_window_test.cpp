@@ -27,6 +27,8 @@
 #include "platform/file.h"
 #include "scripted_file_dialogs.h"
 #include "support/scripted_prompts.h"
+#include "health/repair_image.h"
+#include "health/sector_health.h"
 #include "swap/health_progress_dialog.h"
 #include "swap/main_window.h"
 #include "widgets/info_dialog.h"
@@ -36,6 +38,9 @@
 
 using namespace kitloom;
 using platform::Answer;
+// An event handler, as a table column.
+using Handler = std::function<void()>;
+Q_DECLARE_METATYPE(Handler)
 using Id = layouts::MainWindowControl;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -120,9 +125,12 @@ private Q_SLOTS:
     void CancelledRepairLeavesTheImageUntouched();
     void ImageChecksWithoutAnImageSaySo();
     void ProgressDialogWaitsForTheScan();
+    void RefusedRepairIsOneMessage();
     void MakeShirtOpensTheComposerWindow();
     void ExitAndEscapeEndTheRun_data();
     void ExitAndEscapeEndTheRun();
+    void UncaughtFailuresStopAtTheApplicationsEdge_data();
+    void UncaughtFailuresStopAtTheApplicationsEdge();
     void EnterRunsTheFocusedButton_data();
     void EnterRunsTheFocusedButton();
     void MinimisedWindowShowsTheIcon();
@@ -734,7 +742,12 @@ void MainWindowTest::VerifyTellsTheDamagedFile() {
     QVERIFY2(summary.find("Bad sectors by file:\n  \\BIN\\TEX_00.BIN: 1 sector, " + std::to_string(sector) + "\n") !=
                  std::string::npos,
              summary.c_str());
-    QVERIFY2(summary.ends_with("\n1 sector is not sound."), summary.c_str());
+    // The counts as a table the box lays out in columns, and what repair can do about it.
+    QVERIFY2(summary.find("\n1\tForm 1 EDC wrong\t(of these, also Form 1 ECC (P/Q parity) wrong: 1)\n") != std::string::npos,
+             summary.c_str());
+    QVERIFY2(summary.ends_with("\n1 sector is not sound.\n\"Repair image...\" in this window's menu can mend 1 sector of "
+                               "these, whose codes alone are wrong; it leaves the others as they are."),
+             summary.c_str());
     QCOMPARE(prompts.shown[0].icon, platform::Icon::Error);
 }
 
@@ -788,6 +801,8 @@ void MainWindowTest::CancelledRepairLeavesTheImageUntouched() {
     QVERIFY(cancelled);
     QCOMPARE(prompts.shown.size(), std::size_t{1});
     QVERIFY2(prompts.shown[0].text.find("cancelled") != std::string::npos, prompts.shown[0].text.c_str());
+    // One message, repair's own: the check stopped, and nothing was written.
+    QCOMPARE(prompts.shown[0].text, "The repair of " + image + " was cancelled: nothing was written.");
     QVERIFY(SectorOf(image, sector) == before);
     QVERIFY(!std::filesystem::exists(image + ".kitloom-journal"));
     QVERIFY(window->findChild<QProgressDialog*>() == nullptr);
@@ -831,6 +846,46 @@ void MainWindowTest::ProgressDialogWaitsForTheScan() {
     QCOMPARE(boxes.unexpectedQuestions, 0);
 }
 
+// More sectors with stale codes than one repair mends: Form 1 sectors, framed right, whose
+// EDC is not that of their bytes.
+void WriteTooManyToRepair(const std::string& path) {
+    constexpr std::uint64_t Sectors = 16 + health::RepairLimit::MaxSectors + 1;
+    constexpr std::size_t Raw = disc::Sector::RawSize;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::vector<std::uint8_t> chunk;
+    const auto bcd = [](std::uint32_t value) { return static_cast<std::uint8_t>((value / 10) << 4 | value % 10); };
+    for (std::uint64_t sector = 0; sector < Sectors; ++sector) {
+        std::vector<std::uint8_t> bytes = SmallRawImage(1);
+        const health::Msf address = health::AddressOf(sector);
+        bytes[12] = bcd(address.minute);
+        bytes[13] = bcd(address.second);
+        bytes[14] = bcd(address.frame);
+        bytes[18] = bytes[22] = 0x08;  // data, Form 1, in both subheader copies
+        bytes[2072] = 0x01;            // an EDC, and not this sector's
+        chunk.insert(chunk.end(), bytes.begin(), bytes.end());
+        if (chunk.size() >= 512 * Raw || sector + 1 == Sectors) {
+            out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+            chunk.clear();
+        }
+    }
+}
+
+void MainWindowTest::RefusedRepairIsOneMessage() {
+    const std::string image = Path("too_many.bin");
+    WriteTooManyToRepair(image);
+    const Bytes before = ReadBytes(image);
+    testing::ScriptedPrompts boxes;
+    boxes.Answering(Answer::Yes);
+    swap::RunHealthAction(swap::HealthAction::Repair, window.get(), image, boxes);
+    QCOMPARE(boxes.shown.size(), std::size_t{1});
+    QCOMPARE(boxes.shown[0].text, image + " has 28533 sectors to repair, more than one repair mends (28532 sectors). So many "
+                                          "bad codes point to a bad rip rather than a patch: rip the disc again. Nothing was "
+                                          "written.");
+    QCOMPARE(boxes.unexpectedQuestions, 0);
+    QVERIFY(ReadBytes(image) == before);
+    std::filesystem::remove(image);
+}
+
 void MainWindowTest::MakeShirtOpensTheComposerWindow() {
     QString opened;
     QTimer::singleShot(0, this, [&] {
@@ -866,6 +921,45 @@ void MainWindowTest::ExitAndEscapeEndTheRun() {
     });
     QVERIFY(ran);
     QCOMPARE(status, 0);
+}
+
+void MainWindowTest::UncaughtFailuresStopAtTheApplicationsEdge_data() {
+    QTest::addColumn<Handler>("handler");
+    QTest::addColumn<int>("caught");
+    QTest::addColumn<QString>("shown");  // the one message, or empty for none
+    const QString after = QStringLiteral(
+        ".\nThe image is as it was: a change to it that was cut short is rolled back from its journal, at the latest when "
+        "the image is next opened.");
+    const QString failed = QStringLiteral("Kitloom could not finish the last command: ");
+    QTest::newRow("nothing thrown") << Handler([] {}) << int(app::Uncaught::Nothing) << QString();
+    QTest::newRow("out of memory") << Handler([] { throw std::bad_alloc(); }) << int(app::Uncaught::Other)
+                                   << failed + QStringLiteral("out of memory") + after;
+    QTest::newRow("file layer") << Handler([] {
+        throw std::filesystem::filesystem_error("cannot write", std::make_error_code(std::errc::no_space_on_device));
+    }) << int(app::Uncaught::Other)
+                                << failed + QString::fromStdString(std::filesystem::filesystem_error(
+                                                "cannot write", std::make_error_code(std::errc::no_space_on_device))
+                                                                       .what()) +
+                                       after;
+    QTest::newRow("anything else") << Handler([] { throw 42; }) << int(app::Uncaught::Other)
+                                   << failed + QStringLiteral("an unexpected error") + after;
+    QTest::newRow("layout") << Handler([] { throw widgets::LayoutError("main_window.json: no control 4242"); })
+                            << int(app::Uncaught::LayoutError) << QStringLiteral("main_window.json: no control 4242");
+}
+
+void MainWindowTest::UncaughtFailuresStopAtTheApplicationsEdge() {
+    QFETCH(Handler, handler);
+    QFETCH(int, caught);
+    QFETCH(QString, shown);
+    testing::ScriptedPrompts prompts;
+    QCOMPARE(int(app::DeliverGuarded(handler, prompts)), caught);
+    if (shown.isEmpty()) {
+        QVERIFY(prompts.shown.empty());
+        return;
+    }
+    QCOMPARE(prompts.shown.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(prompts.shown[0].text), shown);
+    QCOMPARE(prompts.shown[0].icon, platform::Icon::Error);
 }
 
 void MainWindowTest::EnterRunsTheFocusedButton_data() {

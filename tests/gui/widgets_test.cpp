@@ -55,6 +55,7 @@ private Q_SLOTS:
     void StringTableHoldsTheNumberedTexts_data();
     void StringTableHoldsTheNumberedTexts();
     void StringTableHasNoTextForUnknownNumbers();
+    void WindowsReadTheTableAsTheMessagesDo();
     void FilterListsBecomeQtFilters_data();
     void FilterListsBecomeQtFilters();
     void LayoutUsesDialogUnitsOfTheFont();
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void QtPromptsKeepLinesAndColumns_data();
     void QtPromptsKeepLinesAndColumns();
     void QtPromptsWrapOnlyLinesWiderThanTheScreen();
+    void QtPromptsWrapSentencesToAReadableWidth();
+    void QtPromptsLayTabbedRowsOutAsATable();
     void QtFileDialogsAskAsRequested();
     void QtFileDialogsShowEachPatternOnce_data();
     void QtFileDialogsShowEachPatternOnce();
@@ -270,6 +273,15 @@ void WidgetsTest::StringTableHoldsTheNumberedTexts() {
 void WidgetsTest::StringTableHasNoTextForUnknownNumbers() {
     QVERIFY(platform::LoadString(103).empty());
     QVERIFY(platform::LoadString(-1).empty());
+}
+
+// One encoding for the whole table: a window shows a text as the message carrying it would.
+void WidgetsTest::WindowsReadTheTableAsTheMessagesDo() {
+    QCOMPARE(widgets::FromTableText("\xC3\x89quipe \xC3\xB1"), QStringLiteral("\u00C9quipe \u00F1"));
+    for (std::size_t id = 0; id < platform::StringCount; ++id) {
+        const std::string_view text = platform::LoadString(static_cast<platform::StringId>(id));
+        QCOMPARE(widgets::LoadString(static_cast<platform::StringId>(id)).toStdString(), std::string(text));
+    }
 }
 
 void WidgetsTest::FilterListsBecomeQtFilters_data() {
@@ -960,6 +972,88 @@ void WidgetsTest::QtPromptsWrapOnlyLinesWiderThanTheScreen() {
             if (label->isVisible() && label->wordWrap() && label->height() < label->heightForWidth(label->width()))
                 problem = QStringLiteral("\"%1\" is cut").arg(label->text());
         testing::SavePicture(*box, QStringLiteral("message_wider_than_the_screen"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    widgets::QtPrompts().Message(text.toStdString(), platform::Icon::Error);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// A refused repair: one sentence with a long path in it. The box stays at a readable width
+// instead of stretching across the screen, and no line of it is cut.
+void WidgetsTest::QtPromptsWrapSentencesToAReadableWidth() {
+    const std::string image =
+        "/home/giulia.rossi/Documenti/PlayStation/Winning Eleven 2000 J-League/Immagini disco/WE2000_JLEAGUE_MASTER.BIN";
+    const QString text = QString::fromStdString(
+        platform::FormatString(platform::StringId::RepairTooMany, {image, "195,869 sectors", "28532 sectors"}));
+    QString problem = QStringLiteral("no message box showed");
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        problem.clear();
+        const int readable = 80 * box->fontMetrics().averageCharWidth() + 200;  // the text, the icon and the margins
+        if (box->width() > readable)
+            problem = QStringLiteral("the box is %1 pixels wide, more than %2").arg(box->width()).arg(readable);
+        int wrapping = 0;
+        for (const QLabel* label : box->findChildren<const QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty()) continue;
+            if (label->wordWrap()) ++wrapping;
+            if (label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+                problem = QStringLiteral("\"%1\" is cut").arg(label->text());
+        }
+        if (wrapping != 1) problem = QStringLiteral("%1 labels wrap, not the one sentence").arg(wrapping);
+        testing::SavePicture(*box, QStringLiteral("message_repair_refused"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    widgets::QtPrompts().Message(text.toStdString(), platform::Icon::Error);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// Verify's counts in a window: each run of tabs starts the next column, the columns start at
+// one x on every row, and the counts line up on the right.
+void WidgetsTest::QtPromptsLayTabbedRowsOutAsATable() {
+    const QString text = QStringLiteral(
+        "/games/we2000.bin: 195869 sectors of 2352 bytes (440.3 MiB)\n"
+        "149\tsound, codes match\n"
+        "195719\tempty (all zero), sound\n"
+        "1\tForm 1 EDC wrong\t(of these, also Form 1 ECC (P/Q parity) wrong: 1)\n"
+        "1 sector is not sound.");
+    QString problem = QStringLiteral("no message box showed");
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        problem.clear();
+        const auto find = [box](const QString& wanted) -> const QLabel* {
+            for (const QLabel* label : box->findChildren<const QLabel*>())
+                if (label->isVisible() && label->text() == wanted) return label;
+            return nullptr;
+        };
+        const auto left = [box](const QLabel* label) { return label->mapTo(box, QPoint(0, 0)).x(); };
+        const auto right = [box](const QLabel* label) {
+            const QRect drawn = label->fontMetrics().boundingRect(label->text());
+            const QPoint at = label->mapTo(box, QPoint(0, 0));
+            return (label->alignment() & Qt::AlignRight) ? at.x() + label->contentsRect().right()
+                                                         : at.x() + drawn.width();
+        };
+        const QStringList counts{"149", "195719", "1"}, kinds{"sound, codes match", "empty (all zero), sound", "Form 1 EDC wrong"};
+        QList<int> countEnds, kindStarts;
+        for (int i = 0; i < counts.size() && problem.isEmpty(); ++i) {
+            const QLabel* count = find(counts[i]);
+            const QLabel* kind = find(kinds[i]);
+            if (count == nullptr || kind == nullptr) {
+                problem = QStringLiteral("row %1 has no cells of its own").arg(i);
+                break;
+            }
+            countEnds << right(count);
+            kindStarts << left(kind);
+        }
+        if (problem.isEmpty() && countEnds.count(countEnds.front()) != countEnds.size())
+            problem = QStringLiteral("the counts do not end at one x");
+        if (problem.isEmpty() && kindStarts.count(kindStarts.front()) != kindStarts.size())
+            problem = QStringLiteral("the kinds do not start at one x");
+        const QLabel* also = find(QStringLiteral("(of these, also Form 1 ECC (P/Q parity) wrong: 1)"));
+        if (problem.isEmpty() && (also == nullptr || left(also) <= kindStarts.front()))
+            problem = QStringLiteral("the other faults are not in a third column");
+        testing::SavePicture(*box, QStringLiteral("message_verify_summary"));
         box->button(QMessageBox::Ok)->click();
     });
     widgets::QtPrompts().Message(text.toStdString(), platform::Icon::Error);

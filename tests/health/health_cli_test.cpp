@@ -110,8 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Bad sectors:\n  " + Position(sector) + "  " + EdcAndEcc + "  [\\BIN\\TEX_01.BIN]\n"}};
                 },
                 1,
-                {"  1  Form 1 EDC wrong\n", "  1  Form 1 ECC (P/Q parity) wrong\n", "Bad sectors by file:\n",
-                 "1 sector is not sound.\n"},
+                // One sector, counted once, under its first fault, with the other beside it.
+                {"  1  Form 1 EDC wrong (of these, also Form 1 ECC (P/Q parity) wrong: 1)\n", "Bad sectors by file:\n",
+                 "Each sector is counted once, under the first of these it shows: ", "1 sector is not sound.\n"},
                 {}},
         CliCase{"StaleFileUnlisted",
                 [](Workbench& b) {
@@ -177,8 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"sectors"}},
         CliCase{"RandomBytes", [](Workbench& b) { return Arranged{{"verify", b.folder.Write("noise.bin", Pattern(100000, 9))}, {}}; },
                 1,
-                {"noise.bin: 42 sectors of 2352 bytes", "  42  bad sync\n", "  1  truncated last sector\n",
-                 "could not be named", "43 sectors are not sound.\n"},
+                // The partial last sector is one of the sectors the heading counts.
+                {"noise.bin: 43 sectors of 2352 bytes (0.1 MiB), the last one partial: 1216 bytes\n", "  42  bad sync\n",
+                 "  1  truncated last sector\n", "could not be named", "43 sectors are not sound.\n"},
                 {}},
         CliCase{"EmptyFile", [](Workbench& b) { return Arranged{{"verify", b.folder.Write("empty.bin", {})}, {}}; }, 1, {},
                 {"empty.bin is empty"}},
@@ -198,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     b.Recoded({sector})};
                 },
                 0,
-                {"  1  Form 1 EDC wrong\n", "Repaired 1 sector: fresh EDC/ECC, data as it was.\n"},
+                {"  1  Form 1 EDC wrong (of these, also Form 1 ECC (P/Q parity) wrong: 1)\n", "Repaired 1 sector: fresh EDC/ECC, data as it was.\n"},
                 {Asked + "1 sector of ", "  \\BIN\\TEX_01.BIN: 1 sector (", "Repair these sectors?\n> yes\n"},
                 {"Left as found"}},
         CliCase{"RepairStaleDirectoryAndFileOnY",

@@ -151,6 +151,45 @@ TEST(ScanImage, EndsAtAFailedReadWithEverythingBeforeIt) {
     EXPECT_FALSE(report.Sound());
 }
 
+std::uint64_t Sum(const std::array<std::uint64_t, SectorKindCount>& counts) {
+    std::uint64_t sum = 0;
+    for (const std::uint64_t count : counts) sum += count;
+    return sum;
+}
+
+// Each sector counts once, under its first fault; its other faults are counted beside it,
+// and the counts add up to every sector, a partial last one included.
+TEST(ScanImage, CountsEverySectorOnceUnderItsFirstFault) {
+    testing::TestDisc disc = testing::MakeTestDisc();
+    disc.Sector(20)[100] ^= 1;  // data changed, codes kept: EDC and P/Q both wrong
+    disc.Sector(22)[0] = 7;     // bad sync, nothing else checked
+    disc.Sector(23)[15] = 1;    // mode 1 ...
+    disc.Sector(23)[14] ^= 1;   // ... at the wrong address
+    MemorySource source(disc.image);
+    const ScanReport one = ScanImage(source, {});
+    EXPECT_EQ(Sum(one.kindCounts), disc.SectorCount());
+    EXPECT_EQ(one.Count(K::Form1EdcWrong), 1u);
+    EXPECT_EQ(one.Count(K::Form1ParityWrong), 0u);
+    EXPECT_EQ(one.AlsoCount(K::Form1EdcWrong, K::Form1ParityWrong), 1u);
+    EXPECT_EQ(one.Count(K::BadSync), 1u);
+    EXPECT_EQ(one.Count(K::WrongAddress), 1u);
+    EXPECT_EQ(one.Count(K::WrongMode), 0u);
+    EXPECT_EQ(one.AlsoCount(K::WrongAddress, K::WrongMode), 1u);
+    EXPECT_EQ(one.badSectors, 3u);
+
+    // Random bytes with a partial last sector: every sector is bad, the partial one too.
+    testing::Bytes noise(425 * Raw + 700);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    MemorySource noiseSource(noise);
+    const ScanReport random = ScanImage(noiseSource, {});
+    EXPECT_EQ(random.SectorTotal(), 426u);
+    EXPECT_EQ(Sum(random.kindCounts), 426u);
+    EXPECT_EQ(random.badSectors, 426u);
+    EXPECT_EQ(random.Count(K::BadSync), 425u);
+    EXPECT_EQ(random.Count(K::TruncatedTail), 1u);
+}
+
 TEST(ScanImage, CountsAPartialLastSectorAsItsOwnKind) {
     for (const std::uint64_t sectors : {0u, 3u}) {
         const testing::Bytes bytes(sectors * Raw + 1000, 0);

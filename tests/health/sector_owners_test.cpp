@@ -98,6 +98,38 @@ INSTANTIATE_TEST_SUITE_P(
                       DescriptorCase{"EndlessDescriptors", std::vector<std::uint8_t>(100, 1), 200, 80}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Three nested files in the root, A[100,200), B[110,150), C[120,130), listed in each order:
+// every sector belongs to the latest start that still covers it, whether asked directly or
+// reached by following sameUntil from the sector before.
+class NestedExtentsTest : public ::testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(NestedExtentsTest, TheLatestStartThatStillCoversWins) {
+    const std::vector<disc::DiscFileEntry> files = {Entry("\\A.BIN", 22, 100, 100 * 2048), Entry("\\B.BIN", 22, 110, 40 * 2048),
+                                                    Entry("\\C.BIN", 22, 120, 10 * 2048)};
+    std::vector<disc::DiscFileEntry> entries = {Entry("\\", 22, 22, 2048, 2)};
+    for (const int i : GetParam()) entries.push_back(files[static_cast<std::size_t>(i)]);
+    std::vector<const disc::DiscFileEntry*> pointers;
+    for (const auto& entry : entries) pointers.push_back(&entry);
+    const SectorOwners owners(DescriptorsEnd, pointers);
+
+    const auto expected = [](std::uint64_t sector) -> std::string {
+        if (sector >= 120 && sector < 130) return "\\C.BIN";
+        if (sector >= 110 && sector < 150) return "\\B.BIN";
+        if (sector >= 100 && sector < 200) return "\\A.BIN";
+        return "outside any file";
+    };
+    EXPECT_EQ(OwnerName(*owners.OwnerOf(40 + 100).owner), "\\B.BIN");
+    SectorOwners::Answer walked = owners.OwnerOf(95);
+    for (std::uint64_t sector = 95; sector < 210; ++sector) {
+        if (sector >= walked.sameUntil) walked = owners.OwnerOf(sector);
+        EXPECT_EQ(OwnerName(*owners.OwnerOf(sector).owner), expected(sector)) << "sector " << sector;
+        EXPECT_EQ(OwnerName(*walked.owner), expected(sector)) << "sector " << sector << ", reached from the one before";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ListOrders, NestedExtentsTest,
+                         ::testing::Values(std::vector<int>{0, 1, 2}, std::vector<int>{2, 1, 0}, std::vector<int>{1, 0, 2}));
+
 TEST(SectorOwners, WithoutACatalogueNamesOnlyTheFixedAreas) {
     const SectorOwners owners(DescriptorsEnd);
     EXPECT_EQ(OwnerName(*owners.OwnerOf(5).owner), "system area");

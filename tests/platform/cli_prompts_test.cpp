@@ -39,15 +39,32 @@ INSTANTIATE_TEST_SUITE_P(Answers, CliQuestion,
                                            QuestionCase{Answer::No, Answer::No},
                                            QuestionCase{std::nullopt, Answer::No}));
 
-TEST(CliPrompts, MessageShowsCaptionAndText) {
+// A terminal gets no window caption: an error is marked as kitloom-cli's, anything else is
+// its text alone.
+struct MessageCase {
+    const char* text;
+    const char* caption;
+    Icon icon;
+    const char* printed;
+};
+class CliMessage : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(CliMessage, PrintsErrorsAsTheProgramsAndOtherMessagesPlainly) {
     std::FILE* output = std::tmpfile();
     CliPrompts prompts(std::nullopt, nullptr, output);
-    EXPECT_EQ(prompts.Show("Editing successful!", "Operation succesfully completed!", Icon::Information, Buttons::Ok),
-              Answer::Ok);
-    const std::string text = Contents(output);
-    EXPECT_NE(text.find("Operation succesfully completed!"), std::string::npos);
-    EXPECT_NE(text.find("Editing successful!"), std::string::npos);
+    EXPECT_EQ(prompts.Show(GetParam().text, GetParam().caption, GetParam().icon, Buttons::Ok), Answer::Ok);
+    EXPECT_EQ(Contents(output), GetParam().printed);
     std::fclose(output);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Icons, CliMessage,
+    ::testing::Values(MessageCase{"Editing successful!", "Operation succesfully completed!", Icon::Information,
+                                  "Editing successful!\n"},
+                      MessageCase{"Error opening imagefile!\nFile not found!", "", Icon::Error,
+                                  "kitloom-cli: Error opening imagefile!\nFile not found!\n"},
+                      MessageCase{"Custom file not specified!", "Warning, error!", Icon::Error,
+                                  "kitloom-cli: Custom file not specified!\n"},
+                      MessageCase{"A note.", "", Icon::None, "A note.\n"}));
 
 } // namespace

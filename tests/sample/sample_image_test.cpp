@@ -78,7 +78,7 @@ TEST_F(SampleImage, IsAcceptedByTheImageCheckAndHoldsEveryTeamsFile) {
     ASSERT_TRUE(WriteSampleImage(1, image, prompts));
     EXPECT_EQ(fs::file_size(image), 460683888u);
 
-    std::uint32_t expected = *games::ExpectedImageSize(1);
+    std::uint64_t expected = *games::ExpectedImageSize(1);
     EXPECT_EQ(games::CheckImageFile(image, expected, prompts), games::CheckResult::Accepted);
 
     disc::DiscCatalogue catalogue(prompts);

@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "unknown team \"Jubilo Iwata\""},
         UsageCase{"index_past_the_table",
                   {"swap", "--game", "2", "--image", "x.bin", "--read", "41", "--overwrite", "0"},
-                  "unknown team \"41\""},
+                  // A number past the table gets the valid range, not names that look like it.
+                  "no team 41: teams are numbered 0 to 40"},
         UsageCase{"misspelt_game", {"teams", "ISSPro Evolution 2 (Englsh)"}, "3  ISSPro Evolution 2 (English)"},
         UsageCase{"read_and_custom",
                   {"swap", "--game", "1", "--image", "x", "--read", "1", "--custom", "y", "--overwrite", "0"},
