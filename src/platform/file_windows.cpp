@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/file_os.h"
 #include "platform/program_folder.h"
@@ -335,6 +336,48 @@ bool IsTerminal(std::FILE* stream) {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
     DWORD mode = 0;
     return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+void WriteText(std::FILE* stream, std::string_view text) {
+    if (text.empty()) return;
+    if (IsTerminal(stream) && text.size() <= INT_MAX) {
+        // What the C library still holds for this stream goes first, so the order stays.
+        std::fflush(stream);
+        const int size = static_cast<int>(text.size());
+        const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(length), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+        const auto console = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+        // Older consoles refuse long writes; a few thousand characters at a time always pass.
+        constexpr std::size_t Piece = 8192;
+        bool written = true;
+        for (std::size_t at = 0; at < wide.size() && written;) {
+            const DWORD count = static_cast<DWORD>(std::min(Piece, wide.size() - at));
+            DWORD done = 0;
+            written = ::WriteConsoleW(console, wide.data() + at, count, &done, nullptr) != 0 && done > 0;
+            at += done;
+        }
+        if (written) return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+bool OwnsFreshConsole() {
+    DWORD processes[2] = {};
+    return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKey() {
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (input == INVALID_HANDLE_VALUE || input == nullptr || !::GetConsoleMode(input, &mode)) return;
+    ::FlushConsoleInputBuffer(input);
+    for (;;) {
+        INPUT_RECORD record{};
+        DWORD read = 0;
+        if (!::ReadConsoleInputW(input, &record, 1, &read) || read == 0) return;
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+    }
 }
 
 namespace os {
