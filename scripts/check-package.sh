@@ -18,6 +18,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kitloom-package.XXXXXX")
 cleanup() {
   [ -n "${display_pid:-}" ] && kill "$display_pid" 2>/dev/null || true
   rm -rf "$work"
+  # A check that fails half-way leaves no package behind either: the next run would find
+  # this version installed and check that instead of the one it was given.
+  if [ -n "${installed:-}" ] && dpkg-query -W kitloom >/dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kitloom >/dev/null 2>&1 || true
+  fi
 }
 trap cleanup EXIT
 step() { printf '\n== %s\n' "$*"; }
@@ -25,11 +30,13 @@ fail() { echo "check-package: $*" >&2; exit 1; }
 
 step "lintian: no error and no warning"
 # Informational tags are shown; the README names each one left and why.
-lintian --fail-on error,warning --display-info --no-tag-display-limit "$deb" || fail "lintian found errors or warnings"
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" || fail "lintian found errors or warnings"
 echo "passed"
 
 step "Install $(basename "$deb")"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+# --reinstall: a package of the same version already there is replaced by this one.
+installed=yes
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall --no-install-recommends "$deb" >/dev/null
 dpkg -L kitloom
 for path in /usr/bin/kitloom /usr/bin/kitloom-cli /usr/share/man/man1/kitloom.1.gz /usr/share/man/man1/kitloom-cli.1.gz \
             /usr/share/applications/org.kitloom.Kitloom.desktop /usr/share/metainfo/org.kitloom.Kitloom.metainfo.xml \
