@@ -43,7 +43,8 @@ public:
         std::string bar(BarWidth, ' ');
         std::fill_n(bar.begin(), percent * BarWidth / 100, '#');
         const std::string text = platform::FormatString(StringId::HealthProgress, {bar, std::to_string(percent), speed});
-        platform::Print(stderr, "\r%s%s", text.c_str(), std::string(shownLength - std::min(shownLength, text.size()), ' ').c_str());
+        platform::Print(stderr, "\r%s%s", text.c_str(),
+                        std::string(shownLength - std::min(shownLength, text.size()), ' ').c_str());
         std::fflush(stderr);
         shownLength = text.size();
     }
@@ -91,10 +92,12 @@ int Verify(const VerifyArguments& arguments) {
     progressLine.Clear();
     if (!result) return 1;
 
-    for (const std::string& line : health::SummaryLines(*result, arguments.image)) platform::Print(stdout, "%s\n", line.c_str());
+    for (const std::string& line : health::SummaryLines(*result, arguments.image))
+        platform::Print(stdout, "%s\n", line.c_str());
     if (arguments.list && !result->scan.badRuns.empty()) {
         platform::Print(stdout, "%s\n", std::string(LoadString(StringId::HealthListHeading)).c_str());
-        health::ForEachBadSectorLine(*result, [](const std::string& line) { platform::Print(stdout, "  %s\n", line.c_str()); });
+        health::ForEachBadSectorLine(*result,
+                                     [](const std::string& line) { platform::Print(stdout, "  %s\n", line.c_str()); });
     }
     platform::Print(stdout, "%s\n", health::VerdictLine(*result).c_str());
     return result->Sound() ? 0 : 1;
@@ -111,7 +114,8 @@ int Repair(const RepairArguments& arguments) {
     const auto result = health::RepairImage(arguments.image, prompts, ProgressOn(progressLine));
     progressLine.Clear();
     if (!result) return 1;
-    for (const std::string& line : health::RepairSummaryLines(*result, arguments.image)) platform::Print(stdout, "%s\n", line.c_str());
+    for (const std::string& line : health::RepairSummaryLines(*result, arguments.image))
+        platform::Print(stdout, "%s\n", line.c_str());
     return health::RepairSucceeded(result->outcome) ? 0 : 1;
 }
 
