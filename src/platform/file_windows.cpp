@@ -349,15 +349,19 @@ void WriteText(std::FILE* stream, std::string_view text) {
         ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
         const auto console = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
         // Older consoles refuse long writes; a few thousand characters at a time always pass.
+        // A piece never ends between the two halves of a surrogate pair.
         constexpr std::size_t Piece = 8192;
-        bool written = true;
-        for (std::size_t at = 0; at < wide.size() && written;) {
-            const DWORD count = static_cast<DWORD>(std::min(Piece, wide.size() - at));
+        std::size_t at = 0;
+        while (at < wide.size()) {
+            std::size_t count = std::min(Piece, wide.size() - at);
+            if (count > 1 && IS_HIGH_SURROGATE(wide[at + count - 1])) --count;
             DWORD done = 0;
-            written = ::WriteConsoleW(console, wide.data() + at, count, &done, nullptr) != 0 && done > 0;
+            if (!::WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(count), &done, nullptr) || done == 0)
+                break;
             at += done;
         }
-        if (written) return;
+        // Once part of it is on the screen, the rest is not repeated through the C library.
+        if (at > 0) return;
     }
     std::fwrite(text.data(), 1, text.size(), stream);
 }
