@@ -11,6 +11,7 @@
 #include "composer/composer.h"
 #include "composer/tex_format.h"
 #include "platform/cli_prompts.h"
+#include "platform/console.h"
 #include "platform/file.h"
 
 namespace kitloom::cli {
@@ -89,37 +90,37 @@ void ApplySlotOption(const std::string& option, ComposerInputs& inputs) {
 int TexInfo(const std::string& path) {
     auto file = platform::File::Open(platform::PathFromUtf8(path), platform::OpenMode::Read);
     if (!file) {
-        std::fprintf(stderr, "kitloom-cli: cannot open %s\n", path.c_str());
+        platform::Print(stderr, "kitloom-cli: cannot open %s\n", path.c_str());
         return 1;
     }
     TexHeader header;
     const auto got = file->ReadUpTo(0, header.bytes);
     const auto size = file->Size();
     if (!got || !size) {
-        std::fprintf(stderr, "kitloom-cli: cannot read %s\n", path.c_str());
+        platform::Print(stderr, "kitloom-cli: cannot read %s\n", path.c_str());
         return 1;
     }
     const ByteSpan bytes = ByteSpan(header.bytes).first(*got);
-    std::printf("%s: %llu bytes\n", path.c_str(), static_cast<unsigned long long>(*size));
+    platform::Print(stdout, "%s: %llu bytes\n", path.c_str(), static_cast<unsigned long long>(*size));
     const bool headerKept = CheckTexHeader(bytes);
-    std::printf("header rule: %s\n", headerKept ? "kept" : "broken");
+    platform::Print(stdout, "header rule: %s\n", headerKept ? "kept" : "broken");
     if (!headerKept) {
         // Without the rule the pointers are not a TEX file's: a table of them would mislead.
         std::fflush(stdout);
-        std::fprintf(stderr, "kitloom-cli: %s breaks the TEX header rule, so it is no TEX file; it has no blocks to show.\n",
+        platform::Print(stderr, "kitloom-cli: %s breaks the TEX header rule, so it is no TEX file; it has no blocks to show.\n",
                      path.c_str());
         return 1;
     }
-    std::printf("pointers (TEX offsets):");
-    for (unsigned n = 0; n < Tex::PointerCount; ++n) std::printf(" %u=%u", n, PointerValue(bytes, n));
-    std::printf("\n%-3s %-44s %7s %7s %7s  (file offsets)\n", "#", "block", "start", "end", "length");
+    platform::Print(stdout, "pointers (TEX offsets):");
+    for (unsigned n = 0; n < Tex::PointerCount; ++n) platform::Print(stdout, " %u=%u", n, PointerValue(bytes, n));
+    platform::Print(stdout, "\n%-3s %-44s %7s %7s %7s  (file offsets)\n", "#", "block", "start", "end", "length");
     for (const TexBlock& block : TexBlocks) {
         const TexRange range = BlockRange(bytes, block.fromPointer, block.toPointer);
         const std::size_t start = range.FileStart(), end = std::size_t{range.end} + Tex::TexOffsetBase;
         if (range.Valid()) {
-            std::printf("%-3d %-44s %7zu %7zu %7zu\n", block.number, block.name, start, end, range.Length());
+            platform::Print(stdout, "%-3d %-44s %7zu %7zu %7zu\n", block.number, block.name, start, end, range.Length());
         } else {
-            std::printf("%-3d %-44s %7zu %7zu %7s\n", block.number, block.name, start, end, "ends before start");
+            platform::Print(stdout, "%-3d %-44s %7zu %7zu %7s\n", block.number, block.name, start, end, "ends before start");
         }
     }
     return 0;

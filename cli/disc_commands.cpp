@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "disc/disc_catalogue.h"
 #include "platform/cli_prompts.h"
+#include "platform/console.h"
 #include "platform/string_table.h"
 
 namespace kitloom::cli {
@@ -22,7 +23,7 @@ struct DiscArguments {
 void PrintEntries(const disc::DiscCatalogue& catalogue) {
     for (const disc::DiscFileEntry* entry : catalogue.Entries()) {
         const std::string shown = disc::ReadableKey(entry->path);
-        std::printf("%s\t%u\t%u\n", shown.c_str(), entry->record.extentLocationLE, entry->record.dataLengthLE);
+        platform::Print(stdout, "%s\t%u\t%u\n", shown.c_str(), entry->record.extentLocationLE, entry->record.dataLengthLE);
     }
 }
 

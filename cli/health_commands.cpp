@@ -16,6 +16,7 @@
 #include "health/repair_report.h"
 #include "health/verify_report.h"
 #include "platform/cli_prompts.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/string_table.h"
 
@@ -42,13 +43,14 @@ public:
         std::string bar(BarWidth, ' ');
         std::fill_n(bar.begin(), percent * BarWidth / 100, '#');
         const std::string text = platform::FormatString(StringId::HealthProgress, {bar, std::to_string(percent), speed});
-        std::fprintf(stderr, "\r%s%s", text.c_str(), std::string(shownLength - std::min(shownLength, text.size()), ' ').c_str());
+        platform::Print(stderr, "\r%s%s", text.c_str(),
+                        std::string(shownLength - std::min(shownLength, text.size()), ' ').c_str());
         std::fflush(stderr);
         shownLength = text.size();
     }
     void Clear() {
         if (shownLength == 0) return;
-        std::fprintf(stderr, "\r%s\r", std::string(shownLength, ' ').c_str());
+        platform::Print(stderr, "\r%s\r", std::string(shownLength, ' ').c_str());
         std::fflush(stderr);
         shownLength = 0;
     }
@@ -90,12 +92,14 @@ int Verify(const VerifyArguments& arguments) {
     progressLine.Clear();
     if (!result) return 1;
 
-    for (const std::string& line : health::SummaryLines(*result, arguments.image)) std::printf("%s\n", line.c_str());
+    for (const std::string& line : health::SummaryLines(*result, arguments.image))
+        platform::Print(stdout, "%s\n", line.c_str());
     if (arguments.list && !result->scan.badRuns.empty()) {
-        std::printf("%s\n", std::string(LoadString(StringId::HealthListHeading)).c_str());
-        health::ForEachBadSectorLine(*result, [](const std::string& line) { std::printf("  %s\n", line.c_str()); });
+        platform::Print(stdout, "%s\n", std::string(LoadString(StringId::HealthListHeading)).c_str());
+        health::ForEachBadSectorLine(*result,
+                                     [](const std::string& line) { platform::Print(stdout, "  %s\n", line.c_str()); });
     }
-    std::printf("%s\n", health::VerdictLine(*result).c_str());
+    platform::Print(stdout, "%s\n", health::VerdictLine(*result).c_str());
     return result->Sound() ? 0 : 1;
 }
 
@@ -110,7 +114,8 @@ int Repair(const RepairArguments& arguments) {
     const auto result = health::RepairImage(arguments.image, prompts, ProgressOn(progressLine));
     progressLine.Clear();
     if (!result) return 1;
-    for (const std::string& line : health::RepairSummaryLines(*result, arguments.image)) std::printf("%s\n", line.c_str());
+    for (const std::string& line : health::RepairSummaryLines(*result, arguments.image))
+        platform::Print(stdout, "%s\n", line.c_str());
     return health::RepairSucceeded(result->outcome) ? 0 : 1;
 }
 

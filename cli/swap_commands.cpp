@@ -14,6 +14,7 @@
 #include "cli/answer_options.h"
 #include "cli/commands.h"
 #include "platform/cli_prompts.h"
+#include "platform/console.h"
 #include "sample/sample_image.h"
 #include "swap/swap_command.h"
 
@@ -137,7 +138,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     auto* games = app.add_subcommand("games", "List the supported games");
     games->callback([&context] {
         for (std::size_t i = 0; i < games::GameNames.size(); ++i) {
-            std::printf("%zu\t%.*s\n", i, static_cast<int>(games::GameNames[i].size()),
+            platform::Print(stdout, "%zu\t%.*s\n", i, static_cast<int>(games::GameNames[i].size()),
                         games::GameNames[i].data());
         }
         context.exitCode = 0;
@@ -148,7 +149,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     teams->callback([&context, args] {
         const auto table = games::TeamTableOf(ResolveGame(args->teamsGame));
         for (std::size_t i = 0; i < table.size(); ++i) {
-            std::printf("%zu\t%s\t%.*s\n", i, games::TexFileName(static_cast<unsigned>(i)).c_str(),
+            platform::Print(stdout, "%zu\t%s\t%.*s\n", i, games::TexFileName(static_cast<unsigned>(i)).c_str(),
                         static_cast<int>(table[i].size()), table[i].data());
         }
         context.exitCode = 0;
@@ -164,7 +165,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
         platform::CliPrompts prompts = PromptsFor(args->checkImageAnswers);
         const bool accepted =
             games::CheckImageFile(args->checkImagePath, expected, prompts) == games::CheckResult::Accepted;
-        std::printf("%s\n", accepted ? "accepted" : "not accepted");
+        platform::Print(stdout, "%s\n", accepted ? "accepted" : "not accepted");
         context.exitCode = accepted ? 0 : 1;
     });
 
@@ -175,7 +176,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
         platform::CliPrompts prompts = PromptsFor(args->checkTexAnswers);
         const bool accepted =
             games::CheckCustomTexFile(args->checkTexPath, prompts) == games::CheckResult::Accepted;
-        std::printf("%s\n", accepted ? "accepted" : "not accepted");
+        platform::Print(stdout, "%s\n", accepted ? "accepted" : "not accepted");
         context.exitCode = accepted ? 0 : 1;
     });
 

@@ -18,22 +18,40 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kitloom-package.XXXXXX")
 cleanup() {
   [ -n "${display_pid:-}" ] && kill "$display_pid" 2>/dev/null || true
   rm -rf "$work"
+  # A check that fails half-way leaves no package behind either: the next run would find
+  # this version installed and check that instead of the one it was given.
+  if [ -n "${installed:-}" ] && dpkg-query -W kitloom >/dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kitloom >/dev/null 2>&1 || true
+  fi
 }
 trap cleanup EXIT
 step() { printf '\n== %s\n' "$*"; }
 fail() { echo "check-package: $*" >&2; exit 1; }
 
+step "lintian: no error and no warning"
+# Informational tags are shown; the README names each one left and why.
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" || fail "lintian found errors or warnings"
+echo "passed"
+
 step "Install $(basename "$deb")"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+# --reinstall: a package of the same version already there is replaced by this one.
+installed=yes
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall --no-install-recommends "$deb" >/dev/null
 dpkg -L kitloom
-for path in /usr/bin/kitloom /usr/bin/kitloom-cli /usr/share/man/man1/kitloom.1 /usr/share/man/man1/kitloom-cli.1 \
+for path in /usr/bin/kitloom /usr/bin/kitloom-cli /usr/share/man/man1/kitloom.1.gz /usr/share/man/man1/kitloom-cli.1.gz \
             /usr/share/applications/org.kitloom.Kitloom.desktop /usr/share/metainfo/org.kitloom.Kitloom.metainfo.xml \
-            /usr/share/icons/hicolor/256x256/apps/org.kitloom.Kitloom.png; do
+            /usr/share/icons/hicolor/256x256/apps/org.kitloom.Kitloom.png \
+            /usr/share/doc/kitloom/copyright /usr/share/doc/kitloom/changelog.gz; do
   [ -e "$path" ] || fail "the package does not install $path"
 done
 desktop-file-validate /usr/share/applications/org.kitloom.Kitloom.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.kitloom.Kitloom.metainfo.xml
-man -l /usr/share/man/man1/kitloom-cli.1 2>/dev/null | grep -q "make-sample-image" || fail "kitloom-cli's manual page lacks its commands"
+manual=$(MANWIDTH=80 man -l /usr/share/man/man1/kitloom-cli.1.gz 2>/dev/null)
+for heading in make-sample-image "EXIT STATUS" "SEE ALSO"; do
+  grep -q "$heading" <<<"$manual" || fail "kitloom-cli's manual page lacks $heading"
+done
+wide=$(awk 'length > 80' <<<"$manual")
+[ -z "$wide" ] || { echo "$wide"; fail "kitloom-cli's manual page has lines wider than 80 columns"; }
 
 # Everything from here on runs the installed program; it must not write under /usr.
 marker="$work/marker"
@@ -65,13 +83,24 @@ DISPLAY=:97 kitloom &
 app_pid=$!
 found=no
 for _ in $(seq 1 50); do
-  if DISPLAY=:97 xwininfo -root -tree 2>/dev/null | grep -q '"Kitloom 1\.7"'; then found=yes; break; fi
+  window=$(DISPLAY=:97 xwininfo -root -tree 2>/dev/null | grep -m1 '"Kitloom 1\.7"' || true)
+  if [ -n "$window" ]; then
+    found=yes
+    window_class=$(DISPLAY=:97 xprop -id "$(awk '{print $1}' <<<"$window")" WM_CLASS 2>/dev/null || true)
+    break
+  fi
   sleep 0.2
 done
 kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
 [ "$found" = yes ] || fail "no window \"Kitloom 1.7\" appeared"
 echo "main window \"Kitloom 1.7\" shown"
+# A desktop ties the window to its launcher by the class in WM_CLASS (its second string).
+wm_class=$(grep -m1 '^StartupWMClass=' /usr/share/applications/org.kitloom.Kitloom.desktop | cut -d= -f2)
+[ -n "$wm_class" ] || fail "the desktop entry names no StartupWMClass"
+grep -q "^WM_CLASS(STRING) = \".*\", \"$wm_class\"\$" <<<"$window_class" ||
+  fail "the window's class is not the desktop entry's $wm_class: $window_class"
+echo "window class $wm_class, as the desktop entry says"
 
 step "Nothing written under /usr"
 written=$(find /usr -newer "$marker" \( -type f -o -type d -o -type l \) -print 2>/dev/null || true)

@@ -89,6 +89,10 @@ int StartProgram(int argc, char** argv, const KitloomApp::BeforeRun& beforeRun) 
     icon.addFile(QStringLiteral(":/icons/128-32.png"));
     QApplication::setWindowIcon(icon);
     QApplication::setDesktopFileName(QStringLiteral("org.kitloom.Kitloom"));
+    // X11 takes the window's class from the application name, which would otherwise be the
+    // name the program was started by (the command kitloom); a desktop ties the window to
+    // its launcher by the class the desktop entry names (StartupWMClass=Kitloom).
+    QApplication::setApplicationName(QStringLiteral("Kitloom"));
 
     try {
         const int status = KitloomApp().Run(beforeRun);

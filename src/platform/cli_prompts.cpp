@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/program_folder.h"
 
@@ -14,24 +15,24 @@ CliPrompts::CliPrompts(std::optional<Answer> presetAnswer, std::FILE* input, std
 Answer CliPrompts::Show(std::string_view text, std::string_view /*caption*/, Icon icon, Buttons buttons) {
     // A window's caption says nothing a terminal needs: an error is marked as the program's,
     // as command-line tools mark theirs, and anything else is printed as it is.
-    if (icon == Icon::Error) std::fputs("kitloom-cli: ", output);
-    std::fprintf(output, "%.*s\n", static_cast<int>(text.size()), text.data());
+    if (icon == Icon::Error) Print(output, "kitloom-cli: ");
+    Print(output, "%.*s\n", static_cast<int>(text.size()), text.data());
     if (buttons == Buttons::Ok) {
         std::fflush(output);
         return Answer::Ok;
     }
     if (presetAnswer) {
-        std::fprintf(output, "> %s\n", *presetAnswer == Answer::Yes ? "yes" : "no");
+        Print(output, "> %s\n", *presetAnswer == Answer::Yes ? "yes" : "no");
         std::fflush(output);
         return *presetAnswer;
     }
     if (!IsTerminal(input)) {
-        std::fputs("> no (no terminal to ask; pass --yes to agree)\n", output);
+        WriteText(output, "> no (no terminal to ask; pass --yes to agree)\n");
         std::fflush(output);
         return Answer::No;
     }
     for (;;) {
-        std::fputs("[y/n] ", output);
+        WriteText(output, "[y/n] ");
         std::fflush(output);
         std::string line;
         int c;

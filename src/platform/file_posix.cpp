@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/file_os.h"
 #include "platform/program_folder.h"
@@ -230,6 +231,12 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 std::optional<fs::path> WorkFolderBesideProgram() { return std::nullopt; }
 
 bool IsTerminal(std::FILE* stream) { return stream != nullptr && ::isatty(::fileno(stream)) != 0; }
+
+// Terminals here take UTF-8 as it comes, and a terminal program's window belongs to the
+// terminal, which stays open after it.
+void WriteText(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+bool OwnsFreshConsole() { return false; }
+void WaitForKey() {}
 
 namespace os {
 

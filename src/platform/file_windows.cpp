@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/file_os.h"
 #include "platform/program_folder.h"
@@ -335,6 +336,52 @@ bool IsTerminal(std::FILE* stream) {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
     DWORD mode = 0;
     return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+void WriteText(std::FILE* stream, std::string_view text) {
+    if (text.empty()) return;
+    if (IsTerminal(stream) && text.size() <= INT_MAX) {
+        // What the C library still holds for this stream goes first, so the order stays.
+        std::fflush(stream);
+        const int size = static_cast<int>(text.size());
+        const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(length), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+        const auto console = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+        // Older consoles refuse long writes; a few thousand characters at a time always pass.
+        // A piece never ends between the two halves of a surrogate pair.
+        constexpr std::size_t Piece = 8192;
+        std::size_t at = 0;
+        while (at < wide.size()) {
+            std::size_t count = std::min(Piece, wide.size() - at);
+            if (count > 1 && IS_HIGH_SURROGATE(wide[at + count - 1])) --count;
+            DWORD done = 0;
+            if (!::WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(count), &done, nullptr) || done == 0)
+                break;
+            at += done;
+        }
+        // Once part of it is on the screen, the rest is not repeated through the C library.
+        if (at > 0) return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+bool OwnsFreshConsole() {
+    DWORD processes[2] = {};
+    return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKey() {
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (input == INVALID_HANDLE_VALUE || input == nullptr || !::GetConsoleMode(input, &mode)) return;
+    ::FlushConsoleInputBuffer(input);
+    for (;;) {
+        INPUT_RECORD record{};
+        DWORD read = 0;
+        if (!::ReadConsoleInputW(input, &record, 1, &read) || read == 0) return;
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+    }
 }
 
 namespace os {
