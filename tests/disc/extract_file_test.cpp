@@ -115,7 +115,11 @@ TEST_F(Extract, ReportsAnOutputThatCannotBeCreated) {
     ASSERT_TRUE(OpenImage(image));
     const std::string badOut = folder.File("no-such-folder/out.tex");
     EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_00.BIN", badOut));
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error writing " + badOut});
+    // The system's reason follows on a line of its own.
+    ASSERT_EQ(prompts.Texts().size(), 1u);
+    const std::string told = prompts.Texts()[0];
+    EXPECT_EQ(told.rfind("Error writing " + badOut + "\n", 0), 0u) << told;
+    EXPECT_GT(told.size(), ("Error writing " + badOut + "\n").size()) << told;
 }
 
 TEST_F(Extract, ReportsAnImageFileThatWentAway) {
