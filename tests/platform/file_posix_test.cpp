@@ -64,5 +64,32 @@ TEST(MakePrivateFolder, IsForThisUserOnly) {
     fs::remove(*made);
 }
 
+TEST(FileIdentity, ASymbolicLinkIsTheFileItPointsTo) {
+    testing::TempFolder folder;
+    const fs::path image = folder.Path() / "image.bin";
+    WriteBytes(image, Bytes(10, 1));
+    fs::create_symlink(image, folder.Path() / "link.bin");
+    fs::create_symlink("image.bin", folder.Path() / "relative.bin");
+    EXPECT_TRUE(SameFile(folder.Path() / "link.bin", image));
+    EXPECT_TRUE(SameFile(folder.Path() / "relative.bin", image));
+    fs::create_symlink(folder.Path() / "gone.bin", folder.Path() / "dangling.bin");
+    EXPECT_FALSE(SameFile(folder.Path() / "dangling.bin", image));
+}
+
+TEST_F(ReplaceFile, AStreamedFileWithAHoleStaysSparse) {
+    constexpr std::uint64_t Size = 64 << 20;
+    std::error_code error;
+    auto writer = WholeFileWriter::Begin(target, error);
+    ASSERT_TRUE(writer);
+    writer->AllowHoles();
+    const std::uint8_t last = 1;
+    ASSERT_TRUE(writer->WriteAt(0, replacement, error) && writer->WriteAt(Size - 1, {&last, 1}, error));
+    ASSERT_TRUE(writer->Commit(error)) << error.message();
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), Size);
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, 1u << 20);
+}
+
 } // namespace
 } // namespace kitloom::platform
