@@ -64,13 +64,12 @@ WriteStepHook& StepHook() {
     static WriteStepHook hook;
     return hook;
 }
+} // namespace
 
-// Another Kitloom holds the file locked: it is reading or changing it right now.
-bool LockedByAnother(const fs::path& target) {
-    auto existing = File::Open(target, OpenMode::Read);
+bool LockedByAnother(const fs::path& path) {
+    auto existing = File::Open(path, OpenMode::Read);
     return existing && !existing->TryLock(File::Lock::Exclusive);
 }
-} // namespace
 
 void SetWriteStepHook(WriteStepHook hook) { StepHook() = std::move(hook); }
 

@@ -140,6 +140,9 @@ private:
     int steps = 0;
 };
 
+// Whether another Kitloom holds the file locked, reading or changing it right now.
+bool LockedByAnother(const fs::path& path);
+
 // For tests: asked before each step by which a WholeFileWriter reaches the disk (making the
 // temporary file, each write, flushing, closing, the rename), numbered from 1 for each
 // writer. False makes that step fail as an input/output error would; a test that wants a
