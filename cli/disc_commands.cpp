@@ -57,7 +57,8 @@ std::optional<std::string> OnlyKeyIgnoringCase(const disc::DiscCatalogue& catalo
 }
 
 // Whether a key that matches no entry exactly may stand for the one that differs only in
-// case (a disc's names are upper case, a typed one often is not).
+// case (a disc's names are upper case, a typed one often is not) or in the leading
+// separator.
 enum class KeyCase { Exact, AnyWhenOnlyOne };
 
 // Opens the image and looks the typed key up; the key as the catalogue knows it, or
@@ -68,7 +69,9 @@ std::optional<std::string> OpenAndFind(disc::DiscCatalogue& catalogue, const Dis
     std::string key = disc::KeyFromTypedPath(arguments.key);
     if (catalogue.FindEntry(key) != nullptr) return key;
     if (keyCase == KeyCase::AnyWhenOnlyOne) {
-        if (auto other = OnlyKeyIgnoringCase(catalogue, key)) {
+        // Typed without the leading separator, a key still starts at the root.
+        const std::string rooted = key.empty() || key.front() != '\\' ? "\\" + key : key;
+        if (auto other = OnlyKeyIgnoringCase(catalogue, rooted)) {
             prompts.Message(platform::FormatString(platform::StringId::DiscKeyOtherCase,
                                                    {disc::ReadableKey(key), arguments.image, disc::ReadableKey(*other)}));
             return other;
