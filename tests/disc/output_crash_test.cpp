@@ -105,5 +105,41 @@ TEST_P(OutputCrashSafety, AnIoErrorAtAnyStepLeavesTheOldFileAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(Outputs, OutputCrashSafety, ::testing::Values(Output::Extract, Output::Compose),
                          [](const auto& info) { return std::string(info.param == Output::Extract ? "Extract" : "Compose"); });
 
+// make-sample-image writes a new image over OUT: never over one another Kitloom holds,
+// and over any other file only after a Yes.
+class SampleImageOver : public CrashSafety {
+protected:
+    ChildResult Cli(const std::vector<std::string>& arguments) {
+        ChildResult result = testing::RunChild(KITLOOM_CLI, arguments, ChildTimeout);
+        if (!result.exited) result.exitCode = -1;
+        return result;
+    }
+};
+
+TEST_F(SampleImageOver, AnImageAnotherKitloomHoldsIsRefused) {
+    LockHoldingProcess other(path, folder.File("locked"));
+    ASSERT_TRUE(other.Holding());
+    const ChildResult result = Cli({"make-sample-image", "--game", "1", path, "--yes"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(InUseText + path), std::string::npos) << result.err;
+    other.Release();
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(SampleImageOver, AnExistingFileIsReplacedOnlyAfterYes) {
+    const std::string question = path + " exists already (" + std::to_string(before.size()) + " bytes). Replace it?";
+    for (const char* answer : {"--no", "--yes"}) {
+        const ChildResult result = Cli({"make-sample-image", "--game", "1", path, answer});
+        EXPECT_NE(result.err.find(question), std::string::npos) << result.err;
+        if (std::string(answer) == "--no") {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(ReadBytes(path), before);
+        } else {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(fs::file_size(path), 460683888u);
+        }
+    }
+}
+
 } // namespace
 } // namespace kitloom::disc
