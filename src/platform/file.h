@@ -34,7 +34,8 @@ enum class OpenMode {
     ReadWrite,        // an existing file, read and written in place
     CreateNew,        // a file that must not exist yet, read and written
     CreateNewPrivate, // the same, readable and writable by this user only
-    CreateOrTruncate, // a new file, or an existing one emptied, read and written
+    CreateOrTruncate, // a new file, or an existing one emptied, read and written (not for what
+                      // the program writes for the user: that goes through WholeFileWriter)
 };
 
 // An open file: positioned reads and writes, flushing to the disk, and an advisory lock
