@@ -38,12 +38,6 @@ enum class OpenMode {
                       // the program writes for the user: that goes through WholeFileWriter)
 };
 
-// An open file: positioned reads and writes, flushing to the disk, and an advisory lock
-// between Kitloom processes. A folder never opens as a file. Closed when destroyed.
-//
-// Writers share the file with readers only: on Windows a second writer is refused by the
-// system when it opens the file; everywhere TryLock tells a reader or writer that another
-// process is changing it.
 // What tells one file from every other, however it is named: the device and inode on POSIX,
 // the volume serial number and file index on Windows. Every name of one file (another
 // spelling of its path, a link to it, a hard link, another letter case where names ignore
@@ -54,6 +48,12 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// An open file: positioned reads and writes, flushing to the disk, and an advisory lock
+// between Kitloom processes. A folder never opens as a file. Closed when destroyed.
+//
+// Writers share the file with readers only: on Windows a second writer is refused by the
+// system when it opens the file; everywhere TryLock tells a reader or writer that another
+// process is changing it.
 class File {
 public:
     static std::optional<File> Open(const fs::path& path, OpenMode mode, std::error_code& error);
@@ -130,7 +130,8 @@ public:
     bool Commit(std::error_code& error);
 
 private:
-    WholeFileWriter(fs::path target, fs::path temp, File file) : target(std::move(target)), temp(std::move(temp)), file(std::move(file)) {}
+    WholeFileWriter(fs::path target, fs::path temp, File file)
+        : target(std::move(target)), temp(std::move(temp)), file(std::move(file)) {}
     // One more step towards the disk; false (with `error` set) when it is to fail.
     bool Step(std::error_code& error);
     bool Fail(std::error_code code, std::error_code& error);

@@ -174,23 +174,23 @@ TEST_P(ComposerOverExisting, AsksBeforeReplacingAnythingButATexFile) {
     }
 }
 
-Bytes TexThenPadding(const Bytes& tex, std::size_t size) {
-    Bytes bytes = tex;
+Bytes AnotherTex() { return testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 9)); }
+
+Bytes TexThenPadding(std::size_t size) {
+    Bytes bytes = AnotherTex();
     bytes.resize(size, 0x5A);
     return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ComposerOverExisting,
-    ::testing::Values(ExistingCase{"TexFile", testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 9)), false},
+    ::testing::Values(ExistingCase{"TexFile", AnotherTex(), false},
                       ExistingCase{"BreaksTheHeaderRule", testing::Pattern(5000, 4), true},
                       ExistingCase{"ShorterThanAHeader", Bytes(20, 0), true},
                       ExistingCase{"EmptyFile", Bytes{}, true},
                       // A valid header at the start of a file no TEX file can be, as an image of
                       // several hundred megabytes would be in miniature.
-                      ExistingCase{"LargerThanATexFile",
-                                   TexThenPadding(testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 9)), 65536),
-                                   true}),
+                      ExistingCase{"LargerThanATexFile", TexThenPadding(65536), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Composer, SourceShorterThanItsHeaderClaimsLeavesZeros) {

@@ -15,9 +15,10 @@ class OutputCrashSafety : public CrashSafety, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         CrashSafety::SetUp();
-        texSource = folder.Write("TEX_08.BIN", testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 1)));
+        const auto lengths = testing::SmallTexBlockLengths;
+        texSource = folder.Write("TEX_08.BIN", testing::MakeTexFile(testing::PatternBlocks(lengths, 1)));
         // What the output holds before: a TEX file too, so the composer replaces it unasked.
-        old = testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 5));
+        old = testing::MakeTexFile(testing::PatternBlocks(lengths, 5));
         made = GetParam() == Output::Extract ? testing::Pattern(5000, 2) : ReadBytes(texSource);
     }
 
@@ -49,7 +50,8 @@ protected:
         std::vector<std::string> strays;
         for (const auto& entry : fs::directory_iterator(folder.Path())) {
             const std::string name = platform::PathToUtf8(entry.path().filename());
-            if (name != "disc.bin" && name != "new.tex" && name != "TEX_08.BIN" && name != "out.tex") strays.push_back(name);
+            const bool known = name == "disc.bin" || name == "new.tex" || name == "TEX_08.BIN" || name == "out.tex";
+            if (!known) strays.push_back(name);
         }
         return strays;
     }
@@ -103,7 +105,7 @@ TEST_P(OutputCrashSafety, AnIoErrorAtAnyStepLeavesTheOldFileAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, OutputCrashSafety, ::testing::Values(Output::Extract, Output::Compose),
-                         [](const auto& info) { return std::string(info.param == Output::Extract ? "Extract" : "Compose"); });
+                         [](const auto& info) { return info.param == Output::Extract ? "Extract" : "Compose"; });
 
 // make-sample-image writes a new image over OUT: never over one another Kitloom holds,
 // and over any other file only after a Yes.
