@@ -51,7 +51,9 @@ void ReportUnreadable(platform::Prompts& prompts, const std::string& path) {
 bool MayReplaceExisting(const std::string& newFilePath, platform::Prompts& prompts) {
     const auto path = platform::PathFromUtf8(newFilePath);
     const auto status = platform::GetFileStatus(path);
-    if (!status || (status->attributes & platform::Attribute::Directory) != 0) return true;
+    // A folder, device or pipe is no file to replace; writing refuses it with its reason.
+    constexpr std::uint8_t NoFile = platform::Attribute::Directory | platform::Attribute::System;
+    if (!status || (status->attributes & NoFile) != 0) return true;
     TexHeader header;
     const auto read = platform::ReadFileStart(path, header.bytes);
     const bool isTex = read && *read == header.bytes.size() && CheckTexHeader(header.Span()) &&

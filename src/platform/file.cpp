@@ -67,13 +67,23 @@ WriteStepHook& StepHook() {
 } // namespace
 
 bool LockedByAnother(const fs::path& path) {
+    // Only a file is locked; opening a pipe to look would wait for its writer.
+    const auto status = GetFileStatus(path);
+    if (!status || (status->attributes & (Attribute::Directory | Attribute::System)) != 0) return false;
     auto existing = File::Open(path, OpenMode::Read);
     return existing && !existing->TryLock(File::Lock::Exclusive);
 }
 
 void SetWriteStepHook(WriteStepHook hook) { StepHook() = std::move(hook); }
 
-std::optional<WholeFileWriter> WholeFileWriter::Begin(const fs::path& target, std::error_code& error) {
+std::optional<WholeFileWriter> WholeFileWriter::Begin(const fs::path& path, std::error_code& error) {
+    // A link is written through: the file it names is replaced, and the link stays.
+    fs::path target = path;
+    std::error_code unresolved;
+    if (fs::is_symlink(fs::symlink_status(path, unresolved))) {
+        const fs::path resolved = fs::weakly_canonical(path, unresolved);
+        if (!unresolved) target = resolved;
+    }
     if (!os::MayReplace(target, error)) return std::nullopt;
     // The lock taken here is let go at once: a rename cannot replace a file held open on
     // Windows, and the other Kitloom would keep its own handle on the old file anyway.

@@ -112,7 +112,8 @@ bool SameFile(const fs::path& a, const fs::path& b);
 // in one step, then flushes the folder. Until Commit the target is exactly as it was; a
 // writer dropped without Commit, or any failed step, removes the temporary file, so a
 // failure leaves the old target and nothing else. A replaced file keeps its permissions; a
-// target this user may not write, a folder, and a file another Kitloom holds locked
+// link is written through to the file it names. A target this user may not write, a folder,
+// a device or pipe (not_supported) and a file another Kitloom holds locked
 // (device_or_resource_busy) are refused before anything is made.
 class WholeFileWriter {
 public:

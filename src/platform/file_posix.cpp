@@ -216,6 +216,12 @@ bool MayReplace(const fs::path& target, std::error_code& error) {
         error = std::make_error_code(std::errc::is_a_directory);
         return false;
     }
+    // A device, pipe or socket holds no file to keep; renaming over its name would put a
+    // plain file in its place.
+    if (!S_ISREG(st.st_mode)) {
+        error = std::make_error_code(std::errc::not_supported);
+        return false;
+    }
     // Renaming over a file the user may not write would sidestep its protection.
     if (::access(target.c_str(), W_OK) != 0) {
         error = std::make_error_code(std::errc::permission_denied);

@@ -91,5 +91,25 @@ TEST_F(ReplaceFile, AStreamedFileWithAHoleStaysSparse) {
     EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, 1u << 20);
 }
 
+TEST_F(ReplaceFile, ALinkIsWrittenThroughAndStaysALink) {
+    const fs::path real = folder.Path() / "real.bin";
+    WriteBytes(real, Bytes{1, 2});
+    fs::create_symlink("real.bin", target);
+    std::error_code error;
+    ASSERT_TRUE(ReplaceFileAtomically(target, replacement, error)) << error.message();
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(ReadBytes(real), replacement);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Custom.bin", "real.bin"}));
+}
+
+TEST_F(ReplaceFile, APipeIsRefusedAndStaysAPipe) {
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    std::error_code error;
+    EXPECT_FALSE(ReplaceFileAtomically(target, replacement, error));
+    EXPECT_EQ(error, std::errc::not_supported);
+    EXPECT_TRUE(fs::is_fifo(target));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
+}
+
 } // namespace
 } // namespace kitloom::platform
