@@ -1,5 +1,8 @@
 // kitloom-cli ls, extract, insert: the disc image file system from the command line.
-// Keys may be typed with '/' as separator; otherwise they are matched exactly.
+// Keys may be typed with '/' as separator; otherwise they are matched exactly, except that
+// extract takes the one key that differs only in letter case, and says so.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -36,18 +39,48 @@ bool ReportProblems(platform::Prompts& prompts, const disc::DiscCatalogue& catal
     return true;
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The one key of the catalogue that differs from `key` only in letter case; nothing when
+// there is none, or more than one.
+std::optional<std::string> OnlyKeyIgnoringCase(const disc::DiscCatalogue& catalogue, std::string_view key) {
+    std::optional<std::string> found;
+    for (const disc::DiscFileEntry* entry : catalogue.Entries()) {
+        if (!SameIgnoringCase(entry->path, key) || entry->path == found) continue;
+        if (found) return std::nullopt;
+        found = entry->path;
+    }
+    return found;
+}
+
+// Whether a key that matches no entry exactly may stand for the one that differs only in
+// case (a disc's names are upper case, a typed one often is not) or in the leading
+// separator.
+enum class KeyCase { Exact, AnyWhenOnlyOne };
+
 // Opens the image and looks the typed key up; the key as the catalogue knows it, or
 // nothing after the failure was reported.
 std::optional<std::string> OpenAndFind(disc::DiscCatalogue& catalogue, const DiscArguments& arguments,
-                                       platform::Prompts& prompts) {
+                                       platform::Prompts& prompts, KeyCase keyCase) {
     if (!catalogue.Open(arguments.image)) return std::nullopt;
     std::string key = disc::KeyFromTypedPath(arguments.key);
-    if (catalogue.FindEntry(key) == nullptr) {
-        ReportProblems(prompts, catalogue);
-        prompts.Message(platform::FormatString(platform::StringId::NoSuchDiscFile, {key, arguments.image}));
-        return std::nullopt;
+    if (catalogue.FindEntry(key) != nullptr) return key;
+    if (keyCase == KeyCase::AnyWhenOnlyOne) {
+        // Typed without the leading separator, a key still starts at the root.
+        const std::string rooted = key.empty() || key.front() != '\\' ? "\\" + key : key;
+        if (auto other = OnlyKeyIgnoringCase(catalogue, rooted)) {
+            prompts.Message(platform::FormatString(platform::StringId::DiscKeyOtherCase,
+                                                   {disc::ReadableKey(key), arguments.image, disc::ReadableKey(*other)}));
+            return other;
+        }
     }
-    return key;
+    ReportProblems(prompts, catalogue);
+    prompts.Message(platform::FormatString(platform::StringId::NoSuchDiscFile, {key, arguments.image}));
+    return std::nullopt;
 }
 
 constexpr const char* ImageHelp = "Raw disc image (2352-byte sectors)";
@@ -56,16 +89,16 @@ constexpr const char* ImageHelp = "Raw disc image (2352-byte sectors)";
 using FileOperation = bool (disc::DiscCatalogue::*)(std::string_view key, const std::string& path);
 
 void AddFileCommand(CLI::App& app, CommandContext& context, const char* name, const char* description,
-                    const char* fileName, const char* fileHelp, FileOperation operation) {
+                    const char* fileName, const char* fileHelp, FileOperation operation, KeyCase keyCase) {
     auto arguments = std::make_shared<DiscArguments>();
     auto* command = app.add_subcommand(name, description);
     command->add_option("IMAGE", arguments->image, ImageHelp)->required();
     command->add_option("KEY", arguments->key, "Disc path, such as /BIN/TEX_05.BIN")->required();
     command->add_option(fileName, arguments->file, fileHelp)->required();
-    command->callback([&context, arguments, operation] {
+    command->callback([&context, arguments, operation, keyCase] {
         platform::CliPrompts prompts;
         disc::DiscCatalogue catalogue(prompts);
-        const auto key = OpenAndFind(catalogue, *arguments, prompts);
+        const auto key = OpenAndFind(catalogue, *arguments, prompts, keyCase);
         context.exitCode = key && (catalogue.*operation)(*key, arguments->file) ? 0 : 1;
     });
 }
@@ -88,9 +121,9 @@ void AddDiscCommands(CLI::App& app, CommandContext& context) {
     });
 
     AddFileCommand(app, context, "extract", "Copy one file out of an image", "OUT", "File to write",
-                   &disc::DiscCatalogue::ExtractFile);
+                   &disc::DiscCatalogue::ExtractFile, KeyCase::AnyWhenOnlyOne);
     AddFileCommand(app, context, "insert", "Write a file over one file of an image, in place", "SOURCE",
-                   "File whose bytes are written", &disc::DiscCatalogue::InsertFile);
+                   "File whose bytes are written", &disc::DiscCatalogue::InsertFile, KeyCase::Exact);
 }
 
 } // namespace kitloom::cli

@@ -98,6 +98,7 @@ struct Arguments {
     AnswerOptions checkTexAnswers;
     SwapOptions swap;
     std::string sampleGame, sampleOut;
+    AnswerOptions sampleAnswers;
 };
 
 int RunSwap(const SwapOptions& options) {
@@ -196,8 +197,9 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     auto* sample = app.add_subcommand("make-sample-image", "Write a synthetic disc image of a game to try things on");
     sample->add_option("--game", args->sampleGame, "Game index (0-4) or name")->required();
     sample->add_option("OUT", args->sampleOut, "Image file to write")->required();
+    AddAnswerOptions(sample, args->sampleAnswers);
     sample->callback([&context, args] {
-        platform::CliPrompts prompts;
+        platform::CliPrompts prompts = PromptsFor(args->sampleAnswers);
         context.exitCode = sample::WriteSampleImage(ResolveGame(args->sampleGame), args->sampleOut, prompts) ? 0 : 1;
     });
 }

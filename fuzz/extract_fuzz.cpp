@@ -65,6 +65,11 @@ int FuzzExtract(Bytes input) {
         RemoveScratchFile(outputName);
         const bool extracted = catalogue.ExtractFile(key, outputPath);
         const std::optional<std::vector<std::uint8_t>> expected = ExpectedBytes(image, record);
+        // A directory's extent holds records, not a file: it is never extracted.
+        if ((record.fileFlags & disc::FileFlag::Directory) != 0) {
+            if (extracted) Fail("a directory was extracted", key);
+            continue;
+        }
         if (record.dataLengthLE == 0) {
             if (extracted && ReadScratchFile(outputPath) != std::vector<std::uint8_t>{})
                 Fail("an empty file came out with bytes", key);

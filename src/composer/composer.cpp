@@ -46,6 +46,24 @@ void ReportUnreadable(platform::Prompts& prompts, const std::string& path) {
                     Icon::Error);
 }
 
+// A TEX file in the new file's place is replaced without a question, as the summary said;
+// anything else there (a disc image chosen by mistake, say) only when the user says so.
+bool MayReplaceExisting(const std::string& newFilePath, platform::Prompts& prompts) {
+    const auto path = platform::PathFromUtf8(newFilePath);
+    const auto status = platform::GetFileStatus(path);
+    // A folder, device or pipe is no file to replace; writing refuses it with its reason.
+    constexpr std::uint8_t NoFile = platform::Attribute::Directory | platform::Attribute::System;
+    if (!status || (status->attributes & NoFile) != 0) return true;
+    TexHeader header;
+    const auto read = platform::ReadFileStart(path, header.bytes);
+    const bool isTex = read && *read == header.bytes.size() && CheckTexHeader(header.Span()) &&
+                       status->size <= Tex::MaxFileSize;
+    if (isTex) return true;
+    const std::string question =
+        platform::FormatString(StringId::ReplaceNonTexFile, {newFilePath, std::to_string(status->size)});
+    return prompts.Show(question, {}, Icon::Information, platform::Buttons::YesNo) != platform::Answer::No;
+}
+
 } // namespace
 
 const std::array<SlotInfo, SlotCount> Slots{{
@@ -182,6 +200,7 @@ bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
         return false;
     }
     if (!ConfirmCompose(inputs, prompts)) return false;
+    if (!MayReplaceExisting(inputs.newFilePath, prompts)) return false;
 
     // Every source is read before the new file is touched, so it may be one of them.
     const auto bytes = AssembleTexFile(inputs, prompts);

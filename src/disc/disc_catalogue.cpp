@@ -80,16 +80,11 @@ bool ReadUserData(SectorSource& image, std::uint32_t extent, std::span<std::uint
 }
 
 // A new file of exactly these bytes, or none: a partial copy is worse than none, as it
-// looks like the file.
+// looks like the file. A file that was there stays as it was until the new one is whole.
 bool WriteOutput(ByteSpan data, const std::string& outputPath, platform::Prompts& prompts) {
-    const auto path = platform::PathFromUtf8(outputPath);
-    auto output = platform::File::Open(path, platform::OpenMode::CreateOrTruncate);
-    if (output && output->WriteAt(0, data) && output->Close()) return true;
-    if (output) {
-        output->Close();
-        platform::RemoveFile(path);
-    }
-    prompts.Message(FormatString(StringId::WriteError, {outputPath}));
+    std::error_code error;
+    if (platform::ReplaceFileAtomically(platform::PathFromUtf8(outputPath), data, error)) return true;
+    prompts.Message(FormatString(StringId::WriteError, {outputPath}) + "\n" + error.message());
     return false;
 }
 
@@ -214,6 +209,16 @@ std::vector<const DiscFileEntry*> DiscCatalogue::Entries() const {
 bool DiscCatalogue::ExtractFile(std::string_view key, const std::string& outputPath) {
     const DiscFileEntry* entry = FindEntry(key);
     if (entry == nullptr) return false;
+    if ((entry->record.fileFlags & FileFlag::Directory) != 0) {
+        // Its extent holds records, not a file: what came out would look like a file and be none.
+        prompts.Message(Refusal(FormatString(StringId::ExtractDirectory, {ReadableKey(key), imagePath})));
+        return false;
+    }
+    // By identity: "./x", "../d/x", a link or another letter case all name the image too.
+    if (platform::SameFile(platform::PathFromUtf8(outputPath), platform::PathFromUtf8(imagePath))) {
+        prompts.Message(FormatString(StringId::OutputIsInput, {outputPath, imagePath}));
+        return false;
+    }
     const auto data = ReadFile(*entry, key);
     return data && WriteOutput(*data, outputPath, prompts);
 }

@@ -54,6 +54,110 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std
     return bytes;
 }
 
+bool SameFile(const fs::path& a, const fs::path& b) {
+    const auto first = IdentityOf(a);
+    return first && IdentityOf(b) == first;
+}
+
+namespace {
+WriteStepHook& StepHook() {
+    static WriteStepHook hook;
+    return hook;
+}
+} // namespace
+
+bool LockedByAnother(const fs::path& path) {
+    // Only a file is locked; opening a pipe to look would wait for its writer.
+    const auto status = GetFileStatus(path);
+    if (!status || (status->attributes & (Attribute::Directory | Attribute::System)) != 0) return false;
+    auto existing = File::Open(path, OpenMode::Read);
+    return existing && !existing->TryLock(File::Lock::Exclusive);
+}
+
+void SetWriteStepHook(WriteStepHook hook) { StepHook() = std::move(hook); }
+
+std::optional<WholeFileWriter> WholeFileWriter::Begin(const fs::path& path, std::error_code& error) {
+    // A link is written through: the file it names is replaced, and the link stays.
+    fs::path target = path;
+    std::error_code unresolved;
+    if (fs::is_symlink(fs::symlink_status(path, unresolved))) {
+        const fs::path resolved = fs::weakly_canonical(path, unresolved);
+        if (!unresolved) target = resolved;
+    }
+    if (!os::MayReplace(target, error)) return std::nullopt;
+    // The lock taken here is let go at once: a rename cannot replace a file held open on
+    // Windows, and the other Kitloom would keep its own handle on the old file anyway.
+    if (LockedByAnother(target)) {
+        error = std::make_error_code(std::errc::device_or_resource_busy);
+        return std::nullopt;
+    }
+    const WriteStepHook& hook = StepHook();
+    if (hook && !hook(1)) {
+        error = std::make_error_code(std::errc::io_error);
+        return std::nullopt;
+    }
+    fs::path temp;
+    const auto handle = os::MakeTemporaryBeside(target, temp, error);
+    if (!handle) return std::nullopt;
+    WholeFileWriter writer(target, temp, File(*handle));
+    writer.steps = 1;
+    error.clear();
+    return writer;
+}
+
+WholeFileWriter::WholeFileWriter(WholeFileWriter&& other) noexcept
+    : target(std::move(other.target)), temp(std::exchange(other.temp, {})), file(std::exchange(other.file, std::nullopt)),
+      steps(other.steps) {}
+
+WholeFileWriter::~WholeFileWriter() {
+    if (file) file->Close();
+    if (!temp.empty()) RemoveFile(temp);
+}
+
+bool WholeFileWriter::Step(std::error_code& error) {
+    const WriteStepHook& hook = StepHook();
+    if (!hook || hook(++steps)) return true;
+    return Fail(std::make_error_code(std::errc::io_error), error);
+}
+
+bool WholeFileWriter::Fail(std::error_code code, std::error_code& error) {
+    error = code;
+    if (file) file->Close();
+    file.reset();
+    if (!temp.empty()) RemoveFile(temp);
+    temp.clear();
+    return false;
+}
+
+bool WholeFileWriter::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::error_code& error) {
+    if (!file) return Fail(std::make_error_code(std::errc::bad_file_descriptor), error);
+    if (!Step(error)) return false;
+    if (!file->WriteAt(offset, bytes)) return Fail(os::LastError(), error);
+    return true;
+}
+
+bool WholeFileWriter::AllowHoles() { return file && file->AllowHoles(); }
+
+bool WholeFileWriter::Commit(std::error_code& error) {
+    if (!file) return Fail(std::make_error_code(std::errc::bad_file_descriptor), error);
+    if (!Step(error)) return false;
+    if (!file->Flush()) return Fail(os::LastError(), error);
+    if (!Step(error)) return false;
+    const bool closed = file->Close();
+    file.reset();
+    if (!closed) return Fail(os::LastError(), error);
+    if (!Step(error)) return false;
+    if (!os::MoveOver(temp, target, error)) return Fail(error, error);
+    temp.clear();
+    error.clear();
+    return true;
+}
+
+bool ReplaceFileAtomically(const fs::path& target, std::span<const std::uint8_t> bytes, std::error_code& error) {
+    auto writer = WholeFileWriter::Begin(target, error);
+    return writer && writer->WriteAt(0, bytes, error) && writer->Commit(error);
+}
+
 bool RemoveFile(const fs::path& path) {
     std::error_code error;
     return fs::remove(path, error) && !error;

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kitloom::platform {
@@ -32,7 +34,18 @@ enum class OpenMode {
     ReadWrite,        // an existing file, read and written in place
     CreateNew,        // a file that must not exist yet, read and written
     CreateNewPrivate, // the same, readable and writable by this user only
-    CreateOrTruncate, // a new file, or an existing one emptied, read and written
+    CreateOrTruncate, // a new file, or an existing one emptied, read and written (not for what
+                      // the program writes for the user: that goes through WholeFileWriter)
+};
+
+// What tells one file from every other, however it is named: the device and inode on POSIX,
+// the volume serial number and file index on Windows. Every name of one file (another
+// spelling of its path, a link to it, a hard link, another letter case where names ignore
+// case) has the same identity.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
 };
 
 // An open file: positioned reads and writes, flushing to the disk, and an advisory lock
@@ -71,8 +84,10 @@ public:
     bool AllowHoles();
     bool Flush();
     bool Close(); // false when closing reported an error
+    std::optional<FileIdentity> Identity() const;
 
 private:
+    friend class WholeFileWriter;
     explicit File(std::intptr_t handle) : handle(handle) {}
     static constexpr std::intptr_t NoHandle = -1;
     std::intptr_t handle = NoHandle;
@@ -86,10 +101,60 @@ std::optional<std::size_t> ReadFileStart(const fs::path& path, std::span<std::ui
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::uint64_t maxSize,
                                                        std::error_code& error);
 
-// Replaces `target` with `bytes` in one step: a temporary file in the same folder, flushed,
-// renamed over the target, and the folder flushed. A failure at any point leaves the
-// target as it was and the reason in `error`. A replaced file keeps its permissions; a
-// target this user may not write is refused rather than replaced.
+// The identity of the file a path names, links followed; nothing when there is no such file
+// (or it cannot be looked up).
+std::optional<FileIdentity> IdentityOf(const fs::path& path);
+// Whether two paths name one existing file, decided by identity, not by the text of the paths.
+bool SameFile(const fs::path& a, const fs::path& b);
+
+// Every file Kitloom writes is written whole, through this one path: the bytes go to a
+// temporary file in the target's folder, which Commit flushes and renames over the target
+// in one step, then flushes the folder. Until Commit the target is exactly as it was; a
+// writer dropped without Commit, or any failed step, removes the temporary file, so a
+// failure leaves the old target and nothing else. A replaced file keeps its permissions; a
+// link is written through to the file it names. A target this user may not write, a folder,
+// a device or pipe (not_supported) and a file another Kitloom holds locked
+// (device_or_resource_busy) are refused before anything is made.
+class WholeFileWriter {
+public:
+    static std::optional<WholeFileWriter> Begin(const fs::path& target, std::error_code& error);
+
+    WholeFileWriter(WholeFileWriter&& other) noexcept;
+    WholeFileWriter& operator=(WholeFileWriter&& other) = delete;
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+    ~WholeFileWriter();
+
+    bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::error_code& error);
+    // As File::AllowHoles: a large file of mostly zeros stays small on the disk.
+    bool AllowHoles();
+    bool Commit(std::error_code& error);
+
+private:
+    WholeFileWriter(fs::path target, fs::path temp, File file)
+        : target(std::move(target)), temp(std::move(temp)), file(std::move(file)) {}
+    // One more step towards the disk; false (with `error` set) when it is to fail.
+    bool Step(std::error_code& error);
+    bool Fail(std::error_code code, std::error_code& error);
+
+    fs::path target;
+    fs::path temp; // empty once renamed or removed
+    std::optional<File> file;
+    int steps = 0;
+};
+
+// Whether another Kitloom holds the file locked, reading or changing it right now.
+bool LockedByAnother(const fs::path& path);
+
+// For tests: asked before each step by which a WholeFileWriter reaches the disk (making the
+// temporary file, each write, flushing, closing, the rename), numbered from 1 for each
+// writer. False makes that step fail as an input/output error would; a test that wants a
+// crash ends the process there instead. An empty hook lets every step run.
+using WriteStepHook = std::function<bool(int step)>;
+void SetWriteStepHook(WriteStepHook hook);
+
+// Replaces `target` with `bytes` in one step, through a WholeFileWriter. A failure at any
+// point leaves the target as it was and the reason in `error`.
 bool ReplaceFileAtomically(const fs::path& target, std::span<const std::uint8_t> bytes, std::error_code& error);
 
 // Makes a file created in or removed from `path`'s folder durable.

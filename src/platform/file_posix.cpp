@@ -18,7 +18,7 @@
 namespace kitloom::platform {
 namespace {
 
-std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+using os::LastError;
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
@@ -141,42 +141,16 @@ bool File::Close() {
 
 bool FlushFolderOf(const fs::path& path) { return FlushFolder(path.parent_path()); }
 
-bool ReplaceFileAtomically(const fs::path& target, std::span<const std::uint8_t> bytes, std::error_code& error) {
-    // Renaming over a file the user may not write would sidestep its protection.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
-        error = std::make_error_code(std::errc::permission_denied);
-        return false;
-    }
-    const fs::path folder = target.parent_path();
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int descriptor = ::mkstemp(temp.data());
-    if (descriptor < 0) {
-        error = LastError();
-        return false;
-    }
-    auto fail = [&](std::error_code code) {
-        error = code;
-        ::close(descriptor);
-        ::unlink(temp.c_str());
-        return false;
-    };
-    if (::fchmod(descriptor, ModeFor(target)) != 0) return fail(LastError());
-    if (!WriteAll(descriptor, bytes, 0)) return fail(LastError());
-    if (::fsync(descriptor) != 0) return fail(LastError());
-    if (::close(descriptor) != 0) {
-        error = LastError();
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        error = LastError();
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; a failure here no longer changes the result.
-    FlushFolder(folder);
-    error.clear();
-    return true;
+std::optional<FileIdentity> File::Identity() const {
+    struct stat st {};
+    if (::fstat(Descriptor(handle), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::optional<FileStatus> GetFileStatus(const fs::path& path) {
@@ -239,6 +213,56 @@ bool OwnsFreshConsole() { return false; }
 void WaitForKey() {}
 
 namespace os {
+
+std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+bool MayReplace(const fs::path& target, std::error_code& error) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return true;
+    if (S_ISDIR(st.st_mode)) {
+        error = std::make_error_code(std::errc::is_a_directory);
+        return false;
+    }
+    // A device, pipe or socket holds no file to keep; renaming over its name would put a
+    // plain file in its place.
+    if (!S_ISREG(st.st_mode)) {
+        error = std::make_error_code(std::errc::not_supported);
+        return false;
+    }
+    // Renaming over a file the user may not write would sidestep its protection.
+    if (::access(target.c_str(), W_OK) != 0) {
+        error = std::make_error_code(std::errc::permission_denied);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::intptr_t> MakeTemporaryBeside(const fs::path& target, fs::path& temp, std::error_code& error) {
+    std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int descriptor = ::mkstemp(name.data());
+    if (descriptor < 0) {
+        error = LastError();
+        return std::nullopt;
+    }
+    if (::fchmod(descriptor, ModeFor(target)) != 0) {
+        error = LastError();
+        ::close(descriptor);
+        ::unlink(name.c_str());
+        return std::nullopt;
+    }
+    temp = name;
+    return descriptor;
+}
+
+bool MoveOver(const fs::path& temp, const fs::path& target, std::error_code& error) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        error = LastError();
+        return false;
+    }
+    // Make the rename itself durable; a failure here no longer changes the result.
+    FlushFolder(target.parent_path());
+    return true;
+}
 
 fs::path ExecutablePath() {
 #if defined(__APPLE__)

@@ -21,7 +21,7 @@
 namespace kitloom::platform {
 namespace {
 
-std::error_code LastError() { return std::error_code(static_cast<int>(::GetLastError()), std::system_category()); }
+using os::LastError;
 
 HANDLE Native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 std::intptr_t Stored(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
@@ -206,66 +206,27 @@ bool File::Close() {
 // without flushing the folder, and the rename below asks for write-through besides.
 bool FlushFolderOf(const fs::path&) { return true; }
 
-bool ReplaceFileAtomically(const fs::path& target, std::span<const std::uint8_t> bytes, std::error_code& error) {
-    WIN32_FILE_ATTRIBUTE_DATA existing{};
-    const bool replacing = ::GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &existing) != 0;
-    if (replacing) {
-        if ((existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            error = std::make_error_code(std::errc::is_a_directory);
-            return false;
-        }
-        // Renaming over a file the user may not write (read-only, or barred by its access
-        // list) would sidestep its protection. The attribute is looked at on its own as
-        // well: an administrator's open may pass where the rename would not.
-        if ((existing.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            error = std::make_error_code(std::errc::permission_denied);
-            return false;
-        }
-        const HANDLE probe = ::CreateFileW(target.c_str(), FILE_WRITE_DATA,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (probe == INVALID_HANDLE_VALUE) {
-            error = ::GetLastError() == ERROR_ACCESS_DENIED ? std::make_error_code(std::errc::permission_denied)
-                                                            : LastError();
-            return false;
-        }
-        ::CloseHandle(probe);
-    }
-    const DWORD attributes =
-        replacing && (existing.dwFileAttributes & KeptAttributes) != 0 ? existing.dwFileAttributes & KeptAttributes
-                                                                       : FILE_ATTRIBUTE_NORMAL;
+namespace {
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+} // namespace
 
-    const fs::path folder = target.parent_path();
-    fs::path temp;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < NameAttempts && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = folder / (L"." + target.filename().wstring() + L"." + RandomName());
-        handle = ::CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
-                               attributes, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    if (handle == INVALID_HANDLE_VALUE) {
-        error = LastError();
-        return false;
-    }
-    auto fail = [&](std::error_code code) {
-        error = code;
-        if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-        ::DeleteFileW(temp.c_str());
-        return false;
-    };
-    if (replacing && !CopyAccessList(target, handle)) return fail(LastError());
-    if (!WriteAll(handle, bytes, 0)) return fail(LastError());
-    if (!::FlushFileBuffers(handle)) return fail(LastError());
-    const bool closed = ::CloseHandle(handle) != 0;
-    handle = INVALID_HANDLE_VALUE;
-    if (!closed) return fail(LastError());
-    // One rename, which NTFS makes all at once. ReplaceFileW would keep more of the old
-    // file, but some of its failures leave the target renamed away.
-    if (!::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return fail(LastError());
-    error.clear();
-    return true;
+std::optional<FileIdentity> File::Identity() const { return IdentityOfHandle(Native(handle)); }
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+    if (path.empty()) return std::nullopt;
+    // No access asked, so no sharing mode of another handle stands in the way; backup
+    // semantics open a folder as well, and a link is followed to its file.
+    const HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const auto identity = IdentityOfHandle(handle);
+    ::CloseHandle(handle);
+    return identity;
 }
 
 std::optional<FileStatus> GetFileStatus(const fs::path& path) {
@@ -385,6 +346,71 @@ void WaitForKey() {
 }
 
 namespace os {
+
+std::error_code LastError() { return std::error_code(static_cast<int>(::GetLastError()), std::system_category()); }
+
+bool MayReplace(const fs::path& target, std::error_code& error) {
+    WIN32_FILE_ATTRIBUTE_DATA existing{};
+    if (!::GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &existing)) return true;
+    if ((existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = std::make_error_code(std::errc::is_a_directory);
+        return false;
+    }
+    // Renaming over a file the user may not write (read-only, or barred by its access
+    // list) would sidestep its protection. The attribute is looked at on its own as
+    // well: an administrator's open may pass where the rename would not.
+    if ((existing.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        error = std::make_error_code(std::errc::permission_denied);
+        return false;
+    }
+    const HANDLE probe = ::CreateFileW(target.c_str(), FILE_WRITE_DATA,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        error = ::GetLastError() == ERROR_ACCESS_DENIED ? std::make_error_code(std::errc::permission_denied)
+                                                        : LastError();
+        return false;
+    }
+    ::CloseHandle(probe);
+    return true;
+}
+
+std::optional<std::intptr_t> MakeTemporaryBeside(const fs::path& target, fs::path& temp, std::error_code& error) {
+    WIN32_FILE_ATTRIBUTE_DATA existing{};
+    const bool replacing = ::GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &existing) != 0;
+    const DWORD attributes =
+        replacing && (existing.dwFileAttributes & KeptAttributes) != 0 ? existing.dwFileAttributes & KeptAttributes
+                                                                       : FILE_ATTRIBUTE_NORMAL;
+    const fs::path folder = target.parent_path();
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    fs::path name;
+    for (int attempt = 0; attempt < NameAttempts && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        name = folder / (L"." + target.filename().wstring() + L"." + RandomName());
+        handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
+                               attributes, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = LastError();
+        return std::nullopt;
+    }
+    if (replacing && !CopyAccessList(target, handle)) {
+        error = LastError();
+        ::CloseHandle(handle);
+        ::DeleteFileW(name.c_str());
+        return std::nullopt;
+    }
+    temp = name;
+    return Stored(handle);
+}
+
+// One rename, which NTFS makes all at once. ReplaceFileW would keep more of the old file,
+// but some of its failures leave the target renamed away.
+bool MoveOver(const fs::path& temp, const fs::path& target, std::error_code& error) {
+    if (::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    error = LastError();
+    return false;
+}
 
 fs::path ExecutablePath() {
     // Long paths may exceed MAX_PATH; a full buffer means the name was cut, so it grows.

@@ -362,16 +362,22 @@ std::vector<std::uint8_t> RawImageBuilder::Build(std::uint64_t totalSectors) {
     return image;
 }
 
-bool RawImageBuilder::WriteTo(const std::string& path, std::uint64_t totalSectors) {
+bool RawImageBuilder::WriteTo(const std::string& path, std::uint64_t totalSectors, std::error_code& error) {
     const std::vector<std::uint8_t> image = BuildUsed(totalSectors);
-    auto file = platform::File::Open(platform::PathFromUtf8(path), platform::OpenMode::CreateOrTruncate);
-    if (!file || !file->WriteAt(0, image)) return false;
+    auto file = platform::WholeFileWriter::Begin(platform::PathFromUtf8(path), error);
+    if (!file || !file->WriteAt(0, image, error)) return false;
     // The tail is made by writing its last byte only, so the bytes before it stay a hole
     // (where the file system keeps holes; without them the file is merely larger).
     file->AllowHoles();
     const std::uint8_t lastByte = 0;
-    if (totalSectors > usedSectors && !file->WriteAt(totalSectors * Sector::RawSize - 1, {&lastByte, 1})) return false;
-    return file->Close();
+    if (totalSectors > usedSectors && !file->WriteAt(totalSectors * Sector::RawSize - 1, {&lastByte, 1}, error))
+        return false;
+    return file->Commit(error);
+}
+
+bool RawImageBuilder::WriteTo(const std::string& path, std::uint64_t totalSectors) {
+    std::error_code ignored;
+    return WriteTo(path, totalSectors, ignored);
 }
 
 std::optional<Placement> RawImageBuilder::Find(std::string_view path) const {

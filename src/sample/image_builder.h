@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "disc/raw_image.h"
@@ -76,7 +77,10 @@ public:
     // The whole image, with at least totalSectors sectors (0: just what is used).
     std::vector<std::uint8_t> Build(std::uint64_t totalSectors = 0);
     // Writes the used sectors and makes the file totalSectors long; the tail is left
-    // sparse where the file system allows. False when the file cannot be written.
+    // sparse where the file system allows. The file is written whole: a file that was there
+    // stays as it was until the new one is complete. False, with the reason, when the file
+    // cannot be written.
+    bool WriteTo(const std::string& path, std::uint64_t totalSectors, std::error_code& error);
     bool WriteTo(const std::string& path, std::uint64_t totalSectors = 0);
 
     // After Build or WriteTo: where each path went, and the number of sectors in use.

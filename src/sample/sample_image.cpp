@@ -6,6 +6,7 @@
 #include "composer/tex_format.h"
 #include "disc/raw_image.h"
 #include "platform/byte_order.h"
+#include "platform/file.h"
 #include "platform/string_table.h"
 #include "sample/image_builder.h"
 
@@ -99,8 +100,25 @@ bool WriteSampleImage(games::GameId game, const std::string& outPath, platform::
         builder.AddFile("\\BIN\\" + games::TexFileName(static_cast<unsigned>(i)),
                         MakeSampleTex(static_cast<unsigned>(i)), options);
     }
-    if (!builder.WriteTo(outPath, *size / disc::Sector::RawSize)) {
-        prompts.Message(FormatString(StringId::WriteError, {outPath}), platform::Icon::Error);
+    const auto path = platform::PathFromUtf8(outPath);
+    // Replacing an image another Kitloom is reading or changing would pull it from under it.
+    if (platform::LockedByAnother(path)) {
+        prompts.Message(FormatString(StringId::ImageInUse, {outPath}), platform::Icon::Error);
+        return false;
+    }
+    if (platform::FileExists(path) && !platform::IsFolder(path)) {
+        const auto existing = platform::GetFileStatus(path);
+        const std::string question =
+            FormatString(StringId::ReplaceExistingFile, {outPath, std::to_string(existing ? existing->size : 0)});
+        if (prompts.Show(question, {}, platform::Icon::Information, platform::Buttons::YesNo) == platform::Answer::No)
+            return false;
+    }
+    std::error_code error;
+    if (!builder.WriteTo(outPath, *size / disc::Sector::RawSize, error)) {
+        const std::string text = error == std::errc::device_or_resource_busy
+                                     ? FormatString(StringId::ImageInUse, {outPath})
+                                     : FormatString(StringId::WriteError, {outPath}) + "\n" + error.message();
+        prompts.Message(text, platform::Icon::Error);
         return false;
     }
     return true;

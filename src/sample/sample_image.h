@@ -28,7 +28,9 @@ std::vector<std::uint8_t> MakeSampleTex(unsigned seed);
 // Writes a raw image of game g's exact expected size: raw signature, an ISO 9660 volume
 // whose root directory is at sector 22, SYSTEM.CNF and \BIN\TEX_xx.BIN for every team
 // of the game's table (team i holds MakeSampleTex(i)). Written sparse where the file
-// system allows. Reports failures through prompts and returns false.
+// system allows, and whole: an existing file is replaced only once the new image is
+// complete, after the user said Yes to replacing it, and never while another Kitloom holds
+// it. Reports failures through prompts and returns false.
 bool WriteSampleImage(games::GameId game, const std::string& outPath, platform::Prompts& prompts);
 
 } // namespace kitloom::sample

@@ -75,6 +75,20 @@ std::optional<WorkPlace> PrepareWorkFile(const std::string& workFolder, const st
     return place;
 }
 
+// The shared work folder may hold, under the work file's name, the very image or custom
+// file the user chose (an image stored as TEX_05.BIN in "Temp"): the stale work file
+// removed before the extraction would be that file. Told by file identity, not by the
+// text of the paths; a private folder is new, so nothing in it can be the user's.
+std::optional<std::string> WorkFileClash(const SwapRequest& request, const SwapNames& names) {
+    if (names.customChosen || request.workFolder.empty()) return std::nullopt;
+    const std::string workFile = request.workFolder + Separator + names.insertTexName;
+    for (const std::string* input : {&request.imagePath, &request.customTexPath}) {
+        if (!input->empty() && platform::SameFile(PathFromUtf8(workFile), PathFromUtf8(*input)))
+            return platform::FormatString(StringId::OutputIsInput, {workFile, *input});
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string DefaultWorkFolder() {
@@ -121,6 +135,10 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
         return false;
     }
     if (!ConfirmSwap(request, names, prompts)) return false;
+    if (const auto clash = WorkFileClash(request, names)) {
+        prompts.Message(*clash, Icon::Error);
+        return false;
+    }
 
     disc::DiscCatalogue catalogue(prompts);
     // A failed Open reports itself and leaves the catalogue empty; the steps below then

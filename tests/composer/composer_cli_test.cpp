@@ -99,6 +99,39 @@ TEST_F(ComposerCli, DefaultPartsReproduceTheSource) {
     EXPECT_EQ(fx::ReadBytes(newPath), source);
 }
 
+TEST_F(ComposerCli, ComposingOverOneOfItsSourcesGivesTheBytesOfANewFile) {
+    const std::vector<std::string> slots{"--slot", "p1-texture=" + sourcePath + ":p2", "--yes"};
+    auto into = [&](const std::string& out) {
+        std::vector<std::string> arguments{"compose", "--out", out, "--from", otherPath};
+        arguments.insert(arguments.end(), slots.begin(), slots.end());
+        return RunCli(arguments);
+    };
+    ASSERT_EQ(into(newPath).exitCode, 0);
+    const CliRun over = into(otherPath);
+    EXPECT_EQ(over.exitCode, 0) << over.output;
+    EXPECT_EQ(fx::ReadBytes(otherPath), fx::ReadBytes(newPath));
+    auto expected = otherBlocks;
+    expected[0] = blocks[4];
+    EXPECT_EQ(fx::ReadBytes(otherPath), fx::MakeTexFile(expected));
+}
+
+TEST_F(ComposerCli, AFileThatIsNoTexFileIsReplacedOnlyWithYes) {
+    // A disc image in miniature where the new file was to go: no TEX header, and larger
+    // than any TEX file.
+    const Bytes image = fx::Pattern(70000, 6);
+    fx::WriteBytes(newPath, image);
+    const std::string question =
+        newPath + " exists already and is not a TEX file (70000 bytes). Replace it with the new TEX file?";
+    const CliRun asked = RunCli({"compose", "--out", newPath, "--from", sourcePath});
+    EXPECT_EQ(asked.exitCode, 1);
+    EXPECT_EQ(fx::ReadBytes(newPath), image);
+    const CliRun yes = RunCli({"compose", "--out", newPath, "--from", sourcePath, "--yes"});
+    EXPECT_EQ(yes.exitCode, 0) << yes.output;
+    EXPECT_NE(yes.output.find(question), std::string::npos) << yes.output;
+    EXPECT_EQ(fx::ReadBytes(newPath), source);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3) << "stray files";
+}
+
 TEST_F(ComposerCli, SlotsTakeOtherFilesAndParts) {
     const CliRun run = RunCli({"compose", "--out", newPath, "--from", otherPath, "--slot",
                                "p1-texture=" + sourcePath + ":p2", "--slot", "mf-palette=" + sourcePath + ":P1", "--yes"});

@@ -54,6 +54,9 @@ protected:
 
     void SetUp() override { testing::WriteBytes(sourcePath, source); }
 
+    // An older TEX file where the new one goes: replaced without a question.
+    Bytes OldTexFile() const { return testing::MakeTexFile(testing::PatternBlocks(lengths, 5)); }
+
     // The source again, after a test changed the block lengths.
     void RemakeSource() {
         blocks = testing::PatternBlocks(lengths, 1);

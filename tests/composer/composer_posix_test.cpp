@@ -10,7 +10,7 @@ namespace kitloom::composer {
 namespace {
 
 TEST_F(Composer, ReplacedFileKeepsItsPermissions) {
-    testing::WriteBytes(newPath, Bytes{1});
+    testing::WriteBytes(newPath, OldTexFile());
     namespace fs = std::filesystem;
     fs::permissions(newPath, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(ComposeAllFromSource());

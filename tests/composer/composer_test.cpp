@@ -121,14 +121,77 @@ TEST_F(Composer, OtherPartsLandInTheirSlotsBlocks) {
 }
 
 TEST_F(Composer, NewFileMayBeOneOfItsSources) {
-    ComposerInputs inputs = AllFrom(sourcePath, sourcePath);
-    SetPart(inputs, 4, 0); // goalkeepers' palette 1 from the players' palette 1
-    prompts.Answering(Answer::Yes);
+    // Every source is read whole before the new file is written, as `sort -o f f` reads f:
+    // composing over a source gives the bytes composing into a new file gives.
+    ComposerInputs intoNew = AllFrom(sourcePath, newPath);
+    SetPart(intoNew, 4, 0); // goalkeepers' palette 1 from the players' palette 1
+    prompts.Answering(Answer::Yes).Answering(Answer::Yes);
+    ASSERT_TRUE(ComposeTexFile(intoNew, prompts));
+    ComposerInputs inputs = intoNew;
+    inputs.newFilePath = sourcePath;
     ASSERT_TRUE(ComposeTexFile(inputs, prompts));
     auto expected = blocks;
     expected[3] = blocks[2];
     EXPECT_EQ(testing::ReadBytes(sourcePath), testing::MakeTexFile(expected));
+    EXPECT_EQ(testing::ReadBytes(sourcePath), testing::ReadBytes(newPath));
 }
+
+// What lies where the new file goes. A TEX file is replaced as the summary says; anything
+// else (a disc image chosen by mistake) only after a question that names it and its size.
+struct ExistingCase {
+    const char* name;
+    Bytes bytes;
+    bool asks;
+};
+class ComposerOverExisting : public Composer, public ::testing::WithParamInterface<ExistingCase> {};
+
+TEST_P(ComposerOverExisting, AsksBeforeReplacingAnythingButATexFile) {
+    const Bytes& old = GetParam().bytes;
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        testing::WriteBytes(newPath, old);
+        prompts.shown.clear();
+        prompts.answers.clear();
+        prompts.Answering(Answer::Yes);
+        if (GetParam().asks) prompts.Answering(answer);
+        const bool made = ComposeTexFile(AllFrom(sourcePath, newPath), prompts);
+        EXPECT_EQ(prompts.unexpectedQuestions, 0);
+        if (!GetParam().asks) {
+            EXPECT_TRUE(made);
+            EXPECT_EQ(prompts.shown.size(), 2u); // the summary and the success
+            EXPECT_EQ(testing::ReadBytes(newPath), source);
+            break;
+        }
+        ASSERT_GE(prompts.shown.size(), 2u);
+        EXPECT_EQ(prompts.shown[1].buttons, Buttons::YesNo);
+        EXPECT_EQ(prompts.shown[1].text, newPath + " exists already and is not a TEX file (" +
+                                             std::to_string(old.size()) + " bytes). Replace it with the new TEX file?");
+        EXPECT_EQ(made, answer == Answer::Yes);
+        EXPECT_EQ(testing::ReadBytes(newPath), answer == Answer::Yes ? source : old);
+        if (answer == Answer::No) {
+            EXPECT_EQ(prompts.shown.size(), 2u) << "nothing more after No";
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2) << "stray files";
+    }
+}
+
+Bytes AnotherTex() { return testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 9)); }
+
+Bytes TexThenPadding(std::size_t size) {
+    Bytes bytes = AnotherTex();
+    bytes.resize(size, 0x5A);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ComposerOverExisting,
+    ::testing::Values(ExistingCase{"TexFile", AnotherTex(), false},
+                      ExistingCase{"BreaksTheHeaderRule", testing::Pattern(5000, 4), true},
+                      ExistingCase{"ShorterThanAHeader", Bytes(20, 0), true},
+                      ExistingCase{"EmptyFile", Bytes{}, true},
+                      // A valid header at the start of a file no TEX file can be, as an image of
+                      // several hundred megabytes would be in miniature.
+                      ExistingCase{"LargerThanATexFile", TexThenPadding(65536), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Composer, SourceShorterThanItsHeaderClaimsLeavesZeros) {
     const std::size_t referee = BlockOffset(lengths, 10);
@@ -188,7 +251,7 @@ TEST_F(Composer, BlockEndingBeforeItsStartIsRefused) {
 }
 
 TEST_F(Composer, VanishedSourceIsReportedAndExistingFileSurvives) {
-    const Bytes old{9, 9, 9};
+    const Bytes old = OldTexFile();
     testing::WriteBytes(newPath, old);
     ComposerInputs inputs = AllFrom(sourcePath, newPath);
     inputs.components[10].sourcePath = folder.File("GONE.BIN");
@@ -200,7 +263,7 @@ TEST_F(Composer, VanishedSourceIsReportedAndExistingFileSurvives) {
 }
 
 TEST_F(Composer, FailedWriteLeavesTheOldFileWhole) {
-    const Bytes old(10, 7);
+    const Bytes old = OldTexFile();
     testing::WriteBytes(newPath, old);
     bool made = false;
     {

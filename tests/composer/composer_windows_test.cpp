@@ -10,7 +10,7 @@ namespace kitloom::composer {
 namespace {
 
 TEST_F(Composer, ReplacedFileKeepsItsAttributes) {
-    testing::WriteBytes(newPath, Bytes{1});
+    testing::WriteBytes(newPath, OldTexFile());
     const std::filesystem::path path = platform::PathFromUtf8(newPath);
     ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     ASSERT_TRUE(ComposeAllFromSource());

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
+#include "platform/file.h"
 #include "sample/journal_bytes.h"
 #include "support/child_process.h"
 
@@ -14,6 +16,8 @@ using testing::Bytes;
 using testing::ChildResult;
 using testing::ReadBytes;
 using testing::TempFolder;
+
+namespace fs = std::filesystem;
 
 constexpr std::chrono::seconds ChildTimeout{60};
 
@@ -106,6 +110,87 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"MissingArgument", {"extract", "IMAGE", "/BIN/TEX_00.BIN"}, 2, "OUT"},
         ExitCase{"ExtraArgument", {"ls", "IMAGE", "more"}, 2, "more"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every name of the image itself as extract's output: refused before a byte is written,
+// with both paths named. The text of the path decides nothing; the file does.
+struct SameFileCase {
+    const char* name;
+    // The output's path, made from the folder and the image's path; empty: not possible here.
+    std::string (*output)(const TempFolder& folder, const std::string& image);
+};
+class ExtractIntoTheImage : public DiscCli, public ::testing::WithParamInterface<SameFileCase> {};
+
+TEST_P(ExtractIntoTheImage, IsRefusedAndNothingIsWritten) {
+    const std::string output = GetParam().output(folder, image);
+    if (output.empty()) GTEST_SKIP() << "no such name on this system";
+    const auto namesBefore = std::distance(fs::directory_iterator(folder.Path()), {});
+    const ChildResult result = Cli({"extract", image, "/BIN/TEX_00.BIN", output});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find(output + " is the same file as " + image + ", which this command reads"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadBytes(image), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), namesBefore) << "a file was left";
+}
+
+std::string Subfolder(const TempFolder& folder) {
+    fs::create_directory(folder.Path() / "sub");
+    return folder.File("sub");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExtractIntoTheImage,
+    ::testing::Values(
+        SameFileCase{"Itself", [](const TempFolder&, const std::string& image) { return image; }},
+        SameFileCase{"DotSlash", [](const TempFolder& folder, const std::string&) { return folder.File("./disc.bin"); }},
+        SameFileCase{"DotDot",
+                     [](const TempFolder& folder, const std::string&) { return Subfolder(folder) + "/../disc.bin"; }},
+        SameFileCase{"SymbolicLink",
+                     [](const TempFolder& folder, const std::string& image) {
+                         std::error_code error;
+                         fs::create_symlink(platform::PathFromUtf8(image), folder.Path() / "link.bin", error);
+                         return error ? std::string() : folder.File("link.bin");
+                     }},
+        SameFileCase{"HardLink",
+                     [](const TempFolder& folder, const std::string& image) {
+                         std::error_code error;
+                         fs::create_hard_link(platform::PathFromUtf8(image), folder.Path() / "hard.bin", error);
+                         return error ? std::string() : folder.File("hard.bin");
+                     }},
+        // Where names ignore letter case (Windows), DISC.BIN is the image too.
+        SameFileCase{"OtherLetterCase",
+                     [](const TempFolder& folder, const std::string&) {
+                         return fs::exists(folder.Path() / "DISC.BIN") ? folder.File("DISC.BIN") : std::string();
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DiscCli, ExtractOfADirectoryIsRefused) {
+    const ChildResult result = Cli({"extract", image, "/BIN", folder.File("out.tex")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("\\BIN is a directory, not a file, in " + image), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(folder.File("out.tex")));
+}
+
+TEST_F(DiscCli, ExtractTakesTheOneKeyThatDiffersOnlyInCaseAndSaysWhich) {
+    const ChildResult result = Cli({"extract", image, "bin/tex_01.bin", folder.File("out.tex")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("No file bin\\tex_01.bin in " + image + "; using \\BIN\\TEX_01.BIN"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadBytes(folder.File("out.tex")), testing::Pattern(4096, 3));
+}
+
+TEST_F(DiscCli, ExtractOfAKeyTwoFilesMatchIgnoringCaseFails) {
+    sample::RawImageBuilder twins;
+    twins.AddDirectory("\\BIN");
+    twins.AddFile("\\BIN\\TEX_00.BIN", testing::Pattern(10, 1));
+    twins.AddFile("\\BIN\\tex_00.bin", testing::Pattern(10, 2));
+    testing::WriteBytes(image, twins.Build());
+    const ChildResult result = Cli({"extract", image, "/Bin/Tex_00.Bin", folder.File("out.tex")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("No file \\Bin\\Tex_00.Bin"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(folder.File("out.tex")));
+}
 
 TEST_F(DiscCli, EveryCommandHasHelp) {
     for (const char* command : {"ls", "extract", "insert"}) {

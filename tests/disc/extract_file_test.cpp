@@ -6,6 +6,8 @@
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
 #include "memory_image_test.h"
+#include "platform/file.h"
+#include "support/write_failure.h"
 
 namespace kitloom::disc {
 namespace {
@@ -115,7 +117,43 @@ TEST_F(Extract, ReportsAnOutputThatCannotBeCreated) {
     ASSERT_TRUE(OpenImage(image));
     const std::string badOut = folder.File("no-such-folder/out.tex");
     EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_00.BIN", badOut));
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error writing " + badOut});
+    // The system's reason follows on a line of its own.
+    ASSERT_EQ(prompts.Texts().size(), 1u);
+    const std::string told = prompts.Texts()[0];
+    EXPECT_EQ(told.rfind("Error writing " + badOut + "\n", 0), 0u) << told;
+    EXPECT_GT(told.size(), ("Error writing " + badOut + "\n").size()) << told;
+}
+
+TEST_F(Extract, AFailedWriteKeepsTheOutputThatWasThere) {
+    ASSERT_TRUE(OpenImage(image));
+    const Bytes old(50, 0xEE);
+    testing::WriteBytes(out, old);
+    {
+        // No file may grow past 100 bytes (on Windows: the old output is held open unshared).
+        const testing::BlockedReplacement blocked(platform::PathFromUtf8(out), 100);
+        ASSERT_TRUE(blocked.Active());
+        EXPECT_FALSE(catalogue.ExtractFile("\\BIN\\TEX_00.BIN", out));
+    }
+    EXPECT_EQ(ReadBytes(out), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 1) << "temporary file left";
+    ASSERT_EQ(prompts.Texts().size(), 1u);
+    EXPECT_EQ(prompts.Texts()[0].rfind("Error writing " + out + "\n", 0), 0u) << prompts.Texts()[0];
+}
+
+TEST_F(Extract, ADirectoryIsRefusedAndNothingIsWritten) {
+    ASSERT_TRUE(OpenImage(image));
+    ASSERT_NE(catalogue.FindEntry("\\BIN"), nullptr);
+    // \BIN and the parent record (\x01) inside it, which names the root.
+    for (const char* key : {"\\BIN", "\\BIN\\\x01"}) {
+        prompts.shown.clear();
+        ASSERT_NE(catalogue.FindEntry(key), nullptr) << ReadableKey(key);
+        EXPECT_FALSE(catalogue.ExtractFile(key, out)) << ReadableKey(key);
+        ASSERT_EQ(prompts.Texts().size(), 1u);
+        EXPECT_NE(prompts.Texts()[0].find(ReadableKey(key) + " is a directory, not a file, in "), std::string::npos)
+            << prompts.Texts()[0];
+        EXPECT_NE(prompts.Texts()[0].find("Nothing was written."), std::string::npos);
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
 TEST_F(Extract, ReportsAnImageFileThatWentAway) {

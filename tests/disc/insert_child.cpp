@@ -6,6 +6,10 @@
 //       the same for a repair, its question answered Yes
 //   disc_insert_child insert-limited IMAGE KEY SOURCE BYTES
 //       one insertion while no file may grow past BYTES, as on a full disk (POSIX only)
+//   disc_insert_child extract IMAGE KEY OUT STEP
+//       one extraction killed just before step STEP of writing OUT whole (0: never)
+//   disc_insert_child compose OUT SOURCE STEP
+//       the same for a composition of every slot from SOURCE, its question answered Yes
 //   disc_insert_child hold-lock IMAGE READY
 //       takes the image's write lock, creates the file READY, and holds the lock until
 //       READY is removed, as another Kitloom in the middle of an insertion
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "composer/composer.h"
 #include "disc/disc_catalogue.h"
 #include "disc/file_image_store.h"
 #include "health/repair_image.h"
@@ -70,6 +75,34 @@ int Repair(const std::vector<std::string>& args, int killAt) {
     return result->outcome == health::RepairOutcome::Repaired ? Done : Refused;
 }
 
+void KillAtWriteStep(int killAt) {
+    platform::SetWriteStepHook([killAt](int step) {
+        if (step == killAt) testing::KillThisProcess();
+        return true;
+    });
+}
+
+int Extract(const std::vector<std::string>& args, int killAt) {
+    KillAtWriteStep(killAt);
+    StderrPrompts prompts;
+    disc::DiscCatalogue catalogue(prompts);
+    if (!catalogue.Open(args[0])) return NotOpened;
+    return catalogue.ExtractFile(args[1], args[2]) ? Done : Refused;
+}
+
+int Compose(const std::vector<std::string>& args, int killAt) {
+    KillAtWriteStep(killAt);
+    composer::ComposerInputs inputs;
+    inputs.newFilePath = args[0];
+    inputs.newFileChosen = true;
+    for (auto& slot : inputs.components) {
+        slot.sourcePath = args[1];
+        slot.valid = true;
+    }
+    StderrPrompts prompts(platform::Answer::Yes);
+    return composer::ComposeTexFile(inputs, prompts) ? Done : Refused;
+}
+
 int InsertLimited(const std::vector<std::string>& args) {
     if (!testing::CapFileSizes(std::stoull(args[3]))) return Usage;
     return Insert(args, 0);
@@ -89,6 +122,8 @@ int main(int argc, char** argv) {
     if (mode == "insert" && args.size() == 4) return Insert(args, std::stoi(args[3]));
     if (mode == "repair" && args.size() == 2) return Repair(args, std::stoi(args[1]));
     if (mode == "insert-limited" && args.size() == 4) return InsertLimited(args);
+    if (mode == "extract" && args.size() == 4) return Extract(args, std::stoi(args[3]));
+    if (mode == "compose" && args.size() == 3) return Compose(args, std::stoi(args[2]));
     if (mode == "hold-lock" && args.size() == 2) return HoldLock(args);
     return Usage;
 }

@@ -477,6 +477,49 @@ private Q_SLOTS:
         QCOMPARE(testing::ReadBytes(windowFile), made);
     }
 
+    // Make File reads every source whole before it writes, so the new file may be one of its
+    // sources: the bytes are those it makes as a new file.
+    void MakeFileOverOneOfItsSourcesWritesWhatANewFileGets() {
+        const std::string ownSource = folder.File("own source.bin");
+        testing::WriteBytes(ownSource, testing::ReadBytes(otherGoodPath));
+        const std::string newFile = folder.File("own source made anew.bin");
+        ChooseNewFile(newFile);
+        Box(*window)->setChecked(true);
+        dialogs.Choosing(ownSource);
+        Click(*window, ComponentRows[0].fileButton);
+        dialogs.Choosing(goodPath);
+        Click(*window, ComponentRows[2].fileButton); // shirt 2 texture from another file
+        prompts.Answering(Answer::Yes);
+        Click(*window, Id::MakeFileButton);
+        const testing::Bytes made = testing::ReadBytes(newFile);
+        QVERIFY(!made.empty());
+        QVERIFY(made != testing::ReadBytes(ownSource));
+
+        ChooseNewFile(ownSource);
+        prompts.Answering(Answer::Yes);
+        Click(*window, Id::MakeFileButton);
+        QCOMPARE(prompts.shown.back().text, std::string("\nNew TEX file succesully created!\n\n"));
+        QCOMPARE(testing::ReadBytes(ownSource), made);
+    }
+
+    // A file that is no TEX file where the new one goes (an image chosen by mistake) is
+    // replaced only after a question naming it and its size; No leaves it as it was.
+    void MakeFileAsksBeforeReplacingAFileThatIsNoTexFile() {
+        const std::string image = folder.File("GAME.BIN");
+        const testing::Bytes imageBytes = testing::Pattern(70000, 9);
+        testing::WriteBytes(image, imageBytes);
+        ChooseNewFile(image);
+        Box(*window)->setChecked(true);
+        dialogs.Choosing(goodPath);
+        Click(*window, ComponentRows[0].fileButton);
+        prompts.Answering(Answer::Yes).Answering(Answer::No);
+        Click(*window, Id::MakeFileButton);
+        QCOMPARE(prompts.shown.size(), std::size_t{2});
+        QCOMPARE(prompts.shown[1].text,
+                 image + " exists already and is not a TEX file (70000 bytes). Replace it with the new TEX file?");
+        QCOMPARE(testing::ReadBytes(image), imageBytes);
+    }
+
     void InformationsShowsTheComposerHelp() {
         QString firstLine;
         QTimer::singleShot(0, this, [&firstLine] {

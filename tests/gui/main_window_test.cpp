@@ -172,6 +172,8 @@ private:
     // sector and left its old codes; the sector's number.
     std::uint64_t WriteDamagedImage(const std::string& path) {
         testing::ScriptedPrompts quiet;
+        // An image left by an earlier test is replaced, as the question about it is answered.
+        if (std::filesystem::exists(path)) quiet.Answering(Answer::Yes);
         disc::DiscCatalogue catalogue(quiet);
         if (!sample::WriteSampleImage(0, path, quiet) || !catalogue.Open(path)) return 0;
         const std::uint64_t sector = catalogue.FindEntry("\\BIN\\TEX_00.BIN")->record.extentLocationLE;

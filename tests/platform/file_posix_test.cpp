@@ -64,5 +64,52 @@ TEST(MakePrivateFolder, IsForThisUserOnly) {
     fs::remove(*made);
 }
 
+TEST(FileIdentity, ASymbolicLinkIsTheFileItPointsTo) {
+    testing::TempFolder folder;
+    const fs::path image = folder.Path() / "image.bin";
+    WriteBytes(image, Bytes(10, 1));
+    fs::create_symlink(image, folder.Path() / "link.bin");
+    fs::create_symlink("image.bin", folder.Path() / "relative.bin");
+    EXPECT_TRUE(SameFile(folder.Path() / "link.bin", image));
+    EXPECT_TRUE(SameFile(folder.Path() / "relative.bin", image));
+    fs::create_symlink(folder.Path() / "gone.bin", folder.Path() / "dangling.bin");
+    EXPECT_FALSE(SameFile(folder.Path() / "dangling.bin", image));
+}
+
+TEST_F(ReplaceFile, AStreamedFileWithAHoleStaysSparse) {
+    constexpr std::uint64_t Size = 64 << 20;
+    std::error_code error;
+    auto writer = WholeFileWriter::Begin(target, error);
+    ASSERT_TRUE(writer);
+    writer->AllowHoles();
+    const std::uint8_t last = 1;
+    ASSERT_TRUE(writer->WriteAt(0, replacement, error) && writer->WriteAt(Size - 1, {&last, 1}, error));
+    ASSERT_TRUE(writer->Commit(error)) << error.message();
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), Size);
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, 1u << 20);
+}
+
+TEST_F(ReplaceFile, ALinkIsWrittenThroughAndStaysALink) {
+    const fs::path real = folder.Path() / "real.bin";
+    WriteBytes(real, Bytes{1, 2});
+    fs::create_symlink("real.bin", target);
+    std::error_code error;
+    ASSERT_TRUE(ReplaceFileAtomically(target, replacement, error)) << error.message();
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(ReadBytes(real), replacement);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Custom.bin", "real.bin"}));
+}
+
+TEST_F(ReplaceFile, APipeIsRefusedAndStaysAPipe) {
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    std::error_code error;
+    EXPECT_FALSE(ReplaceFileAtomically(target, replacement, error));
+    EXPECT_EQ(error, std::errc::not_supported);
+    EXPECT_TRUE(fs::is_fifo(target));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
+}
+
 } // namespace
 } // namespace kitloom::platform

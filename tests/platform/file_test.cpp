@@ -99,6 +99,115 @@ TEST_F(ReplaceFile, FolderInTheWayIsRefused) {
     EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
 }
 
+// A failed step, made to fail one at a time from the first: until the rename every failure
+// leaves the target exactly as it was and no temporary file beside it. A writer of three
+// pieces: making the temporary file, three writes, flush, close, rename.
+TEST_F(ReplaceFile, AFailureAtAnyStepLeavesTheOldFileAndNothingElse) {
+    for (const bool existed : {true, false}) {
+        int failAt = 1;
+        for (; failAt < 50; ++failAt) {
+            const Bytes old = testing::Pattern(9000, 3);
+            fs::remove(target);
+            if (existed) WriteBytes(target, old);
+            SetWriteStepHook([failAt](int step) { return step != failAt; });
+            std::error_code error;
+            auto writer = WholeFileWriter::Begin(target, error);
+            const std::span<const std::uint8_t> bytes(replacement);
+            const bool written = writer && writer->WriteAt(0, bytes.first(1000), error) &&
+                                 writer->WriteAt(1000, bytes.subspan(1000, 3000), error) &&
+                                 writer->WriteAt(4000, bytes.subspan(4000), error) && writer->Commit(error);
+            writer.reset();
+            SetWriteStepHook({});
+            EXPECT_EQ(Names(), existed || written ? std::vector<std::string>{"Custom.bin"} : std::vector<std::string>{})
+                << "step " << failAt;
+            if (written) {
+                EXPECT_EQ(ReadBytes(target), replacement);
+                break;
+            }
+            EXPECT_EQ(error, std::errc::io_error) << "step " << failAt;
+            if (existed) {
+                EXPECT_EQ(ReadBytes(target), old) << "step " << failAt;
+            }
+        }
+        EXPECT_EQ(failAt, 8);
+    }
+}
+
+TEST_F(ReplaceFile, AWriterDroppedBeforeCommitLeavesTheTargetAsItWas) {
+    const Bytes old{9, 8, 7};
+    WriteBytes(target, old);
+    {
+        std::error_code error;
+        auto writer = WholeFileWriter::Begin(target, error);
+        ASSERT_TRUE(writer) << error.message();
+        ASSERT_TRUE(writer->WriteAt(0, replacement, error));
+        EXPECT_EQ(Names().size(), 2u) << "the bytes go to a file of their own beside the target";
+    }
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
+}
+
+TEST_F(ReplaceFile, AFileAnotherKitloomHoldsLockedIsRefusedAsBusy) {
+    const Bytes old{1, 2, 3};
+    WriteBytes(target, old);
+    for (const File::Lock lock : {File::Lock::Shared, File::Lock::Exclusive}) {
+        auto holder = File::Open(target, OpenMode::Read);
+        ASSERT_TRUE(holder && holder->TryLock(lock));
+        std::error_code error;
+        EXPECT_FALSE(ReplaceFileAtomically(target, replacement, error));
+        EXPECT_EQ(error, std::errc::device_or_resource_busy);
+        EXPECT_EQ(ReadBytes(target), old);
+        EXPECT_EQ(Names(), std::vector<std::string>{"Custom.bin"});
+    }
+    std::error_code error;
+    EXPECT_TRUE(ReplaceFileAtomically(target, replacement, error)) << "the lock went with its holder";
+}
+
+// --- File identity ---
+
+// Names of one file by the text of other paths: the same file whatever the spelling.
+struct NameCase {
+    const char* name;
+    const char* path; // relative to the test's folder, which holds d/image.bin and d/other.bin
+    bool same;
+};
+class FileIdentityByName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileIdentityByName, IsDecidedByTheFileNotTheText) {
+    testing::TempFolder folder;
+    fs::create_directory(folder.Path() / "d");
+    fs::create_directory(folder.Path() / "e");
+    const fs::path image = folder.Path() / "d" / "image.bin";
+    WriteBytes(image, Bytes(100, 1));
+    WriteBytes(folder.Path() / "d" / "other.bin", Bytes(100, 1)); // the same bytes, another file
+    const fs::path other = folder.Path() / PathFromUtf8(GetParam().path);
+    EXPECT_EQ(SameFile(other, image), GetParam().same);
+    EXPECT_EQ(SameFile(image, other), GetParam().same);
+    if (GetParam().same) {
+        EXPECT_EQ(IdentityOf(other), File::Open(image, OpenMode::Read)->Identity());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, FileIdentityByName,
+    ::testing::Values(NameCase{"Itself", "d/image.bin", true}, NameCase{"DotSlash", "d/./image.bin", true},
+                      NameCase{"DotDot", "e/../d/image.bin", true}, NameCase{"AnotherFile", "d/other.bin", false},
+                      NameCase{"Missing", "d/none.bin", false}, NameCase{"ItsFolder", "d", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileIdentity, AHardLinkIsTheSameFile) {
+    testing::TempFolder folder;
+    const fs::path image = folder.Path() / "image.bin";
+    WriteBytes(image, Bytes(10, 1));
+    std::error_code error;
+    fs::create_hard_link(image, folder.Path() / "link.bin", error);
+    if (error) GTEST_SKIP() << "no hard links here: " << error.message();
+    EXPECT_TRUE(SameFile(folder.Path() / "link.bin", image));
+    // A copy is another file, however alike.
+    fs::copy_file(image, folder.Path() / "copy.bin");
+    EXPECT_FALSE(SameFile(folder.Path() / "copy.bin", image));
+}
+
 // --- Folders ---
 
 TEST_F(WorkFolderLock, ExcludesASecondHolderUntilReleased) {

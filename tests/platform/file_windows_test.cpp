@@ -216,5 +216,16 @@ TEST(MakePrivateFolder, LiesInTheFolderGetTempPathNames) {
     fs::remove(*made);
 }
 
+// Names ignore letter case here: another case of a name is the same file, and so is the
+// short (8.3) name where the file system keeps one.
+TEST(FileIdentity, AnotherLetterCaseIsTheSameFile) {
+    testing::TempFolder folder;
+    const fs::path image = folder.Path() / L"Game Image.bin";
+    WriteBytes(image, Bytes(10, 1));
+    EXPECT_TRUE(SameFile(folder.Path() / L"GAME IMAGE.BIN", image));
+    EXPECT_TRUE(SameFile(folder.Path() / L"game image.Bin", image));
+    EXPECT_FALSE(SameFile(folder.Path() / L"game image.bin2", image));
+}
+
 } // namespace
 } // namespace kitloom::platform

@@ -200,6 +200,41 @@ TEST_F(SwapCommand, FailedExtractionWritesNothingEvenOverAStaleWorkFile) {
     EXPECT_FALSE(fs::exists(workFolder));
 }
 
+// The shared work folder holds, under the work file's name, a file the user chose: the
+// image itself, or a custom TEX file. The swap refuses before anything is written or
+// removed, naming both paths.
+struct ClashCase {
+    const char* name;
+    bool image; // the image lies there; else the custom file does
+};
+class WorkFileClash : public SwapCommand, public ::testing::WithParamInterface<ClashCase> {};
+
+TEST_P(WorkFileClash, IsRefusedAndBothFilesStay) {
+    fs::create_directory(workFolder);
+    const std::string workFile = workFolder + "/TEX_01.BIN";
+    SwapRequest request = Request(2, 2);
+    if (GetParam().image) {
+        fs::rename(image, workFile);
+        request.imagePath = workFile;
+    } else {
+        request.customTexPath = folder.Write("Temp/TEX_01.BIN", Tex(9));
+    }
+    const std::vector<std::uint8_t> kept = ReadBytes(workFile);
+    EXPECT_FALSE(Run(request));
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    const std::string chosen = GetParam().image ? request.imagePath : request.customTexPath;
+    EXPECT_NE(prompts.shown[1].text.find(" is the same file as " + chosen), std::string::npos) << prompts.shown[1].text;
+    EXPECT_NE(prompts.shown[1].text.find("TEX_01.BIN is the same"), std::string::npos) << prompts.shown[1].text;
+    EXPECT_EQ(ReadBytes(workFile), kept);
+    if (!GetParam().image) {
+        EXPECT_EQ(ReadBytes(image), original);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(workFolder), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WorkFileClash, ::testing::Values(ClashCase{"Image", true}, ClashCase{"CustomFile", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A source larger than the room of the file it would replace is refused before the image
 // is touched. The refusal names what the user chose (the team's file on the disc, or the
 // custom file), never the work file, and no warning about a damaged file system follows:
