@@ -38,9 +38,9 @@ upstream=${upstream%%-*}
 
 # Everything that changes the built Qt is part of the key; change it and a new cache is built.
 features=(
-  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF
+  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF
   -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
-  -DFEATURE_opengl_dynamic=OFF # on by default for Windows even with OpenGL off, and then fails to build
+  -DINPUT_opengl=no # configure's -no-opengl: FEATURE_opengl=OFF alone leaves dynamic OpenGL on, which fails to build
   -DFEATURE_tabletevent=OFF -DFEATURE_testlib=ON
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF
   -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
