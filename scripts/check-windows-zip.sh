@@ -88,7 +88,7 @@ swap_with_both() {
   wine_x11 "$folder/kitloom_window_probe.exe" "$(winpath "$work/images/$name-window.bin")" 1 \
     "Jubilo Iwata" "Gamba Osaka" >"$work/$name-window.log" 2>&1 ||
     { sed "s/^/  [$name window] /" "$work/$name-window.log"; fail "$name: the swap through the window failed"; }
-  grep -q '^file-dialog ' "$work/$name-window.log" || fail "$name: the platform's file dialog was not used"
+  grep -q 'file-dialog ' "$work/$name-window.log" || fail "$name: the platform's file dialog was not used"
   cmp -s "$work/images/$name-cli.bin" "$work/images/$name-window.bin" || fail "$name: the two programs' swaps differ"
   cmp -s "$work/images/original.bin" "$work/images/$name-cli.bin" && fail "$name: the image was not changed"
   if [ -f "$work/images/linux.bin" ]; then

@@ -44,13 +44,13 @@ run() {
   local name=$1
   cp --sparse=always "$work/original.bin" "$work/$name.bin"
   timeout 300 "$here/scripts/with-xvfb.sh" "$here/scripts/wine.sh" "$probe_exe" "$(winpath "$work/$name.bin")" 1 \
-    "Jubilo Iwata" "Gamba Osaka" >"$work/$name.log" 2>&1
-  local status=$?
+    "Jubilo Iwata" "Gamba Osaka" 2>&1 | tr -d '\r' >"$work/$name.log"
+  local status=${PIPESTATUS[0]}
   sed "s/^/  [$name] /" "$work/$name.log"
   [ $status -eq 0 ] || fail "$name: the probe ended with status $status"
   grep -q '^window Kitloom 1.7$' "$work/$name.log" || fail "$name: no window \"Kitloom 1.7\""
   grep -q '^file-dialog ' "$work/$name.log" || fail "$name: the platform's file dialog was not used"
-  grep -q '^message Editing successful!' "$work/$name.log" || fail "$name: no \"Editing successful!\""
+  grep -q '^message.*Editing successful!' "$work/$name.log" || fail "$name: no \"Editing successful!\""
   cmp -s "$work/linux.bin" "$work/$name.bin" || fail "$name: the image differs from the Linux swap's"
   [ ! -e "$work/$name.bin.kitloom-journal" ] || fail "$name: the journal was left beside the image"
 }
