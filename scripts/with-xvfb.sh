@@ -36,12 +36,16 @@ if [ ! -s "$ready" ]; then
 fi
 export DISPLAY=:$(head -n 1 "$ready")
 
-# A new prefix is made without a display first, with Wine's crash dialog turned off: a
-# crash must end the run, not wait for a click.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  DISPLAY= KITLOOM_WINE_X11=0 timeout 300 "$here/scripts/wine.sh" reg add 'HKCU\Software\Wine\WineDbg' \
-    /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# A new prefix is made without a display first, with Wine's crash dialog turned off (a
+# crash must end the run, not wait for a click) and its windows left unmanaged: with no
+# window manager on the virtual display, Wine would otherwise wait a second or more for
+# each window it hides.
+if [ ! -f "$WINEPREFIX/kitloom-x11-ready" ]; then
+  wine_setup() { DISPLAY= KITLOOM_WINE_X11=0 timeout 300 "$here/scripts/wine.sh" "$@" >/dev/null 2>&1; }
+  wine_setup reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+  wine_setup reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f
   timeout 60 wineserver -w >/dev/null 2>&1
+  touch "$WINEPREFIX/kitloom-x11-ready"
 fi
 
 "$@"
