@@ -79,7 +79,7 @@ mkdir -p "$cache"
 : >"$log"
 trap fail ERR
 started=$(date -u +%s)
-say "building Qt $host_version for Windows into $cache (about 25 minutes on 2 cores; log: $log)"
+say "building Qt $host_version for Windows into $cache (22 minutes on 2 cores alone, an hour on a busy machine; log: $log)"
 
 step="fetching the qt6-base source package with apt-get source"
 say "$step"
