@@ -6,7 +6,7 @@ PRESET ?= default
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build test run demo bench sanitize clean windows test-windows package check-package
+.PHONY: deps configure build test run demo bench sanitize clean windows windows-release test-windows package check-package
 
 deps:
 	@scripts/install-deps.sh
@@ -47,20 +47,38 @@ package:
 check-package: package
 	scripts/check-package.sh $(BUILD_DIR)/kitloom_*.deb
 
-# Windows: the core, kitloom-cli and the core tests cross-built with MinGW-w64 into
-# build-windows/, the tests run under Wine. The desktop program needs Qt for Windows,
-# which this machine lacks (see the README).
+# Windows: everything cross-built with MinGW-w64 into build-windows/: the core,
+# kitloom-cli, Kitloom.exe and their tests. Kitloom.exe is built against Qt for Windows,
+# which scripts/build-qt-windows.sh builds once from Debian's qt6-base source into a cache
+# outside the checkout (22 minutes on 2 cores alone, an hour on a busy machine, the first time; then reused).
+# `make windows WINDOWS_QT=no` builds the core, kitloom-cli and the core tests only.
+WINDOWS_QT ?= yes
 windows:
 	@scripts/install-deps.sh windows
-	cmake --preset windows-cross $(CMAKE_FLAGS)
+ifeq ($(WINDOWS_QT),no)
+	cmake --preset windows-cross -DKITLOOM_BUILD_GUI=OFF $(CMAKE_FLAGS)
+else
+	scripts/build-qt-windows.sh
+	cmake --preset windows-cross -DKITLOOM_BUILD_GUI=ON -DCMAKE_PREFIX_PATH="$$(scripts/build-qt-windows.sh --prefix)" $(CMAKE_FLAGS)
+endif
 	cmake --build build-windows -j $(JOBS)
+
+# The zip for Windows users: build-windows/Kitloom-<version>-windows-x64.zip.
+windows-release: windows
+	scripts/windows-release.sh build-windows
 
 # Wine on a busy machine has once ended a process with status 1 before it said a word
 # (seen in CI, not here); a test that fails is run once more, so only a failure that
-# comes back fails the build.
-test-windows: windows
+# comes back fails the build. The window tests run offscreen and, with the window probe,
+# on a virtual X display; then the zip is unpacked and used as a user would.
+test-windows: $(if $(filter no,$(WINDOWS_QT)),windows,windows-release)
 	@scripts/wine.sh wineboot --init >/dev/null 2>&1
-	ctest --test-dir build-windows --output-on-failure -j $(JOBS) --repeat until-pass:2
+	ctest --test-dir build-windows --output-on-failure -j $(JOBS) --repeat until-pass:2; \
+	  status=$$?; WINEPREFIX=$(CURDIR)/build-windows/wine-prefix timeout 20 wineserver -k; exit $$status
+ifneq ($(WINDOWS_QT),no)
+	scripts/check-windows-zip.sh "$$(ls -t build-windows/Kitloom-*-windows-x64.zip | head -n 1)" \
+	  build-windows/tests/gui/kitloom_window_probe.exe $(BUILD_DIR)/cli/kitloom-cli
+endif
 
 # Fuzzing: each libFuzzer target runs FUZZ_SECONDS (clang, address and undefined-behaviour checks).
 FUZZ_SECONDS ?= 60

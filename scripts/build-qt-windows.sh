@@ -20,9 +20,11 @@ print_prefix=0
 say() { [ $print_prefix -eq 1 ] && echo "build-qt-windows: $*" >&2 || echo "build-qt-windows: $*"; }
 step=
 fail() {
+  trap - ERR
+  rm -rf "$cache"
   echo "build-qt-windows: failed while $step." >&2
-  echo "build-qt-windows: nothing half-built is kept; run 'make windows' again to retry" >&2
-  echo "build-qt-windows: (the log is $log)" >&2
+  echo "build-qt-windows: the half-built cache was removed; see the end of $log," >&2
+  echo "build-qt-windows: then run 'make windows' (or scripts/build-qt-windows.sh) again to retry" >&2
   exit 1
 }
 
@@ -52,18 +54,32 @@ prefix=$cache/qt
 stamp=$cache/complete
 log=$cache_root/build-$upstream-$config_key.log
 
-if [ -f "$stamp" ] && [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
-  [ $print_prefix -eq 1 ] && echo "$prefix"
-  [ $print_prefix -eq 1 ] || say "Qt $host_version for Windows is ready in $prefix"
+ready() { [ -f "$stamp" ] && [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; }
+report_ready() {
+  if [ $print_prefix -eq 1 ]; then echo "$prefix"; else say "Qt $host_version for Windows is ready in $prefix"; fi
   exit 0
-fi
+}
+ready && report_ready
 
+# One build at a time: a second run waits for the first (a build takes about half an
+# hour on 2 cores) and then takes its result.
 mkdir -p "$cache_root"
+exec 9>"$cache_root/lock"
+if ! flock -n 9; then
+  say "another build of Qt for Windows is running; waiting for it (at most 2 hours)"
+  if ! flock -w 7200 9; then
+    echo "build-qt-windows: the other build did not end within 2 hours; stop it and run this again" >&2
+    exit 1
+  fi
+fi
+ready && report_ready
+
 rm -rf "$cache"
 mkdir -p "$cache"
 : >"$log"
 trap fail ERR
-say "building Qt $host_version for Windows into $cache (about 25 minutes on 2 cores; log: $log)"
+started=$(date -u +%s)
+say "building Qt $host_version for Windows into $cache (22 minutes on 2 cores alone, an hour on a busy machine; log: $log)"
 
 step="fetching the qt6-base source package with apt-get source"
 say "$step"
@@ -85,7 +101,8 @@ mkdir -p "$apt_dir/cache/archives/partial"
 apt-get "${apt_options[@]}" update >>"$log" 2>&1
 (cd "$cache/src" && apt-get "${apt_options[@]}" source --only-source "qt6-base=$host_version" >>"$log" 2>&1)
 source_dir=$(find "$cache/src" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' | head -n 1)
-[ -n "$source_dir" ] && [ -f "$source_dir/CMakeLists.txt" ]
+test -n "$source_dir"
+test -f "$source_dir/CMakeLists.txt"
 
 step="configuring Qt for MinGW-w64"
 say "$step"
@@ -117,12 +134,15 @@ nice cmake --build "$cache/build" -j "${JOBS:-$(nproc)}" >>"$log" 2>&1
 step="installing Qt into $prefix"
 say "$step"
 cmake --install "$cache/build" >>"$log" 2>&1
-[ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]
+test -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake"
 
 # The sources and the build tree are not needed any more; the stamp says the cache is whole.
+# It also records how long the build took, for the README.
 rm -rf "$cache/build" "$cache/src" "$cache/apt"
-printf 'qt6-base %s for x86_64-w64-mingw32, built %s\n' "$host_version" "$(date -u +%FT%TZ)" >"$stamp"
+finished=$(date -u +%s)
+printf 'qt6-base %s for x86_64-w64-mingw32, built %s in %d minutes on %d cores\n' \
+  "$host_version" "$(date -u -d "@$finished" +%FT%TZ)" $(((finished - started + 30) / 60)) "$(nproc)" >"$stamp.new"
+mv "$stamp.new" "$stamp"
 trap - ERR
-say "Qt for Windows is ready in $prefix"
-[ $print_prefix -eq 1 ] && echo "$prefix"
-exit 0
+say "$(cat "$stamp")"
+report_ready

@@ -10,7 +10,7 @@ packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
           qt6-base-dev fonts-dejavu-core clang libclang-rt-14-dev)
 for group in "$@"; do
   case "$group" in
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 python3) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb x11-utils ninja-build dpkg-dev zip unzip python3) ;;
     package) packages+=(dpkg-dev file help2man desktop-file-utils appstream man-db xvfb x11-utils lintian) ;;
     *) echo "install-deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
