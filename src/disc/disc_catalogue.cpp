@@ -211,12 +211,13 @@ bool DiscCatalogue::ExtractFile(std::string_view key, const std::string& outputP
     if (entry == nullptr) return false;
     if ((entry->record.fileFlags & FileFlag::Directory) != 0) {
         // Its extent holds records, not a file: what came out would look like a file and be none.
-        prompts.Message(Refusal(FormatString(StringId::ExtractDirectory, {ReadableKey(key), imagePath})));
+        prompts.Message(Refusal(FormatString(StringId::ExtractDirectory, {ReadableKey(key), imagePath})),
+                        platform::Icon::Error);
         return false;
     }
     // By identity: "./x", "../d/x", a link or another letter case all name the image too.
     if (platform::SameFile(platform::PathFromUtf8(outputPath), platform::PathFromUtf8(imagePath))) {
-        prompts.Message(FormatString(StringId::OutputIsInput, {outputPath, imagePath}));
+        prompts.Message(FormatString(StringId::OutputIsInput, {outputPath, imagePath}), platform::Icon::Error);
         return false;
     }
     const auto data = ReadFile(*entry, key);
