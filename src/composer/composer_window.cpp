@@ -117,7 +117,7 @@ void ComposerWindow::RefreshLabels() {
         if (row.part) row.part->label->setText(Qs(state.partName));
     }
     // The box is only a one-shot request; every refresh shows it unticked again.
-    sameFileBox->setChecked(sameFileTicked);
+    sameFileBox->setChecked(false);
 }
 
 void ComposerWindow::ChooseNewFile() {
@@ -195,7 +195,6 @@ void ComposerWindow::UseSameFileForAll(const std::string& path) {
         state.sourcePath = path;
         state.valid = true;
     }
-    sameFileTicked = false;
     RefreshLabels();
     for (const RowControls& row : rows) tips->AddTip(row.fileLabel, Qs(path));
     for (std::size_t slot = 0; slot < SlotCount; ++slot) ShowPartTip(slot);

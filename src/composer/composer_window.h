@@ -61,7 +61,6 @@ public:
 
     // What the window holds: the new file's path and chosen flag and the eleven slots.
     const ComposerInputs& Inputs() const { return inputs; }
-    bool SameFileTicked() const { return sameFileTicked; }
 
     QWidget* Control(layouts::ComposerWindowControl id) const { return form.Get<QWidget>(id); }
     const widgets::TipControl& Tips() const { return *tips; }
@@ -96,7 +95,6 @@ private:
     std::array<RowControls, SlotCount> rows{};
 
     ComposerInputs inputs;
-    bool sameFileTicked = false;
 };
 
 // The main window's Make Shirt command: one modal run of a fresh window.

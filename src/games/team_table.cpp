@@ -82,9 +82,9 @@ std::string FormatTexNumber(unsigned index) {
 
 std::string TexFileName(unsigned index) { return "TEX_" + FormatTexNumber(index) + ".BIN"; }
 
-bool LoadTeamTable(GameId game, TeamList& teams, TeamListControl& readList, TeamListControl& overwriteList) {
+void LoadTeamTable(GameId game, TeamList& teams, TeamListControl& readList, TeamListControl& overwriteList) {
     const std::span<const std::string_view> table = TeamTableOf(game);
-    if (table.empty()) return true;
+    if (table.empty()) return;
     ClearTeamList(teams);
     readList.Clear();
     overwriteList.Clear();
@@ -97,7 +97,6 @@ bool LoadTeamTable(GameId game, TeamList& teams, TeamListControl& readList, Team
     }
     readList.SelectQuietly(0);
     overwriteList.SelectQuietly(0);
-    return true;
 }
 
 void ClearTeamList(TeamList& teams) { teams.clear(); }

@@ -56,8 +56,8 @@ public:
 
 // Replaces the team list and both drop-down lists by game g's table: the read list gets
 // "Custom" and then every team, the overwrite list every team; both select item 0.
-// Always true; an unknown game changes nothing.
-bool LoadTeamTable(GameId game, TeamList& teams, TeamListControl& readList, TeamListControl& overwriteList);
+// An unknown game changes nothing.
+void LoadTeamTable(GameId game, TeamList& teams, TeamListControl& readList, TeamListControl& overwriteList);
 
 void ClearTeamList(TeamList& teams);
 

@@ -50,7 +50,7 @@ TEST_P(TeamSpelling, LoadedEntryHasTheTableNameAndFile) {
     const TeamCase& c = GetParam();
     TeamList teams;
     RecordingList readList, overwriteList;
-    ASSERT_TRUE(LoadTeamTable(c.game, teams, readList, overwriteList));
+    LoadTeamTable(c.game, teams, readList, overwriteList);
     ASSERT_LT(c.index, teams.size());
     EXPECT_EQ(teams[c.index].texFileName, c.texFileName);
     EXPECT_EQ(teams[c.index].displayName, c.displayName);
@@ -114,7 +114,7 @@ TEST(LoadTeamTable, UnknownGameChangesNothing) {
     LoadTeamTable(2, teams, readList, overwriteList);
     readList.SelectQuietly(5);
     for (GameId g : {-1, 5, 1000}) {
-        EXPECT_TRUE(LoadTeamTable(g, teams, readList, overwriteList));
+        LoadTeamTable(g, teams, readList, overwriteList);
         EXPECT_EQ(teams.size(), 41u);
         EXPECT_EQ(readList.items.size(), 42u);
         EXPECT_EQ(readList.clears, 1);

@@ -271,6 +271,9 @@ private Q_SLOTS:
         QCOMPARE(window->Tips().TipFor(window->Control(row.fileLabel)), QString::fromStdString(longFolderPath));
         QCOMPARE(window->Tips().TipFor(window->Control(row.part->label)),
                  QStringLiteral("Read from file Goalkeeper Palette Shirt 1."));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(testing::SavePicture(*window, QStringLiteral("composer_window")));
     }
 
     void PathLabelsKeepTheExtensionInView() {
@@ -349,7 +352,6 @@ private Q_SLOTS:
         dialogs.Choosing(goodPath);
         Click(*window, ComponentRows[3].fileButton);
         QVERIFY(!Box(*window)->isChecked());
-        QVERIFY(!window->SameFileTicked());
         for (std::size_t slot = 0; slot < composer::SlotCount; ++slot) {
             const auto& state = window->Inputs().components[slot];
             QCOMPARE(state.sourcePath, goodPath);
@@ -530,15 +532,6 @@ private Q_SLOTS:
         });
         Click(*window, Id::InformationsButton);
         QCOMPARE(firstLine, QStringLiteral("Informations about Make New Shirt"));
-    }
-
-    void RendersToAPicture() {
-        ChooseNewFile(folder.File("Custom.bin"));
-        dialogs.Choosing(longFolderPath);
-        Click(*window, ComponentRows[2].fileButton);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(testing::SavePicture(*window, QStringLiteral("composer_window")));
     }
 };
 

@@ -134,7 +134,6 @@ private Q_SLOTS:
     void EnterRunsTheFocusedButton_data();
     void EnterRunsTheFocusedButton();
     void MinimisedWindowShowsTheIcon();
-    void RenderToPng();
     void PicturesAreDrawnForTheScreensScale();
 
 private:
@@ -228,6 +227,7 @@ void MainWindowTest::cleanup() {
 }
 
 void MainWindowTest::StartState() {
+    QVERIFY(testing::SavePicture(*window, QStringLiteral("main_window_start")));
     for (const Id id : {Id::GameList, Id::ImageButton, Id::ProceedButton, Id::InformationsButton, Id::MakeShirtButton,
                          Id::ExitButton})
         QVERIFY2(Enabled(id), layouts::ControlName(id));
@@ -502,6 +502,7 @@ void MainWindowTest::CustomTexChoice() {
     QCOMPARE(window->CustomTexPath(), goodTex);
     QCOMPARE(Label(Id::CustomLabel)->text(), QString::fromStdString(platform::CompactPath(goodTex, 44)));
     QCOMPARE(window->Tips().TipFor(Label(Id::CustomLabel)), QString::fromStdString(goodTex));
+    QVERIFY(testing::SavePicture(*window, QStringLiteral("main_window")));
 
     // A file the user declines never becomes the custom file.
     prompts.Answering(Answer::No);
@@ -1016,14 +1017,6 @@ void MainWindowTest::MinimisedWindowShowsTheIcon() {
     for (int dx = -8; dx <= 8; ++dx) iconPixels += image.pixel(middle.x() + dx, middle.y()) != background ? 1 : 0;
     QVERIFY(iconPixels > 8);
     QCOMPARE(image.pixel(middle.x(), 5), background);
-}
-
-void MainWindowTest::RenderToPng() {
-    QVERIFY(testing::SavePicture(*window, QStringLiteral("main_window_start")));
-    AcceptImage(game0Image);
-    dialogs.Choosing(goodTex);
-    Click(Id::CustomTexButton);
-    QVERIFY(testing::SavePicture(*window, QStringLiteral("main_window")));
 }
 
 void MainWindowTest::PicturesAreDrawnForTheScreensScale() {
