@@ -3,7 +3,8 @@
 an application manifest (UTF-8 code page, long paths, common controls 6, and per-monitor
 DPI awareness for the desktop program only), and no debug sections in a release build.
 
-Usage: windows_image.py PROGRAM.exe ICON.ico OBJDUMP RELEASE(0|1) DPI_AWARE(0|1)
+Usage: windows_image.py PROGRAM.exe ICON.ico OBJDUMP RELEASE(0|1) DPI_AWARE(0|1) VERSION
+(VERSION: the four numbers of the version information, the build's version and 0)
 """
 import struct
 import subprocess
@@ -23,7 +24,7 @@ def utf16(text):
 
 
 def main():
-    exe_path, ico_path, objdump, release, dpi_aware = sys.argv[1:6]
+    exe_path, ico_path, objdump, release, dpi_aware, version = sys.argv[1:7]
     exe = open(exe_path, "rb").read()
     ico = open(ico_path, "rb").read()
     name = exe_path.replace("\\", "/").rsplit("/", 1)[-1]
@@ -34,8 +35,8 @@ def main():
     size, offset = struct.unpack_from("<II", ico, 6 + 8)
     check(ico[offset:offset + size] in exe, f"{name} carries the application icon")
 
-    for key, value in [("OriginalFilename", name), ("ProductName", "Kitloom"), ("FileVersion", "1.7.0.0"),
-                       ("ProductVersion", "1.7.0.0"), ("CompanyName", "The Kitloom developers")]:
+    for key, value in [("OriginalFilename", name), ("ProductName", "Kitloom"), ("FileVersion", version),
+                       ("ProductVersion", version), ("CompanyName", "The Kitloom developers")]:
         check(utf16(key) in exe and utf16(value) in exe, f"{name}'s version information has {key} {value}")
 
     for setting in [b"<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8<",

@@ -25,6 +25,7 @@
 #include "disc/disc_catalogue.h"
 #include "platform/compact_path.h"
 #include "platform/file.h"
+#include "platform/version.h"
 #include "scripted_file_dialogs.h"
 #include "support/scripted_prompts.h"
 #include "health/repair_image.h"
@@ -241,7 +242,7 @@ void MainWindowTest::StartState() {
     QCOMPARE(Combo(Id::ReadList)->currentText(), QStringLiteral("Custom"));
     QCOMPARE(Combo(Id::OverwriteList)->count(), 0);
     QCOMPARE(window->ExpectedImageSizeNow(), 471698304u);
-    QCOMPARE(window->windowTitle(), QStringLiteral("Kitloom 1.7"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Kitloom " KITLOOM_VERSION));
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(!window->windowIcon().isNull());
@@ -279,7 +280,7 @@ void MainWindowTest::StartTips_data() {
     QTest::newRow("informations") << Id::InformationsButton
                                   << "Show you some important informations about the use of the program." << true;
     QTest::newRow("exit") << Id::ExitButton << "Exit from Kitloom." << true;
-    QTest::newRow("logo, credits follow") << Id::Logo << "Kitloom 1.7" << false;
+    QTest::newRow("logo, credits follow") << Id::Logo << "Kitloom " KITLOOM_VERSION << false;
     QTest::newRow("image label, until an image is chosen") << Id::ImageLabel << "" << true;
     QTest::newRow("custom label, until a file is chosen") << Id::CustomLabel << "" << true;
 }

@@ -26,6 +26,7 @@
 #include "platform/compact_path.h"
 #include "platform/program_folder.h"
 #include "platform/string_table.h"
+#include "platform/version.h"
 #include "widgets/help_text.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
@@ -252,7 +253,7 @@ void WidgetsTest::StringTableHoldsTheNumberedTexts_data() {
     QTest::newRow("173") << 173 << StringId::SwapSummary << Match::Start << "Game name : %s\nImagefile name : %s";
     QTest::newRow("176") << 176 << StringId::ComposeSummary << Match::End
                          << "Refree Texture : \t\t\t%s\n\nOK to Proceed?";
-    QTest::newRow("114") << 114 << StringId::LogoTip << Match::Start << "Kitloom 1.7";
+    QTest::newRow("114") << 114 << StringId::LogoTip << Match::Start << "Kitloom " KITLOOM_VERSION;
     QTest::newRow("177") << 177 << StringId::MainHelp << Match::Start << "Infos about Kitloom#";
     QTest::newRow("178") << 178 << StringId::ComposerHelp << Match::Start << "Informations about Make New Shirt#";
 }
@@ -310,7 +311,7 @@ void WidgetsTest::LayoutUsesDialogUnitsOfTheFont() {
     QVERIFY_THROWS_NO_EXCEPTION(form.Build(dialog, QStringLiteral(":/layouts/main_window.json")));
     const widgets::DialogUnits& units = form.Units();
     QCOMPARE(dialog.size(), QSize(units.X(203), units.Y(282)));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Kitloom 1.7"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Kitloom " KITLOOM_VERSION));
     QVERIFY(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
@@ -773,7 +774,7 @@ void WidgetsTest::InfoDialogListsTheHelpText() {
     QCOMPARE(help.Lines()->selectionMode(), QAbstractItemView::NoSelection);
     QStringList labels;
     for (const QLabel* label : help.findChildren<QLabel*>()) labels << label->text();
-    QVERIFY2(labels.contains(QStringLiteral("Kitloom 1.7")), qPrintable(labels.join(QLatin1Char('|'))));
+    QVERIFY2(labels.contains(QStringLiteral("Kitloom " KITLOOM_VERSION)), qPrintable(labels.join(QLatin1Char('|'))));
 }
 
 void WidgetsTest::InfoDialogClosesWithOk() {
