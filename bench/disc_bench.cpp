@@ -13,6 +13,7 @@
 #include "disc/raw_image.h"
 #include "platform/prompts.h"
 #include "sample/image_builder.h"
+#include "support/silent_prompts.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -21,13 +22,6 @@ using namespace kitloom;
 
 constexpr std::size_t TeamFileSize = 50 * 1024;
 constexpr int Teams = 41;
-
-class SilentPrompts : public platform::Prompts {
-public:
-    platform::Answer Show(std::string_view, std::string_view, platform::Icon, platform::Buttons) override {
-        return platform::Answer::No;
-    }
-};
 
 std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t seed) {
     std::vector<std::uint8_t> bytes(size);
@@ -62,7 +56,7 @@ struct Workbench {
 // A fresh catalogue per iteration, opened by `open`, then the extraction and insertion.
 template <typename Open>
 void Measure(benchmark::State& state, Workbench& bench, Open open) {
-    SilentPrompts prompts;
+    kitloom::testing::SilentPrompts prompts(platform::Answer::No);
     for (auto _ : state) {
         disc::DiscCatalogue catalogue(prompts);
         if (!open(catalogue) || !bench.Run(catalogue)) {

@@ -15,6 +15,7 @@
 #include "health/health_fixtures.h"
 #include "health/image_scan.h"
 #include "health/repair_image.h"
+#include "support/silent_prompts.h"
 
 namespace {
 
@@ -97,20 +98,13 @@ void Patch(disc::ImageStore& store, std::int64_t count) {
     }
 }
 
-class YesPrompts : public platform::Prompts {
-public:
-    platform::Answer Show(std::string_view, std::string_view, platform::Icon, platform::Buttons buttons) override {
-        return buttons == platform::Buttons::Ok ? platform::Answer::Ok : platform::Answer::Yes;
-    }
-};
-
 // Arguments: image size in MB, stale sectors. The scan that repair runs, writing nothing.
 void BM_VerifyHeldImage(benchmark::State& state) {
     disc::MemoryImageStore store(MemoryImage(state.range(0)));
     Patch(store, state.range(1));
     const auto image = store.OpenImage(disc::ImageAccess::Read);
     health::ReaderSource<disc::SectorSource> source(*image, store.Image().size());
-    YesPrompts prompts;
+    kitloom::testing::SilentPrompts prompts;
     for (auto _ : state) {
         const auto result = health::VerifyHeldImage("bench.bin", source, prompts, {});
         if (!result || result->scan.badSectors != static_cast<std::uint64_t>(state.range(1)))
@@ -124,7 +118,7 @@ void BM_VerifyHeldImage(benchmark::State& state) {
 void BM_RepairImage(benchmark::State& state) {
     disc::MemoryImageStore store(MemoryImage(state.range(0)));
     const auto expected = state.range(1) == 0 ? health::RepairOutcome::NothingToDo : health::RepairOutcome::Repaired;
-    YesPrompts prompts;
+    kitloom::testing::SilentPrompts prompts;
     for (auto _ : state) {
         state.PauseTiming();
         Patch(store, state.range(1));

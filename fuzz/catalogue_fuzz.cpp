@@ -7,7 +7,7 @@
 #include "disc/memory_image_store.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/image_input.h"
-#include "fuzz/silent_prompts.h"
+#include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
 
@@ -24,7 +24,7 @@ int FuzzCatalogue(Bytes input) {
     disc::MemoryImageStore store(ImageFromInput(input));
     const std::vector<std::uint8_t>& image = store.Image();
 
-    SilentPrompts prompts;
+    testing::SilentPrompts prompts;
     disc::DiscCatalogue catalogue(prompts);
     const bool opened = catalogue.Open(store);
     const std::vector<const disc::DiscFileEntry*> entries = catalogue.Entries();

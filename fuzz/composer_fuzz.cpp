@@ -10,8 +10,8 @@
 #include "fuzz/composer_input.h"
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_targets.h"
-#include "fuzz/silent_prompts.h"
 #include "platform/byte_order.h"
+#include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
 
@@ -108,14 +108,14 @@ int FuzzComposer(Bytes input) {
         }
     }
 
-    SilentPrompts assemblePrompts;
+    testing::SilentPrompts assemblePrompts;
     const std::optional<std::vector<std::uint8_t>> assembled = AssembleTexFile(inputs, assemblePrompts);
     if (assembled) CheckComposedShape(*assembled);
     if (assembled != ExpectedComposition(composition)) Fail("assembled file differs from the composition rules");
 
     const platform::Answer answer =
         composition.declineConfirmation ? platform::Answer::No : platform::Answer::Yes;
-    SilentPrompts prompts(answer);
+    testing::SilentPrompts prompts(answer);
     const bool written = ComposeTexFile(inputs, prompts);
     const std::optional<std::vector<std::uint8_t>> after = ReadScratchFile(newPath);
 

@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/image_input.h"
-#include "fuzz/silent_prompts.h"
+#include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
 
@@ -52,7 +52,7 @@ int FuzzExtract(Bytes input) {
     const std::string outputName = "extracted.out";
     const std::string outputPath = ScratchPath(outputName);
 
-    SilentPrompts prompts;
+    testing::SilentPrompts prompts;
     disc::DiscCatalogue catalogue(prompts);
     if (!catalogue.Open(store)) return 0;
 

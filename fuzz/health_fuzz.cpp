@@ -12,9 +12,9 @@
 #include "disc/raw_image.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/image_input.h"
-#include "fuzz/silent_prompts.h"
 #include "health/repair_image.h"
 #include "health/verify_image.h"
+#include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
 
@@ -81,7 +81,7 @@ int FuzzHealth(Bytes input) {
     const std::vector<std::uint8_t> image = ImageFromInput(input);
     {
         MemorySource source(image);
-        SilentPrompts prompts;
+        testing::SilentPrompts prompts;
         const auto verified = health::VerifyHeldImage("memory.bin", source, prompts, {}, Scan);
         if (verified) CheckVerify(*verified);
     }
@@ -90,14 +90,14 @@ int FuzzHealth(Bytes input) {
     options.scan = Scan;
     {
         disc::MemoryImageStore store(image);
-        SilentPrompts no(platform::Answer::No);
+        testing::SilentPrompts no(platform::Answer::No);
         const auto declined = health::RepairImage(store, no, {}, options);
         if (store.Image() != image || store.HasJournal()) Fail("a declined repair changed the image");
         if (declined && declined->outcome == health::RepairOutcome::Repaired) Fail("repaired without a yes");
     }
 
     disc::MemoryImageStore store(image);
-    SilentPrompts yes;
+    testing::SilentPrompts yes;
     const auto repaired = health::RepairImage(store, yes, {}, options);
     if (store.HasJournal()) Fail("a journal left behind");
     if (!repaired || repaired->outcome != health::RepairOutcome::Repaired) {

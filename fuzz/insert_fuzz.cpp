@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/image_input.h"
-#include "fuzz/silent_prompts.h"
+#include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
 
@@ -73,7 +73,7 @@ int FuzzInsert(Bytes input) {
     for (std::size_t i = 0; i < sourceSize; ++i) source[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 13));
     const std::string sourcePath = WriteScratchFile("insert.src", source);
 
-    SilentPrompts prompts;
+    testing::SilentPrompts prompts;
     DiscCatalogue catalogue(prompts);
     if (!catalogue.Open(store)) return 0;
     const std::vector<const DiscFileEntry*> entries = catalogue.Entries();

@@ -1,5 +1,5 @@
 // Recovery from any journal beside a small image in memory. The outcome must be exactly the
-// one the independent model gives (sample/journal_bytes.h): a journal Kitloom would write for
+// one the independent model gives (support/journal_bytes.h): a journal Kitloom would write for
 // this image is restored range for range and removed; an unfinished one is removed without
 // a word; any other is refused with one message and kept, the image byte for byte as it was.
 #include <algorithm>
@@ -10,9 +10,9 @@
 #include "disc/memory_image_store.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/recovery_input.h"
-#include "fuzz/silent_prompts.h"
 #include "platform/byte_order.h"
-#include "sample/journal_bytes.h"
+#include "support/journal_bytes.h"
+#include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
 
@@ -33,12 +33,12 @@ struct Expected {
     int messages;
 };
 
-Expected ExpectedFor(sample::JournalFate fate) {
+Expected ExpectedFor(testing::JournalFate fate) {
     switch (fate) {
-    case sample::JournalFate::Discarded: return {disc::RecoveryOutcome::DiscardedIncomplete, false, 0};
-    case sample::JournalFate::OtherImage: return {disc::RecoveryOutcome::ForeignJournal, true, 1};
-    case sample::JournalFate::Refused: return {disc::RecoveryOutcome::Failed, true, 1};
-    case sample::JournalFate::Restored: break;
+    case testing::JournalFate::Discarded: return {disc::RecoveryOutcome::DiscardedIncomplete, false, 0};
+    case testing::JournalFate::OtherImage: return {disc::RecoveryOutcome::ForeignJournal, true, 1};
+    case testing::JournalFate::Refused: return {disc::RecoveryOutcome::Failed, true, 1};
+    case testing::JournalFate::Restored: break;
     }
     return {disc::RecoveryOutcome::RolledBack, false, 1};
 }
@@ -58,7 +58,7 @@ RecoveryCase RecoveryCaseFromInput(std::span<const std::uint8_t> input) {
     if ((input[0] & RecoveryFlag::ImageSize) != 0 && result.journal.size() >= RecordedSizeEnd)
         WriteLe64(result.journal, RecordedSizeAt, result.image.size());
     if ((input[0] & RecoveryFlag::Seal) != 0) {
-        const std::uint32_t checksum = sample::JournalChecksum(result.journal);
+        const std::uint32_t checksum = testing::JournalChecksum(result.journal);
         for (int i = 0; i < 4; ++i) result.journal.push_back(static_cast<std::uint8_t>(checksum >> (8 * i)));
     }
     return result;
@@ -79,9 +79,9 @@ int FuzzRecovery(Bytes input) {
     if (!store.CreateJournal() || !store.AppendToJournal(given.journal) || !store.CloseJournal())
         Fail("the journal could not be put beside the image");
 
-    SilentPrompts prompts;
+    testing::SilentPrompts prompts;
     const disc::RecoveryOutcome outcome = disc::RecoverInterruptedChange(store, prompts);
-    const sample::ExpectedRecovery model = sample::ExpectRecovery(given.journal, given.image);
+    const testing::ExpectedRecovery model = testing::ExpectRecovery(given.journal, given.image);
     const Expected expected = ExpectedFor(model.fate);
     if (outcome != expected.outcome) Fail("the outcome is not the model's");
     if (store.Image() != model.image) Fail("the image is not what the model expects");

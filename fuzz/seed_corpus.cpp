@@ -9,8 +9,8 @@
 #include "fuzz/image_input.h"
 #include "fuzz/recovery_input.h"
 #include "sample/image_builder.h"
-#include "sample/journal_bytes.h"
 #include "sample/sample_image.h"
+#include "support/journal_bytes.h"
 
 namespace kitloom::fuzz {
 
@@ -136,15 +136,15 @@ std::vector<ByteVector> InsertSeeds() {
 // reader must refuse. Most leave the checksum and the image's size to the harness, so
 // that the fuzzer's changes to the ranges are read as far as the ranges.
 std::vector<ByteVector> RecoverySeeds() {
-    using sample::JournalFields;
-    using sample::JournalRange;
+    using testing::JournalFields;
+    using testing::JournalRange;
     constexpr std::uint8_t EightSectors = 7, FourAndAPart = 0x13;
     constexpr std::size_t SectorBytes = 2352;
     const auto range = [](std::uint64_t sector, std::uint8_t seed) {
         return JournalRange{sector * SectorBytes, Filled(SectorBytes, seed), {}};
     };
     const auto unsealed = [](const JournalFields& fields) {
-        ByteVector journal = sample::EncodeJournal(fields);
+        ByteVector journal = testing::EncodeJournal(fields);
         journal.resize(journal.size() - 4);
         return journal;
     };
@@ -154,10 +154,10 @@ std::vector<ByteVector> RecoverySeeds() {
     constexpr std::uint8_t Harness = RecoveryFlag::Seal | RecoveryFlag::ImageSize;
 
     std::vector<ByteVector> seeds;
-    seeds.push_back(RecoveryInput(0, EightSectors, sample::EncodeJournal(wellFormed)));
+    seeds.push_back(RecoveryInput(0, EightSectors, testing::EncodeJournal(wellFormed)));
     seeds.push_back(RecoveryInput(Harness, EightSectors, unsealed(wellFormed)));
     seeds.push_back(RecoveryInput(Harness, FourAndAPart, unsealed({partial, {range(0, 3), range(3, 4)}, {}})));
-    seeds.push_back(RecoveryInput(0, EightSectors, sample::EncodeJournal({eight + SectorBytes, {range(2, 1)}, {}})));
+    seeds.push_back(RecoveryInput(0, EightSectors, testing::EncodeJournal({eight + SectorBytes, {range(2, 1)}, {}})));
     seeds.push_back(RecoveryInput(Harness, EightSectors, unsealed({eight, {range(2, 1), range(5, 2)}, 3})));
     seeds.push_back(RecoveryInput(Harness, EightSectors, unsealed({eight, {range(8, 1)}, {}})));
     seeds.push_back(RecoveryInput(Harness, EightSectors, unsealed({eight, {range(4, 1), range(4, 2)}, {}})));

@@ -8,7 +8,7 @@
 #include "composer/tex_format.h"
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_targets.h"
-#include "fuzz/silent_prompts.h"
+#include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
 
@@ -88,7 +88,7 @@ int FuzzTexHeader(Bytes input) {
     const std::string path = WriteScratchFile("source.tex", header);
     const bool ruleHolds = ExpectedRule(header);
     for (const platform::Answer answer : {platform::Answer::Yes, platform::Answer::No}) {
-        SilentPrompts prompts(answer);
+        testing::SilentPrompts prompts(answer);
         const bool accepted = CheckTexFile(path, prompts);
         if (accepted != (ruleHolds || answer == platform::Answer::Yes)) Fail("CheckTexFile result");
         if (ruleHolds && prompts.shownCount != 0) Fail("CheckTexFile asked about a good header");

@@ -97,13 +97,19 @@ std::vector<RecordSlot> PackRecords(const std::vector<std::size_t>& lengths) {
     return slots;
 }
 
-} // namespace
+// One directory record as the builder writes it.
+struct RecordFields {
+    std::string identifier;  // bytes as stored (e.g. "TEX_00.BIN;1", "\x00", "\x01")
+    std::uint32_t extent = 0;
+    std::uint32_t size = 0;
+    std::uint8_t flags = 0;
+    bool xaSystemUse = false;
+};
 
-std::vector<std::uint8_t> EncodeDirectoryRecord(const RecordFields& fields) {
+std::vector<std::uint8_t> EncodeRecord(const RecordFields& fields) {
     const std::size_t length = RecordLength(fields.identifier.size(), fields.xaSystemUse);
     std::vector<std::uint8_t> bytes(length, 0);
-    bytes[RecordOffset::Length] = fields.lengthOverride.value_or(static_cast<std::uint8_t>(length));
-    bytes[RecordOffset::ExtendedAttributeLength] = fields.extendedAttributeLength;
+    bytes[RecordOffset::Length] = static_cast<std::uint8_t>(length);
     disc::DirectoryRecordBody body;
     body.extentLocationLE = body.extentLocationBE = fields.extent;
     body.SetDataLength(fields.size);
@@ -124,6 +130,8 @@ std::vector<std::uint8_t> EncodeDirectoryRecord(const RecordFields& fields) {
     }
     return bytes;
 }
+
+} // namespace
 
 void WriteSectorFrame(disc::RawSector sector, std::uint32_t sectorIndex, bool form2) {
     std::copy_n(disc::ImageSignature.begin(), Sector::SyncSize, sector.begin());
@@ -230,13 +238,13 @@ RawImageBuilder::Layout RawImageBuilder::PlaceEverything() {
     return layout;
 }
 
-RecordFields RawImageBuilder::RecordFor(const Node& directory, std::size_t recordNumber) const {
+std::vector<std::uint8_t> RawImageBuilder::RecordFor(const Node& directory, std::size_t recordNumber) const {
     constexpr std::size_t Self = 0, Parent = 1, FirstChild = 2;
     if (recordNumber == Self || recordNumber == Parent) {
         const Node& target = recordNumber == Self ? directory : nodes[directory.parent];
         const char identifier = recordNumber == Self ? '\0' : '\1';
-        return {std::string(1, identifier), target.placement.extent, target.placement.size, disc::FileFlag::Directory,
-                XaOf(directory), {}, 0};
+        return EncodeRecord({std::string(1, identifier), target.placement.extent, target.placement.size,
+                             disc::FileFlag::Directory, XaOf(directory)});
     }
     const Node& child = nodes[directory.children[recordNumber - FirstChild]];
     RecordFields fields;
@@ -245,7 +253,7 @@ RecordFields RawImageBuilder::RecordFor(const Node& directory, std::size_t recor
     fields.size = child.placement.size;
     fields.flags = child.directory ? child.directoryOptions.flags : child.fileOptions.flags;
     fields.xaSystemUse = XaOf(child);
-    return fields;
+    return EncodeRecord(fields);
 }
 
 void RawImageBuilder::WriteDirectory(std::vector<std::uint8_t>& image, std::size_t index, Layout& layout) {
@@ -253,7 +261,7 @@ void RawImageBuilder::WriteDirectory(std::vector<std::uint8_t>& image, std::size
     const Node& dir = nodes[index];
     const std::vector<RecordSlot> slots = PackRecords(RecordLengths(index));
     for (std::size_t n = 0; n < slots.size(); ++n) {
-        const auto bytes = EncodeDirectoryRecord(RecordFor(dir, n));
+        const auto bytes = RecordFor(dir, n);
         const std::uint32_t sector = dir.placement.extent + static_cast<std::uint32_t>(slots[n].block);
         std::copy(bytes.begin(), bytes.end(), UserData(image, sector).begin() + static_cast<std::ptrdiff_t>(slots[n].at));
         if (n >= FirstChild) {
@@ -318,8 +326,8 @@ void RawImageBuilder::WriteVolumeDescriptors(std::vector<std::uint8_t>& image, s
     WriteLe32(pvd, At::LittleEndianPathTable, LittleEndianPathTableSector);
     WriteBe32(pvd, At::BigEndianPathTable, BigEndianPathTableSector);
     const Node& root = nodes[0];
-    const auto rootRecord = EncodeDirectoryRecord(
-        {std::string(1, '\0'), root.placement.extent, root.placement.size, disc::FileFlag::Directory, false, {}, 0});
+    const auto rootRecord = EncodeRecord(
+        {std::string(1, '\0'), root.placement.extent, root.placement.size, disc::FileFlag::Directory, false});
     std::copy(rootRecord.begin(), rootRecord.end(), pvd.begin() + At::RootDirectoryRecord);
     // Volume set, publisher, data preparer, application and the three file identifiers: blank.
     PutText(pvd, At::VolumeSetId, At::CreationDate - At::VolumeSetId, "");

@@ -50,18 +50,6 @@ struct Placement {
     std::uint32_t recordOffset = 0; // image offset of byte 2 of its record in its parent
 };
 
-// One directory record, for tests that assemble directories by hand.
-struct RecordFields {
-    std::string identifier;          // bytes as stored (e.g. "TEX_00.BIN;1", "\x00", "\x01")
-    std::uint32_t extent = 0;
-    std::uint32_t size = 0;
-    std::uint8_t flags = 0;
-    bool xaSystemUse = false;
-    std::optional<std::uint8_t> lengthOverride;  // byte 0 of the record, when not the true length
-    std::uint8_t extendedAttributeLength = 0;
-};
-std::vector<std::uint8_t> EncodeDirectoryRecord(const RecordFields& fields);
-
 // Sync, BCD address (sector 0 is 00:02:00), mode 2 and a subheader for Form 1 or 2;
 // user data left as it is. Codes are not computed here.
 void WriteSectorFrame(disc::RawSector sector, std::uint32_t sectorIndex, bool form2);
@@ -112,7 +100,7 @@ private:
     bool XaOf(const Node& node) const;
     std::vector<std::size_t> RecordLengths(std::size_t directory) const;
     Layout PlaceEverything();
-    RecordFields RecordFor(const Node& directory, std::size_t recordNumber) const;
+    std::vector<std::uint8_t> RecordFor(const Node& directory, std::size_t recordNumber) const;
     void WriteDirectory(std::vector<std::uint8_t>& image, std::size_t index, Layout& layout);
     void WriteFile(std::vector<std::uint8_t>& image, const Node& file, Layout& layout) const;
     std::size_t WritePathTables(std::vector<std::uint8_t>& image, const Layout& layout) const;

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "sample/image_builder.h"
-#include "sample/journal_bytes.h"
 #include "disc/raw_image.h"
 #include "support/child_process.h"
+#include "support/directory_record_bytes.h"
+#include "support/journal_bytes.h"
 #include "support/read_only_file.h"
 #include "support/system_quirks.h"
 #include "support/tex_fixture.h"
@@ -130,8 +131,8 @@ std::vector<std::string> DirectoryPointsAtTheRoot(Workbench& bench) {
     return {"ls", bench.Write("image.bin", image)};
 }
 
-sample::RecordFields Record(std::string identifier, std::uint32_t extent, std::uint32_t size, std::uint8_t flags) {
-    sample::RecordFields fields;
+testing::RecordFields Record(std::string identifier, std::uint32_t extent, std::uint32_t size, std::uint8_t flags) {
+    testing::RecordFields fields;
     fields.identifier = std::move(identifier);
     fields.extent = extent;
     fields.size = size;
@@ -146,15 +147,15 @@ std::vector<std::string> RecordCrossesTheEndOfABlock(Workbench& bench) {
     // \BIN's block rewritten by hand: its own two records, plain files up to near the end
     // of the block, then a record whose length byte runs 100 bytes past it.
     Bytes block;
-    auto append = [&](const sample::RecordFields& fields) {
-        const Bytes record = sample::EncodeDirectoryRecord(fields);
+    auto append = [&](const testing::RecordFields& fields) {
+        const Bytes record = testing::EncodeDirectoryRecord(fields);
         block.insert(block.end(), record.begin(), record.end());
     };
     append(Record(std::string(1, '\0'), bin.extent, 2048, 2));
     append(Record(std::string(1, '\1'), disc::RootDirectorySector, 2048, 2));
     for (int n = 0; block.size() < disc::Sector::UserDataSize - 150; ++n)
         append(Record("F" + std::to_string(1000 + n) + ".BIN;1", tex.extent, tex.size, 0));
-    sample::RecordFields crossing = Record("CROSS.BIN;1", tex.extent, tex.size, 0);
+    testing::RecordFields crossing = Record("CROSS.BIN;1", tex.extent, tex.size, 0);
     crossing.lengthOverride = static_cast<std::uint8_t>(disc::Sector::UserDataSize - block.size() + 100);
     append(crossing);
     block.resize(disc::Sector::UserDataSize, 0);
@@ -175,8 +176,8 @@ std::vector<std::string> DirectoryTreeThatFansOutWithoutEnd(Workbench& bench) {
     for (std::uint32_t level = 0; level <= Depth; ++level) {
         const std::uint32_t sector = disc::RootDirectorySector + level;
         Bytes block;
-        auto append = [&](const sample::RecordFields& fields) {
-            const Bytes record = sample::EncodeDirectoryRecord(fields);
+        auto append = [&](const testing::RecordFields& fields) {
+            const Bytes record = testing::EncodeDirectoryRecord(fields);
             block.insert(block.end(), record.begin(), record.end());
         };
         append(Record(std::string(1, '\0'), sector, 2048, 2));
@@ -264,49 +265,49 @@ std::vector<std::string> SourceLargerThanItsRoom(Workbench& bench) {
 // A journal beside the standard image whose ranges hold other bytes than the image's, so
 // that applying any of it would show; `change` breaks it in one way.
 std::vector<std::string> ImageWithJournal(Workbench& bench, const std::string& command,
-                                          void (*change)(sample::JournalFields&, std::uint64_t imageSize)) {
+                                          void (*change)(testing::JournalFields&, std::uint64_t imageSize)) {
     const Bytes image = bench.StandardImage();
     const std::uint64_t sectors = image.size() / disc::Sector::RawSize;
-    sample::JournalFields fields{image.size(), {}, std::nullopt};
+    testing::JournalFields fields{image.size(), {}, std::nullopt};
     for (const std::uint64_t sector : {sectors - 3, sectors - 2})
         fields.ranges.push_back({disc::SectorOffset(sector), Pattern(disc::Sector::RawSize, static_cast<std::uint8_t>(sector)), {}});
     change(fields, image.size());
     const std::string path = bench.Write("image.bin", image);
-    bench.Write("image.bin.kitloom-journal", sample::EncodeJournal(fields));
+    bench.Write("image.bin.kitloom-journal", testing::EncodeJournal(fields));
     if (command == "repair") return {"repair", "--yes", path};
     return {"insert", path, "/BIN/TEX_00.BIN", bench.Write("new.tex", Workbench::Tex())};
 }
 
 std::vector<std::string> JournalCountDisagreesWithItsLength(Workbench& bench) {
-    return ImageWithJournal(bench, "insert", [](sample::JournalFields& f, std::uint64_t) { f.countField = 3; });
+    return ImageWithJournal(bench, "insert", [](testing::JournalFields& f, std::uint64_t) { f.countField = 3; });
 }
 
 std::vector<std::string> JournalRangePastTheEnd(Workbench& bench) {
-    return ImageWithJournal(bench, "repair", [](sample::JournalFields& f, std::uint64_t size) { f.ranges[1].offset = size; });
+    return ImageWithJournal(bench, "repair", [](testing::JournalFields& f, std::uint64_t size) { f.ranges[1].offset = size; });
 }
 
 std::vector<std::string> JournalRangeCutShort(Workbench& bench) {
-    return ImageWithJournal(bench, "insert", [](sample::JournalFields& f, std::uint64_t) {
+    return ImageWithJournal(bench, "insert", [](testing::JournalFields& f, std::uint64_t) {
         f.ranges[1].bytes.resize(700);
         f.ranges[1].lengthField = static_cast<std::uint32_t>(disc::Sector::RawSize);
     });
 }
 
 std::vector<std::string> JournalRangesOverlap(Workbench& bench) {
-    return ImageWithJournal(bench, "repair", [](sample::JournalFields& f, std::uint64_t) { f.ranges[1].offset = f.ranges[0].offset; });
+    return ImageWithJournal(bench, "repair", [](testing::JournalFields& f, std::uint64_t) { f.ranges[1].offset = f.ranges[0].offset; });
 }
 
 // Its checksum holds and it is recorded for this image, but a range starts mid-sector.
 std::vector<std::string> JournalThatDoesNotFitTheImage(Workbench& bench) {
-    return ImageWithJournal(bench, "insert", [](sample::JournalFields& f, std::uint64_t) { f.ranges[0].offset += 16; });
+    return ImageWithJournal(bench, "insert", [](testing::JournalFields& f, std::uint64_t) { f.ranges[0].offset += 16; });
 }
 
 std::vector<std::string> ForeignJournal(Workbench& bench) {
-    return ImageWithJournal(bench, "insert", [](sample::JournalFields& f, std::uint64_t) { f.imageSize += disc::Sector::RawSize; });
+    return ImageWithJournal(bench, "insert", [](testing::JournalFields& f, std::uint64_t) { f.imageSize += disc::Sector::RawSize; });
 }
 
 std::vector<std::string> ForeignJournalBeforeARepair(Workbench& bench) {
-    return ImageWithJournal(bench, "repair", [](sample::JournalFields& f, std::uint64_t) { f.imageSize -= disc::Sector::RawSize; });
+    return ImageWithJournal(bench, "repair", [](testing::JournalFields& f, std::uint64_t) { f.imageSize -= disc::Sector::RawSize; });
 }
 
 const std::string JournalName = "image.bin.kitloom-journal";

@@ -7,13 +7,14 @@
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
 #include "memory_image_test.h"
+#include "support/directory_record_bytes.h"
 
 namespace kitloom::disc {
 namespace {
 
-using sample::EncodeDirectoryRecord;
 using sample::RawImageBuilder;
-using sample::RecordFields;
+using testing::EncodeDirectoryRecord;
+using testing::RecordFields;
 using testing::Bytes;
 using testing::TempFolder;
 

@@ -6,8 +6,9 @@
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
 #include "platform/file.h"
-#include "sample/journal_bytes.h"
 #include "support/child_process.h"
+#include "support/directory_record_bytes.h"
+#include "support/journal_bytes.h"
 
 namespace kitloom::disc {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(DiscCli, ExtractAndInsertTakeSlashOrBackslashKeys) {
 
 TEST_F(DiscCli, ExtractTellsOfAForeignJournalOnceAndLeavesIt) {
     // A journal recorded for the image one sector longer: not this image's.
-    const Bytes journal = sample::EncodeJournal({before.size() + Sector::RawSize, {}, std::nullopt});
+    const Bytes journal = testing::EncodeJournal({before.size() + Sector::RawSize, {}, std::nullopt});
     const std::string journalPath = folder.Write("disc.bin.kitloom-journal", journal);
     const ChildResult result = Cli({"extract", image, "/BIN/TEX_00.BIN", folder.File("out.tex")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -203,7 +204,7 @@ TEST_F(DiscCli, EveryCommandHasHelp) {
 TEST_F(DiscCli, LsOfADamagedTreeListsWhatItFoundAndFails) {
     // \BIN gets a subdirectory record that points back at the root.
     const auto bin = *builder.Find("\\BIN");
-    const auto record = sample::EncodeDirectoryRecord({"LOOP", RootDirectorySector, 2048, 2, false, {}, 0});
+    const auto record = testing::EncodeDirectoryRecord({"LOOP", RootDirectorySector, 2048, 2, false, {}, 0});
     Bytes damaged = before;
     const std::size_t spare = testing::BlockAt(bin.extent + 1);
     std::copy(record.begin(), record.end(), damaged.begin() + static_cast<std::ptrdiff_t>(spare));

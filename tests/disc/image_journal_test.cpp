@@ -1,21 +1,21 @@
 // The journal beside an image is input like the image: one row per kind of journal, well
 // formed or not, each held both to its stated outcome and to the model of what recovery
-// must do (sample/journal_bytes.h). And the writer writes only what recovery accepts.
+// must do (support/journal_bytes.h). And the writer writes only what recovery accepts.
 #include <gtest/gtest.h>
 
 #include "disc/image_journal.h"
 #include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
-#include "sample/journal_bytes.h"
+#include "support/journal_bytes.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
 
 namespace kitloom::disc {
 namespace {
 
-using sample::JournalFate;
-using sample::JournalFields;
-using sample::JournalRange;
+using testing::JournalFate;
+using testing::JournalFields;
+using testing::JournalRange;
 using testing::Bytes;
 using testing::Pattern;
 
@@ -49,7 +49,7 @@ TEST_P(JournalRecovery, AppliesOnlyAJournalThatFitsTheImage) {
     const RecoveryOutcome outcome = RecoverInterruptedChange(store, prompts);
     EXPECT_EQ(outcome, GetParam().outcome);
 
-    const sample::ExpectedRecovery expected = sample::ExpectRecovery(journal, image);
+    const testing::ExpectedRecovery expected = testing::ExpectRecovery(journal, image);
     EXPECT_EQ(store.Image(), expected.image);
     const bool applied = outcome == RecoveryOutcome::RolledBack;
     EXPECT_EQ(applied, expected.fate == JournalFate::Restored);
@@ -76,24 +76,24 @@ const std::string Removable = "the journal can be removed:\ndisc.bin.kitloom-jou
 INSTANTIATE_TEST_SUITE_P(
     Journals, JournalRecovery,
     ::testing::Values(
-        JournalCase{"TwoSectors", [] { return sample::EncodeJournal(TwoSectors()); }, RecoveryOutcome::RolledBack,
+        JournalCase{"TwoSectors", [] { return testing::EncodeJournal(TwoSectors()); }, RecoveryOutcome::RolledBack,
                     {Undone, "disc.bin"}},
-        JournalCase{"NoRanges", [] { return sample::EncodeJournal({ImageSize, {}, std::nullopt}); },
+        JournalCase{"NoRanges", [] { return testing::EncodeJournal({ImageSize, {}, std::nullopt}); },
                     RecoveryOutcome::RolledBack, {Undone}},
         JournalCase{"LastSectorOfAnImageCutShort",
-                    [] { return sample::EncodeJournal({ImageSize + 1000, {Original(ImageSectors - 1, 3)}, std::nullopt}); },
+                    [] { return testing::EncodeJournal({ImageSize + 1000, {Original(ImageSectors - 1, 3)}, std::nullopt}); },
                     RecoveryOutcome::RolledBack, {Undone}, ImageSize + 1000},
         // Cut anywhere before the checksum was written: the image was never touched.
         JournalCase{"ChecksumWrong",
                     [] {
-                        Bytes journal = sample::EncodeJournal(TwoSectors());
+                        Bytes journal = testing::EncodeJournal(TwoSectors());
                         journal.back() ^= 1;
                         return journal;
                     },
                     RecoveryOutcome::DiscardedIncomplete, {}},
         JournalCase{"CutInsideARange",
                     [] {
-                        Bytes journal = sample::EncodeJournal(TwoSectors());
+                        Bytes journal = testing::EncodeJournal(TwoSectors());
                         journal.resize(journal.size() - 1000);
                         return journal;
                     },
@@ -103,39 +103,39 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         JournalFields fields = TwoSectors();
                         fields.imageSize += Sector::RawSize;
-                        return sample::EncodeJournal(fields);
+                        return testing::EncodeJournal(fields);
                     },
                     RecoveryOutcome::ForeignJournal, {"belongs to another image or another size of this one", Removable}},
         JournalCase{"CountAboveItsRanges",
                     [] {
                         JournalFields fields = TwoSectors();
                         fields.countField = 3;
-                        return sample::EncodeJournal(fields);
+                        return testing::EncodeJournal(fields);
                     },
                     RecoveryOutcome::Failed, {"it says it holds 3 ranges, but its length says otherwise", Removable}},
         JournalCase{"CountBelowItsRanges",
                     [] {
                         JournalFields fields = TwoSectors();
                         fields.countField = 1;
-                        return sample::EncodeJournal(fields);
+                        return testing::EncodeJournal(fields);
                     },
                     RecoveryOutcome::Failed, {"it says it holds 1 ranges"}},
         JournalCase{"CountOfBillions",
                     [] {
                         JournalFields fields = TwoSectors();
                         fields.countField = 0xFFFFFFFF;
-                        return sample::EncodeJournal(fields);
+                        return testing::EncodeJournal(fields);
                     },
                     RecoveryOutcome::Failed, {"it says it holds 4294967295 ranges"}},
         JournalCase{"RangePastTheEnd",
-                    [] { return sample::EncodeJournal({ImageSize, {Original(ImageSectors, 1)}, std::nullopt}); },
+                    [] { return testing::EncodeJournal({ImageSize, {Original(ImageSectors, 1)}, std::nullopt}); },
                     RecoveryOutcome::Failed, {"range 1 lies past the end of the image"}},
         JournalCase{"RangeAcrossTheEnd",
-                    [] { return sample::EncodeJournal({ImageSize + 1000, {Original(ImageSectors, 1)}, std::nullopt}); },
+                    [] { return testing::EncodeJournal({ImageSize + 1000, {Original(ImageSectors, 1)}, std::nullopt}); },
                     RecoveryOutcome::Failed, {"range 1 lies past the end of the image"}, ImageSize + 1000},
         JournalCase{"RangeFarPastTheEnd",
                     [] {
-                        return sample::EncodeJournal(
+                        return testing::EncodeJournal(
                             {ImageSize, {{0xFFFFFFFFFFFFF000 / Sector::RawSize * Sector::RawSize, Pattern(Sector::RawSize, 1), {}}},
                              std::nullopt});
                     },
@@ -145,34 +145,34 @@ INSTANTIATE_TEST_SUITE_P(
                         JournalFields fields = TwoSectors();
                         fields.ranges[1].bytes.resize(1000);
                         fields.ranges[1].lengthField = Sector::RawSize;
-                        return sample::EncodeJournal(fields);
+                        return testing::EncodeJournal(fields);
                     },
                     RecoveryOutcome::Failed, {"range 2 is cut short"}},
         JournalCase{"RangesOverlap",
-                    [] { return sample::EncodeJournal({ImageSize, {Original(4, 1), Original(4, 2)}, std::nullopt}); },
+                    [] { return testing::EncodeJournal({ImageSize, {Original(4, 1), Original(4, 2)}, std::nullopt}); },
                     RecoveryOutcome::Failed, {"range 2 overlaps the range before it"}},
         JournalCase{"RangesOutOfOrder",
-                    [] { return sample::EncodeJournal({ImageSize, {Original(7, 1), Original(3, 2)}, std::nullopt}); },
+                    [] { return testing::EncodeJournal({ImageSize, {Original(7, 1), Original(3, 2)}, std::nullopt}); },
                     RecoveryOutcome::Failed, {"range 2 overlaps the range before it or comes before it"}},
         JournalCase{"RangeOffTheSectorGrid",
                     [] {
                         JournalFields fields = TwoSectors();
                         fields.ranges[0].offset += Sector::UserDataOffset;
-                        return sample::EncodeJournal(fields);
+                        return testing::EncodeJournal(fields);
                     },
                     RecoveryOutcome::Failed, {"range 1 is not one whole sector at a sector boundary"}},
         JournalCase{"RangeOfHalfASector",
                     [] {
                         JournalFields fields = TwoSectors();
                         fields.ranges[1].bytes.resize(Sector::RawSize / 2);
-                        return sample::EncodeJournal(fields);
+                        return testing::EncodeJournal(fields);
                     },
                     RecoveryOutcome::Failed, {"range 2 is not one whole sector"}},
         JournalCase{"RangeOfTwoSectors",
                     [] {
                         JournalFields fields = TwoSectors();
                         fields.ranges[0].bytes = Pattern(2 * Sector::RawSize, 5);
-                        return sample::EncodeJournal(fields);
+                        return testing::EncodeJournal(fields);
                     },
                     RecoveryOutcome::Failed, {"range 1 is not one whole sector"}},
         // More than a journal of every sector of the image: not even read.
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                         JournalFields fields{ImageSize, {}, std::nullopt};
                         for (std::uint64_t sector = 0; sector <= ImageSectors; ++sector)
                             fields.ranges.push_back(Original(sector % ImageSectors, 1));
-                        return sample::EncodeJournal(fields);
+                        return testing::EncodeJournal(fields);
                     },
                     RecoveryOutcome::Failed, {"could not be read or applied", "disc.bin.kitloom-journal"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -211,7 +211,7 @@ TEST(JournalWriter, WritesWhatRecoveryRestores) {
     ASSERT_TRUE(ApplyChanges(store, *source, changes, failure)) << failure;
 
     // The journal of that change, beside the changed image, must give the old image back.
-    const sample::ExpectedRecovery expected = sample::ExpectRecovery(store.written, store.Image());
+    const testing::ExpectedRecovery expected = testing::ExpectRecovery(store.written, store.Image());
     EXPECT_EQ(expected.fate, JournalFate::Restored);
     EXPECT_EQ(expected.image, image);
 }

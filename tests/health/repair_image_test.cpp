@@ -13,7 +13,7 @@
 #include "health/health_fixtures.h"
 #include "health/repair_report.h"
 #include "health/verify_report.h"
-#include "sample/journal_bytes.h"
+#include "support/journal_bytes.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
 
@@ -262,7 +262,7 @@ TEST(RepairImage, ACancelledScanWritesNothing) {
 TEST(RepairImage, AJournalItMayNotPassStopsItOnceAndLeavesEverything) {
     StaleDisc stale;
     disc::MemoryImageStore store(stale.before, "disc.bin");
-    const Bytes journal = sample::EncodeJournal({stale.before.size() + Sector::RawSize, {}, std::nullopt});
+    const Bytes journal = testing::EncodeJournal({stale.before.size() + Sector::RawSize, {}, std::nullopt});
     ASSERT_TRUE(store.CreateJournal() && store.AppendToJournal(journal) && store.CloseJournal());
     ScriptedPrompts prompts;
     EXPECT_FALSE(Repair(store, prompts).has_value());

@@ -1,9 +1,10 @@
 #pragma once
-// Prompts for fuzzing: answers every question at once with a fixed answer and prints
-// nothing, so a body never blocks and never floods the fuzzer's output.
+// Prompts that answer every question at once with a fixed answer and print nothing, for
+// the fuzz targets and benchmarks: a run never blocks and never floods its output. A
+// message with only an OK button is answered OK.
 #include "platform/prompts.h"
 
-namespace kitloom::fuzz {
+namespace kitloom::testing {
 
 class SilentPrompts : public platform::Prompts {
 public:
@@ -18,4 +19,4 @@ private:
     platform::Answer answer;
 };
 
-} // namespace kitloom::fuzz
+} // namespace kitloom::testing

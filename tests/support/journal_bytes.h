@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace kitloom::sample {
+namespace kitloom::testing {
 
 struct JournalRange {
     std::uint64_t offset = 0;
@@ -48,4 +48,4 @@ struct ExpectedRecovery {
 // boundary, inside the image, after the range before it, and nothing else in the file.
 ExpectedRecovery ExpectRecovery(std::span<const std::uint8_t> journal, std::span<const std::uint8_t> image);
 
-} // namespace kitloom::sample
+} // namespace kitloom::testing

@@ -1,4 +1,4 @@
-#include "sample/journal_bytes.h"
+#include "support/journal_bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "platform/byte_order.h"
 
-namespace kitloom::sample {
+namespace kitloom::testing {
 namespace {
 
 constexpr std::string_view Magic = "KITLOOM-JOURNAL1";
@@ -83,4 +83,4 @@ ExpectedRecovery ExpectRecovery(std::span<const std::uint8_t> journal, std::span
     return expected;
 }
 
-} // namespace kitloom::sample
+} // namespace kitloom::testing
