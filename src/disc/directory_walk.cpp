@@ -41,6 +41,9 @@ bool IsSelfOrParent(std::uint8_t identifierByte) { return identifierByte == 0x00
 
 // A key's last component: plain files lose their version suffix (;1), whatever its two
 // characters are; identifiers too short to carry one stay whole. A zero byte ends it.
+// Not "drop a trailing ;1": keys are the names Kitloom has always given files, so a file
+// stored without a suffix keeps its old, cut name (SYSTEM.CNF is SYSTEM.C) and a user's
+// `extract` of it, or a script, finds it under the same key as ever.
 std::string EntryName(ByteSpan identifier, std::uint8_t fileFlags) {
     constexpr std::size_t VersionSuffixLength = 2;
     std::string name(identifier.begin(), identifier.end());
@@ -189,7 +192,10 @@ void Walk::Enter(const DiscFileEntry& entry, int depth) {
 }
 
 // A directory's records, from its first block on, until the sectors say it ends; its
-// recorded size is not consulted.
+// recorded size is not consulted. That is how Kitloom has always walked: the records it
+// reads on past a directory's end are catalogued under that directory too, and they
+// take part in `ls` and in which copy a key that appears twice finds (see
+// IterationOrder in disc_catalogue.cpp). Stopping at the recorded size would change both.
 void Walk::Scan(std::uint64_t start, const std::string& dirPath, int depth) {
     const std::string shownPath = dirPath.empty() ? "\\" : dirPath;
     ancestors.push_back(start);

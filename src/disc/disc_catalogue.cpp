@@ -24,6 +24,16 @@ constexpr std::uint32_t IndicesPerBucketRun = 16;
 
 // The map's iteration order over `count` entries: bucket 0 to 16; within a bucket the
 // newest entry heads the chain.
+//
+// Why not simply discovery order: Kitloom has always kept its entries in a 17-bucket
+// chained hash map and searched and listed them in the map's order, and that order is
+// behaviour users see. It is the order `ls` prints. And it decides which entry a key
+// finds when the catalogue holds that key twice: the walk reads on past a directory's
+// last block into whatever records follow and catalogues them under that directory's
+// path too, and some rips and patched images carry two records of one name. The first
+// entry in this order is the copy that extraction reads and that insertion overwrites;
+// in discovery order a swap would read or patch the other copy, and the image would no
+// longer be patched where it always was. Keep the order exactly, odd as it looks.
 std::vector<std::uint32_t> IterationOrder(std::size_t count) {
     std::vector<std::uint32_t> order;
     order.reserve(count);

@@ -75,7 +75,9 @@ private:
     ImageStore* store = nullptr;
     std::string imagePath;
     // Entries in discovery order; entry k lives in bucket (k / 16) % 17 of a chained map whose
-    // chains grow at the head. `order` holds the map's iteration order.
+    // chains grow at the head. `order` holds the map's iteration order. Every lookup, `ls`
+    // and extraction and insertion search in that order, not in discovery order: see
+    // IterationOrder for why it must stay.
     std::vector<DiscFileEntry> entries;
     std::vector<std::uint32_t> order;
     // A journal this image cannot use lies beside it: nothing may be written.
