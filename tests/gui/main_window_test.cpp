@@ -547,7 +547,8 @@ void MainWindowTest::DroppedFileIsChosenAsTheImage() {
     QFETCH(QString, file);
     QFETCH(int, answer);
     QFETCH(bool, taken);
-    const QString path = QDir(folder.path()).filePath(file);
+    // A dropped file is taken in the system's own form (C:\...\olympic.bin on Windows).
+    const QString path = QDir::toNativeSeparators(QDir(folder.path()).filePath(file));
     std::unique_ptr<QMimeData> data;
     switch (drag) {
     case Drag::OneFile: data.reset(testing::FilesDrag({path})); break;
@@ -604,7 +605,7 @@ void MainWindowTest::LongPathsAreCompactedInTheLabels() {
     QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
     QVERIFY(shown.toUcs4().size() <= 43);
     QVERIFY(!shown.contains(QChar::ReplacementCharacter));
-    QVERIFY(shown.contains(QStringLiteral("...")));
+    QVERIFY2(shown.contains(QStringLiteral("...")), qPrintable(shown));
     if (wholeName)
         QVERIFY2(shown.endsWith(QLatin1Char('/') + name), qPrintable(shown));
     else
