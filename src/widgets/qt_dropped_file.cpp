@@ -1,5 +1,6 @@
 #include "widgets/qt_dropped_file.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -13,7 +14,9 @@ std::optional<std::string> DroppedFile(const QMimeData* data) {
     const QString path = urls.front().toLocalFile();
     // Regular files only: a folder, and a pipe or device whose reading could block, are not.
     if (!QFileInfo(path).isFile()) return std::nullopt;
-    return path.toStdString();
+    // Qt writes paths with '/'; the windows show and pass on the system's own form
+    // (C:\Users\ann\TEX_08.BIN on Windows), as a path chosen in a file dialog is.
+    return QDir::toNativeSeparators(path).toStdString();
 }
 
 } // namespace kitloom::widgets

@@ -9,7 +9,8 @@ class QMimeData;
 
 namespace kitloom::widgets {
 
-// The full path (UTF-8) of the one local file `data` carries, or nothing.
+// The full path (UTF-8, with the system's own separators) of the one local file `data`
+// carries, or nothing.
 std::optional<std::string> DroppedFile(const QMimeData* data);
 
 } // namespace kitloom::widgets

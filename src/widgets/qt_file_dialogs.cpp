@@ -1,5 +1,6 @@
 #include "widgets/qt_file_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <vector>
 
@@ -49,7 +50,8 @@ std::optional<std::string> Ask(const platform::FileDialogRequest& request, QFile
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
-    return files.front().toStdString();
+    // Qt answers with '/'; the windows show the path as the system writes it.
+    return QDir::toNativeSeparators(files.front()).toStdString();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "support/tex_fixture.h"
 #include "widgets/hover_button_widget.h"
 #include "widgets/info_dialog.h"
+#include "widgets/qt_path_label.h"
 #include "widgets/tip_control_widget.h"
 #include "widgets/up_down_widget.h"
 #include "window_drops.h"
@@ -34,6 +35,17 @@ namespace {
 QString Text(const ComposerWindow& window, Id id) {
     const auto* label = qobject_cast<const QLabel*>(window.Control(id));
     return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(layouts::ControlName(id)));
+}
+
+// What a file label shows for `path`: CompactPath's form within the label's limit, and
+// shorter only where the label's font makes that wider than the label (Wine's Tahoma does
+// so for "C:\...\TEX_08.BIN").
+QString Shown(const ComposerWindow& window, Id id, const std::string& path, std::size_t limit) {
+    const auto* label = qobject_cast<const QLabel*>(window.Control(id));
+    if (label == nullptr) return QStringLiteral("<no label %1>").arg(QLatin1String(layouts::ControlName(id)));
+    return widgets::FitPathToWidth(QString::fromStdString(platform::CompactPath(path, limit)), label->fontMetrics(),
+                                   label->contentsRect().width() - 2 * label->margin(),
+                                   static_cast<qsizetype>(limit) - 1);
 }
 
 bool Enabled(const ComposerWindow& window, Id id) {
@@ -433,9 +445,9 @@ private Q_SLOTS:
         Click(*window, ComponentRows[7].fileButton);
         const auto& row = ComponentRows[7];
         for (const Id id : {row.fileLabel, row.part->label, row.part->spinner}) QVERIFY(Enabled(*window, id));
-        QCOMPARE(Text(*window, row.fileLabel), QString::fromStdString(platform::CompactPath(goodPath, 18))); // not yet
+        QCOMPARE(Text(*window, row.fileLabel), Shown(*window, row.fileLabel, goodPath, 18)); // not yet
         window->RefreshLabels();
-        QCOMPARE(Text(*window, row.fileLabel), QString::fromStdString(platform::CompactPath(badPath, 18)));
+        QCOMPARE(Text(*window, row.fileLabel), Shown(*window, row.fileLabel, badPath, 18));
 
         prompts.shown.clear();
         Click(*window, Id::MakeFileButton);
@@ -444,7 +456,7 @@ private Q_SLOTS:
     }
 
     void MakeFileWritesWhatTheCommandLineWrites() {
-        const std::string windowFile = folder.File("from window->bin");
+        const std::string windowFile = folder.File("from window.bin");
         ChooseNewFile(windowFile);
         Box(*window)->setChecked(true);
         dialogs.Choosing(otherGoodPath);

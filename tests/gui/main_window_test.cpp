@@ -28,6 +28,7 @@
 #include "platform/version.h"
 #include "scripted_file_dialogs.h"
 #include "support/scripted_prompts.h"
+#include "support/temp_folder.h"
 #include "health/repair_image.h"
 #include "health/sector_health.h"
 #include "swap/health_progress_dialog.h"
@@ -49,14 +50,14 @@ namespace {
 
 const QString Placeholder = QStringLiteral("    No selected files");
 
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+// Paths are UTF-8, as the program holds them. (A std::ofstream given the same text reads
+// it in the ANSI code page on Windows, so a name with "ñ" would go to another file.)
+bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    return testing::WriteBytes(path, bytes);
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testing::ReadBytes(path);
 }
 
 // The raw sector signature followed by zeros: right start, wrong size for every game.
@@ -549,7 +550,8 @@ void MainWindowTest::DroppedFileIsChosenAsTheImage() {
     QFETCH(QString, file);
     QFETCH(int, answer);
     QFETCH(bool, taken);
-    const QString path = QDir(folder.path()).filePath(file);
+    // A dropped file is taken in the system's own form (C:\...\olympic.bin on Windows).
+    const QString path = QDir::toNativeSeparators(QDir(folder.path()).filePath(file));
     std::unique_ptr<QMimeData> data;
     switch (drag) {
     case Drag::OneFile: data.reset(testing::FilesDrag({path})); break;
@@ -597,7 +599,7 @@ void MainWindowTest::LongPathsAreCompactedInTheLabels() {
     const QString deep = QDir(this->folder.path()).filePath(folder);
     QVERIFY(QDir().mkpath(deep));
     const std::string longTex = QDir(deep).filePath(name).toStdString();
-    WriteBytes(longTex, sample::MakeSampleTex(3));
+    QVERIFY(WriteBytes(longTex, sample::MakeSampleTex(3)));
     AcceptImage(game0Image);
     dialogs.Choosing(longTex);
     Click(Id::CustomTexButton);
@@ -606,7 +608,7 @@ void MainWindowTest::LongPathsAreCompactedInTheLabels() {
     QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
     QVERIFY(shown.toUcs4().size() <= 43);
     QVERIFY(!shown.contains(QChar::ReplacementCharacter));
-    QVERIFY(shown.contains(QStringLiteral("...")));
+    QVERIFY2(shown.contains(QStringLiteral("...")), qPrintable(shown));
     if (wholeName)
         QVERIFY2(shown.endsWith(QLatin1Char('/') + name), qPrintable(shown));
     else

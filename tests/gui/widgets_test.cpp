@@ -1061,7 +1061,27 @@ void WidgetsTest::QtPromptsLayTabbedRowsOutAsATable() {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
+namespace {
+
+// Qt's own file dialog while it lives: the one Linux shows, whose list of file types and
+// folder a test can read and set. On Windows Qt shows the system's dialog instead, which
+// takes the same request (title, modes, filters without their details, default extension)
+// but is not a widget of the program; the window probe drives that one.
+class QtOwnFileDialog {
+public:
+    QtOwnFileDialog() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true); }
+    ~QtOwnFileDialog() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, was); }
+    QtOwnFileDialog(const QtOwnFileDialog&) = delete;
+    QtOwnFileDialog& operator=(const QtOwnFileDialog&) = delete;
+
+private:
+    bool was = QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+};
+
+} // namespace
+
 void WidgetsTest::QtFileDialogsAskAsRequested() {
+    const QtOwnFileDialog qtOwn;
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     widgets::QtFileDialogs dialogs;
@@ -1102,7 +1122,9 @@ void WidgetsTest::QtFileDialogsAskAsRequested() {
     const auto saved = dialogs.SaveFile(request);
     QCOMPARE(suffix, QStringLiteral("bin"));
     QVERIFY(saved.has_value());
-    QCOMPARE(QString::fromStdString(*saved), QDir(folder.path()).filePath(QStringLiteral("NewShirt.bin")));
+    // In the system's own form: C:\...\NewShirt.bin on Windows.
+    QCOMPARE(QString::fromStdString(*saved),
+             QDir::toNativeSeparators(QDir(folder.path()).filePath(QStringLiteral("NewShirt.bin"))));
 }
 
 void WidgetsTest::QtFileDialogsShowEachPatternOnce_data() {
@@ -1122,6 +1144,7 @@ void WidgetsTest::QtFileDialogsShowEachPatternOnce() {
     QFETCH(QString, filter);
     QFETCH(QStringList, shown);
     QFETCH(QStringList, firstPatterns);
+    const QtOwnFileDialog qtOwn;
     QStringList names, patterns;
     QTimer::singleShot(0, this, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
