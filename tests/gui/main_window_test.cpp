@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/qt_application.h"
 #include "sample/sample_image.h"
@@ -27,6 +28,7 @@
 #include "platform/file.h"
 #include "platform/version.h"
 #include "scripted_file_dialogs.h"
+#include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
 #include "health/repair_image.h"
@@ -120,6 +122,8 @@ private Q_SLOTS:
     void ProceedWithoutImageComplains();
     void ProceedSwapsTheShirtsInTheImage();
     void ProceedFromACustomFile();
+    void FailedSwapSaysWhyAndLeavesTheImage_data();
+    void FailedSwapSaysWhyAndLeavesTheImage();
     void InformationsOpensTheMainHelp();
     void ContextMenuOffersTheImageChecksOnceAnImageIsChosen();
     void VerifyTellsTheDamagedFile();
@@ -682,6 +686,96 @@ void MainWindowTest::ProceedFromACustomFile() {
     QVERIFY(ReadBytes(out) == ReadBytes(goodTex));
     QVERIFY(std::filesystem::exists(goodTex));
     std::filesystem::remove(image);
+}
+
+// A swap that cannot be made says why, in the same words on every system (this test runs on
+// Linux and under Wine alike), and leaves the image exactly as it was.
+enum class SwapFailure { MissingImage, ReadOnlyImage, ImageInUse, TooLargeReplacement };
+Q_DECLARE_METATYPE(SwapFailure)
+
+void MainWindowTest::FailedSwapSaysWhyAndLeavesTheImage_data() {
+    QTest::addColumn<SwapFailure>("failure");
+    QTest::newRow("missing image") << SwapFailure::MissingImage;
+    QTest::newRow("read-only image") << SwapFailure::ReadOnlyImage;
+    QTest::newRow("image in use") << SwapFailure::ImageInUse;
+    QTest::newRow("too-large replacement") << SwapFailure::TooLargeReplacement;
+}
+
+void MainWindowTest::FailedSwapSaysWhyAndLeavesTheImage() {
+    QFETCH(SwapFailure, failure);
+    const std::string image = Path("fails.bin");
+    testing::ScriptedPrompts quiet;
+    if (std::filesystem::exists(platform::PathFromUtf8(image))) quiet.Answering(Answer::Yes);
+    QVERIFY(sample::WriteSampleImage(0, image, quiet));
+    const std::vector<std::uint8_t> original = ReadBytes(image);
+    AcceptImage(image);
+    if (failure == SwapFailure::TooLargeReplacement) {
+        // A file that keeps the TEX header rule but is far larger than any team's room.
+        std::vector<std::uint8_t> big = sample::MakeSampleTex(77);
+        big.resize(big.size() + 64 * 1024, 0x11);
+        WriteBytes(Path("big_tex.bin"), big);
+        dialogs.Choosing(Path("big_tex.bin"));
+        Click(Id::CustomTexButton);
+    } else {
+        Pick(Id::ReadList, 2); // TEX_01.BIN
+    }
+    Pick(Id::OverwriteList, 2); // TEX_02.BIN
+
+    std::unique_ptr<testing::ReadOnlyFile> readOnly;
+    std::optional<platform::File> otherKitloom;
+    switch (failure) {
+    case SwapFailure::MissingImage:
+        std::filesystem::rename(platform::PathFromUtf8(image), platform::PathFromUtf8(image + ".away"));
+        break;
+    case SwapFailure::ReadOnlyImage:
+        readOnly = std::make_unique<testing::ReadOnlyFile>(image);
+        if (!readOnly->Active()) QSKIP(readOnly->WhyNot().c_str());
+        break;
+    case SwapFailure::ImageInUse:
+        // Another Kitloom changing the image holds it locked; a second open conflicts with
+        // the lock as one in another process does.
+        otherKitloom = platform::File::Open(platform::PathFromUtf8(image), platform::OpenMode::Read);
+        QVERIFY(otherKitloom && otherKitloom->TryLock(platform::File::Lock::Exclusive));
+        break;
+    case SwapFailure::TooLargeReplacement:
+        break;
+    }
+    prompts.Answering(Answer::Yes);
+    Click(Id::ProceedButton);
+    otherKitloom.reset();
+    readOnly.reset();
+    if (failure == SwapFailure::MissingImage)
+        std::filesystem::rename(platform::PathFromUtf8(image + ".away"), platform::PathFromUtf8(image));
+
+    std::vector<std::string> texts;
+    for (const auto& shown : prompts.shown) texts.push_back(shown.text);
+    QVERIFY2(texts.size() >= 2, texts.empty() ? "nothing shown" : texts.back().c_str());
+    const auto said = [&](const std::string& part) {
+        for (const auto& text : texts)
+            if (text.find(part) != std::string::npos) return true;
+        return false;
+    };
+    for (const auto& text : texts) QVERIFY2(text.find("Editing successful!") == std::string::npos, text.c_str());
+    switch (failure) {
+    case SwapFailure::MissingImage:
+        QVERIFY2(said(std::string("Error opening imagefile!\nFile not found!\n") + image), texts.back().c_str());
+        break;
+    case SwapFailure::ReadOnlyImage:
+        QCOMPARE(texts.back(), std::string("Error inserting a file inside the imagefile.\n"
+                                           "Probably imagefile has the filesystem corrupted."));
+        break;
+    case SwapFailure::ImageInUse:
+        QVERIFY2(said("The image is in use by another Kitloom process; nothing was changed.\n" + image),
+                 texts.back().c_str());
+        break;
+    case SwapFailure::TooLargeReplacement:
+        QVERIFY2(said("The file " + Path("big_tex.bin") + " ("), texts.back().c_str());
+        QVERIFY2(said("is larger than the room of \\BIN\\TEX_02.BIN"), texts.back().c_str());
+        break;
+    }
+    QVERIFY(ReadBytes(image) == original);
+    QVERIFY(!std::filesystem::exists(platform::PathFromUtf8(window->WorkFolder())));
+    std::filesystem::remove(platform::PathFromUtf8(image));
 }
 
 void MainWindowTest::InformationsOpensTheMainHelp() {
