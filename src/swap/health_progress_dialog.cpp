@@ -69,8 +69,11 @@ void Verify(QWidget* parent, const std::string& imagePath, platform::Prompts& pr
     std::string text = health::SummaryText(*result, imagePath, health::Columns::Tabs);
     if (result->scan.outcome == health::ScanOutcome::Complete && !result->Sound()) {
         const std::uint64_t mendable = health::SectorsRepairCanMend(result->scan);
-        text += "\n" + (mendable > 0 ? platform::FormatString(StringId::HealthRepairCanMend, {health::SectorCount(mendable)})
-                                     : platform::LoadStdString(StringId::HealthRepairCannotMend));
+        // Appended piece by piece: "\n" + a temporary string trips GCC 12's -Wrestrict (a
+        // false alarm it raises at -O2, MinGW's release build among them).
+        text += '\n';
+        text += mendable > 0 ? platform::FormatString(StringId::HealthRepairCanMend, {health::SectorCount(mendable)})
+                             : platform::LoadStdString(StringId::HealthRepairCannotMend);
     }
     prompts.Message(text, result->Sound() ? Icon::Information : Icon::Error);
 }
