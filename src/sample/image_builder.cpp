@@ -97,16 +97,10 @@ std::vector<RecordSlot> PackRecords(const std::vector<std::size_t>& lengths) {
     return slots;
 }
 
-// One directory record as the builder writes it.
-struct RecordFields {
-    std::string identifier;  // bytes as stored (e.g. "TEX_00.BIN;1", "\x00", "\x01")
-    std::uint32_t extent = 0;
-    std::uint32_t size = 0;
-    std::uint8_t flags = 0;
-    bool xaSystemUse = false;
-};
 
-std::vector<std::uint8_t> EncodeRecord(const RecordFields& fields) {
+} // namespace
+
+std::vector<std::uint8_t> EncodeDirectoryRecord(const DirectoryRecordFields& fields) {
     const std::size_t length = RecordLength(fields.identifier.size(), fields.xaSystemUse);
     std::vector<std::uint8_t> bytes(length, 0);
     bytes[RecordOffset::Length] = static_cast<std::uint8_t>(length);
@@ -130,8 +124,6 @@ std::vector<std::uint8_t> EncodeRecord(const RecordFields& fields) {
     }
     return bytes;
 }
-
-} // namespace
 
 void WriteSectorFrame(disc::RawSector sector, std::uint32_t sectorIndex, bool form2) {
     std::copy_n(disc::ImageSignature.begin(), Sector::SyncSize, sector.begin());
@@ -243,17 +235,17 @@ std::vector<std::uint8_t> RawImageBuilder::RecordFor(const Node& directory, std:
     if (recordNumber == Self || recordNumber == Parent) {
         const Node& target = recordNumber == Self ? directory : nodes[directory.parent];
         const char identifier = recordNumber == Self ? '\0' : '\1';
-        return EncodeRecord({std::string(1, identifier), target.placement.extent, target.placement.size,
+        return EncodeDirectoryRecord({std::string(1, identifier), target.placement.extent, target.placement.size,
                              disc::FileFlag::Directory, XaOf(directory)});
     }
     const Node& child = nodes[directory.children[recordNumber - FirstChild]];
-    RecordFields fields;
+    DirectoryRecordFields fields;
     fields.identifier = IdentifierOf(child);
     fields.extent = child.placement.extent;
     fields.size = child.placement.size;
     fields.flags = child.directory ? child.directoryOptions.flags : child.fileOptions.flags;
     fields.xaSystemUse = XaOf(child);
-    return EncodeRecord(fields);
+    return EncodeDirectoryRecord(fields);
 }
 
 void RawImageBuilder::WriteDirectory(std::vector<std::uint8_t>& image, std::size_t index, Layout& layout) {
@@ -326,7 +318,7 @@ void RawImageBuilder::WriteVolumeDescriptors(std::vector<std::uint8_t>& image, s
     WriteLe32(pvd, At::LittleEndianPathTable, LittleEndianPathTableSector);
     WriteBe32(pvd, At::BigEndianPathTable, BigEndianPathTableSector);
     const Node& root = nodes[0];
-    const auto rootRecord = EncodeRecord(
+    const auto rootRecord = EncodeDirectoryRecord(
         {std::string(1, '\0'), root.placement.extent, root.placement.size, disc::FileFlag::Directory, false});
     std::copy(rootRecord.begin(), rootRecord.end(), pvd.begin() + At::RootDirectoryRecord);
     // Volume set, publisher, data preparer, application and the three file identifiers: blank.

@@ -15,6 +15,17 @@
 
 namespace kitloom::sample {
 
+// One directory record as the builder writes it: padded to an even length, then the XA
+// area if asked for.
+struct DirectoryRecordFields {
+    std::string identifier;  // bytes as stored (e.g. "TEX_00.BIN;1", "\x00", "\x01")
+    std::uint32_t extent = 0;
+    std::uint32_t size = 0;
+    std::uint8_t flags = 0;
+    bool xaSystemUse = false;
+};
+std::vector<std::uint8_t> EncodeDirectoryRecord(const DirectoryRecordFields& fields);
+
 // Offsets within the user data of the Primary Volume Descriptor (sector 16).
 namespace VolumeDescriptorOffset {
 constexpr std::size_t Type = 0, StandardId = 1, Version = 6, SystemId = 8, VolumeId = 40, VolumeSpaceSize = 80,

@@ -1,7 +1,6 @@
 #pragma once
-// Directory records written byte by byte, for tests and fuzz seeds that assemble
-// directories by hand, well formed or not. Kept apart from the image builder's own writer,
-// which only ever writes true records.
+// Directory records for tests and fuzz seeds that assemble directories by hand, well
+// formed or not: the image builder's true record, with the malformations a test asks for.
 #include <cstdint>
 #include <optional>
 #include <string>
