@@ -47,7 +47,7 @@ void BM_ComposeLargestTexFile(benchmark::State& state) {
     LargestComposition composition;
     for (auto _ : state) {
         testing::ScriptedPrompts prompts;
-        prompts.Answering(platform::Answer::Yes);
+        prompts.Answering(messages::Answer::Yes);
         if (!composer::ComposeTexFile(composition.inputs, prompts)) state.SkipWithError("compose failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 65535);

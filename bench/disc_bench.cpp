@@ -11,7 +11,7 @@
 #include "disc/disc_catalogue.h"
 #include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
-#include "platform/prompts.h"
+#include "messages/prompts.h"
 #include "sample/image_builder.h"
 #include "support/silent_prompts.h"
 #include "support/temp_folder.h"
@@ -56,7 +56,7 @@ struct Workbench {
 // A fresh catalogue per iteration, opened by `open`, then the extraction and insertion.
 template <typename Open>
 void Measure(benchmark::State& state, Workbench& bench, Open open) {
-    kitloom::testing::SilentPrompts prompts(platform::Answer::No);
+    kitloom::testing::SilentPrompts prompts(messages::Answer::No);
     for (auto _ : state) {
         disc::DiscCatalogue catalogue(prompts);
         if (!open(catalogue) || !bench.Run(catalogue)) {

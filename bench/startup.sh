@@ -6,7 +6,7 @@
 set -euo pipefail
 build_dir=${1:-build}
 runs=${2:-7}
-probe="$build_dir/src/app/kitloom_startup_probe"
+probe="$build_dir/src/gui/app/kitloom_startup_probe"
 if [ ! -x "$probe" ]; then
   echo "No $probe; build the target kitloom_startup_probe first." >&2
   exit 1

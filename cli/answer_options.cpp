@@ -10,11 +10,11 @@ void AddAnswerOptions(CLI::App* command, AnswerOptions& answers) {
     yes->excludes(no);
 }
 
-platform::CliPrompts PromptsFor(const AnswerOptions& answers) {
-    std::optional<platform::Answer> preset;
-    if (answers.yes) preset = platform::Answer::Yes;
-    if (answers.no) preset = platform::Answer::No;
-    return platform::CliPrompts(preset);
+cli::CliPrompts PromptsFor(const AnswerOptions& answers) {
+    std::optional<messages::Answer> preset;
+    if (answers.yes) preset = messages::Answer::Yes;
+    if (answers.no) preset = messages::Answer::No;
+    return cli::CliPrompts(preset);
 }
 
 } // namespace kitloom::cli

@@ -3,7 +3,7 @@
 // answer with them.
 #include <CLI/CLI.hpp>
 
-#include "platform/cli_prompts.h"
+#include "cli/cli_prompts.h"
 
 namespace kitloom::cli {
 
@@ -15,6 +15,6 @@ struct AnswerOptions {
 void AddAnswerOptions(CLI::App* command, AnswerOptions& answers);
 
 // Questions answered by the flag given; with neither, at the terminal, else No.
-platform::CliPrompts PromptsFor(const AnswerOptions& answers);
+cli::CliPrompts PromptsFor(const AnswerOptions& answers);
 
 } // namespace kitloom::cli

@@ -10,7 +10,7 @@
 #include "cli/commands.h"
 #include "composer/composer.h"
 #include "composer/tex_format.h"
-#include "platform/cli_prompts.h"
+#include "cli/cli_prompts.h"
 #include "platform/console.h"
 #include "platform/file.h"
 
@@ -158,7 +158,7 @@ void AddComposerCommands(CLI::App& app, CommandContext& context) {
         for (auto& slot : inputs.components) slot.sourcePath = options->from;
         for (const auto& option : options->slots) ApplySlotOption(option, inputs);
 
-        platform::CliPrompts prompts = PromptsFor(options->answers);
+        cli::CliPrompts prompts = PromptsFor(options->answers);
 
         // Each source is checked once, as the window checks the file chosen for a row.
         std::map<std::string, bool> verdicts;

@@ -10,9 +10,9 @@
 
 #include "cli/commands.h"
 #include "disc/disc_catalogue.h"
-#include "platform/cli_prompts.h"
+#include "cli/cli_prompts.h"
 #include "platform/console.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::cli {
 namespace {
@@ -31,9 +31,9 @@ void PrintEntries(const disc::DiscCatalogue& catalogue) {
 }
 
 // A damaged directory tree: the listing stands, but the user is told where it stops.
-bool ReportProblems(platform::Prompts& prompts, const disc::DiscCatalogue& catalogue) {
+bool ReportProblems(messages::Prompts& prompts, const disc::DiscCatalogue& catalogue) {
     if (catalogue.Problems().empty()) return false;
-    std::string text = platform::FormatString(platform::StringId::DamagedTreeListing, {catalogue.ImagePath()});
+    std::string text = messages::FormatString(messages::StringId::DamagedTreeListing, {catalogue.ImagePath()});
     for (const std::string& problem : catalogue.Problems()) text += "\n- " + problem;
     prompts.Message(text);
     return true;
@@ -65,7 +65,7 @@ enum class KeyCase { Exact, AnyWhenOnlyOne };
 // Opens the image and looks the typed key up; the key as the catalogue knows it, or
 // nothing after the failure was reported.
 std::optional<std::string> OpenAndFind(disc::DiscCatalogue& catalogue, const DiscArguments& arguments,
-                                       platform::Prompts& prompts, KeyCase keyCase) {
+                                       messages::Prompts& prompts, KeyCase keyCase) {
     if (!catalogue.Open(arguments.image)) return std::nullopt;
     std::string key = disc::KeyFromTypedPath(arguments.key);
     if (catalogue.FindEntry(key) != nullptr) return key;
@@ -73,13 +73,13 @@ std::optional<std::string> OpenAndFind(disc::DiscCatalogue& catalogue, const Dis
         // Typed without the leading separator, a key still starts at the root.
         const std::string rooted = key.empty() || key.front() != '\\' ? "\\" + key : key;
         if (auto other = OnlyKeyIgnoringCase(catalogue, rooted)) {
-            prompts.Message(platform::FormatString(platform::StringId::DiscKeyOtherCase,
+            prompts.Message(messages::FormatString(messages::StringId::DiscKeyOtherCase,
                                                    {disc::ReadableKey(key), arguments.image, disc::ReadableKey(*other)}));
             return other;
         }
     }
     ReportProblems(prompts, catalogue);
-    prompts.Message(platform::FormatString(platform::StringId::NoSuchDiscFile, {key, arguments.image}));
+    prompts.Message(messages::FormatString(messages::StringId::NoSuchDiscFile, {key, arguments.image}));
     return std::nullopt;
 }
 
@@ -96,7 +96,7 @@ void AddFileCommand(CLI::App& app, CommandContext& context, const char* name, co
     command->add_option("KEY", arguments->key, "Disc path, such as /BIN/TEX_05.BIN")->required();
     command->add_option(fileName, arguments->file, fileHelp)->required();
     command->callback([&context, arguments, operation, keyCase] {
-        platform::CliPrompts prompts;
+        cli::CliPrompts prompts;
         disc::DiscCatalogue catalogue(prompts);
         const auto key = OpenAndFind(catalogue, *arguments, prompts, keyCase);
         context.exitCode = key && (catalogue.*operation)(*key, arguments->file) ? 0 : 1;
@@ -110,7 +110,7 @@ void AddDiscCommands(CLI::App& app, CommandContext& context) {
     auto* ls = app.add_subcommand("ls", "List every catalogued entry of an image in lookup order: key, first block, size");
     ls->add_option("IMAGE", arguments->image, ImageHelp)->required();
     ls->callback([&context, arguments] {
-        platform::CliPrompts prompts;
+        cli::CliPrompts prompts;
         disc::DiscCatalogue catalogue(prompts);
         if (!catalogue.Open(arguments->image)) {
             context.exitCode = 1;

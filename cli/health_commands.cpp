@@ -15,16 +15,16 @@
 #include "cli/commands.h"
 #include "health/repair_report.h"
 #include "health/verify_report.h"
-#include "platform/cli_prompts.h"
+#include "cli/cli_prompts.h"
 #include "platform/console.h"
 #include "platform/file.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::cli {
 namespace {
 
-using platform::LoadString;
-using platform::StringId;
+using messages::LoadString;
+using messages::StringId;
 
 struct VerifyArguments {
     std::string image;
@@ -42,7 +42,7 @@ public:
         std::snprintf(speed, sizeof speed, "%.0f", mebibytesPerSecond);
         std::string bar(BarWidth, ' ');
         std::fill_n(bar.begin(), percent * BarWidth / 100, '#');
-        const std::string text = platform::FormatString(StringId::HealthProgress, {bar, std::to_string(percent), speed});
+        const std::string text = messages::FormatString(StringId::HealthProgress, {bar, std::to_string(percent), speed});
         platform::Print(stderr, "\r%s%s", text.c_str(),
                         std::string(shownLength - std::min(shownLength, text.size()), ' ').c_str());
         std::fflush(stderr);
@@ -61,19 +61,19 @@ private:
 };
 
 // Messages begin on a clean line, not after the progress.
-class PromptsBelowProgress : public platform::Prompts {
+class PromptsBelowProgress : public messages::Prompts {
 public:
-    PromptsBelowProgress(ProgressLine& progress, platform::CliPrompts messages)
+    PromptsBelowProgress(ProgressLine& progress, cli::CliPrompts messages)
         : progress(progress), messages(std::move(messages)) {}
-    platform::Answer Show(std::string_view text, std::string_view caption, platform::Icon icon,
-                          platform::Buttons buttons) override {
+    messages::Answer Show(std::string_view text, std::string_view caption, messages::Icon icon,
+                          messages::Buttons buttons) override {
         progress.Clear();
         return messages.Show(text, caption, icon, buttons);
     }
 
 private:
     ProgressLine& progress;
-    platform::CliPrompts messages;
+    cli::CliPrompts messages;
 };
 
 // The progress line's callback; none when stderr is no terminal.
@@ -87,7 +87,7 @@ health::ProgressCallback ProgressOn(ProgressLine& progressLine) {
 
 int Verify(const VerifyArguments& arguments) {
     ProgressLine progressLine;
-    PromptsBelowProgress prompts(progressLine, platform::CliPrompts());
+    PromptsBelowProgress prompts(progressLine, cli::CliPrompts());
     const auto result = health::VerifyImage(arguments.image, prompts, ProgressOn(progressLine));
     progressLine.Clear();
     if (!result) return 1;

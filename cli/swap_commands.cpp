@@ -13,7 +13,7 @@
 #include "games/team_table.h"
 #include "cli/answer_options.h"
 #include "cli/commands.h"
-#include "platform/cli_prompts.h"
+#include "cli/cli_prompts.h"
 #include "platform/console.h"
 #include "sample/sample_image.h"
 #include "swap/swap_command.h"
@@ -108,7 +108,7 @@ int RunSwap(const SwapOptions& options) {
     const std::size_t readTeam = custom ? 0 : Resolve(options.read, table, "team");
     const std::size_t overwriteTeam = Resolve(options.overwrite, table, "team");
 
-    platform::CliPrompts prompts = PromptsFor(options.answers);
+    cli::CliPrompts prompts = PromptsFor(options.answers);
     // The image is taken into use as the window would take it: checked for this game first.
     std::uint64_t expectedImageSize = *games::ExpectedImageSize(game);
     if (games::CheckImageFile(options.image, expectedImageSize, prompts) != games::CheckResult::Accepted)
@@ -163,7 +163,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     checkImage->callback([&context, args] {
         const GameId game = ResolveGame(args->checkGame);
         std::uint64_t expected = *games::ExpectedImageSize(game);
-        platform::CliPrompts prompts = PromptsFor(args->checkImageAnswers);
+        cli::CliPrompts prompts = PromptsFor(args->checkImageAnswers);
         const bool accepted =
             games::CheckImageFile(args->checkImagePath, expected, prompts) == games::CheckResult::Accepted;
         platform::Print(stdout, "%s\n", accepted ? "accepted" : "not accepted");
@@ -174,7 +174,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     checkTex->add_option("FILE", args->checkTexPath, "TEX file")->required();
     AddAnswerOptions(checkTex, args->checkTexAnswers);
     checkTex->callback([&context, args] {
-        platform::CliPrompts prompts = PromptsFor(args->checkTexAnswers);
+        cli::CliPrompts prompts = PromptsFor(args->checkTexAnswers);
         const bool accepted =
             games::CheckCustomTexFile(args->checkTexPath, prompts) == games::CheckResult::Accepted;
         platform::Print(stdout, "%s\n", accepted ? "accepted" : "not accepted");
@@ -199,7 +199,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     sample->add_option("OUT", args->sampleOut, "Image file to write")->required();
     AddAnswerOptions(sample, args->sampleAnswers);
     sample->callback([&context, args] {
-        platform::CliPrompts prompts = PromptsFor(args->sampleAnswers);
+        cli::CliPrompts prompts = PromptsFor(args->sampleAnswers);
         context.exitCode = sample::WriteSampleImage(ResolveGame(args->sampleGame), args->sampleOut, prompts) ? 0 : 1;
     });
 }

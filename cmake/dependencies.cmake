@@ -1,7 +1,6 @@
 # CLI11 and, for the tests, GoogleTest, found once for the whole tree. The other libraries
-# are found where they are used: Qt in each folder with Qt code (src/widgets, src/swap,
-# src/composer, src/app, tests/gui), Threads in src/health, Google Benchmark in the top
-# CMakeLists.txt. When cross-compiling for Windows, GoogleTest is built from the sources
+# are found where they are used: Qt in src/gui and tests/gui, Threads in src/health,
+# Google Benchmark in the top CMakeLists.txt. When cross-compiling for Windows, GoogleTest is built from the sources
 # Debian's libgtest-dev ships, and CLI11, a header-only library, is taken from the build
 # machine's headers.
 

@@ -1,6 +1,6 @@
 # kitloom_windows_resources(<target> NAME <file name without .exe> DESCRIPTION <text> [DPI_AWARE])
 # Gives a Windows program Kitloom's icon, version information and application manifest
-# (src/app/kitloom.rc.in, resources/windows/kitloom.manifest.in). DPI_AWARE: the program
+# (resources/windows/kitloom.rc.in, resources/windows/kitloom.manifest.in). DPI_AWARE: the program
 # draws its windows for each monitor's scale itself (the desktop program).
 function(kitloom_windows_resources target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "DPI_AWARE" "NAME;DESCRIPTION" "")
@@ -16,7 +16,7 @@ function(kitloom_windows_resources target)
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
   set(KITLOOM_RC_MANIFEST ${folder}/${arg_NAME}.exe.manifest)
   configure_file(${PROJECT_SOURCE_DIR}/resources/windows/kitloom.manifest.in ${KITLOOM_RC_MANIFEST} @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/src/app/kitloom.rc.in ${folder}/${arg_NAME}.rc @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/windows/kitloom.rc.in ${folder}/${arg_NAME}.rc @ONLY)
   target_sources(${target} PRIVATE ${folder}/${arg_NAME}.rc)
   set_property(SOURCE ${folder}/${arg_NAME}.rc APPEND PROPERTY OBJECT_DEPENDS
                ${KITLOOM_RC_MANIFEST} ${KITLOOM_ICO})

@@ -113,8 +113,8 @@ int FuzzComposer(Bytes input) {
     if (assembled) CheckComposedShape(*assembled);
     if (assembled != ExpectedComposition(composition)) Fail("assembled file differs from the composition rules");
 
-    const platform::Answer answer =
-        composition.declineConfirmation ? platform::Answer::No : platform::Answer::Yes;
+    const messages::Answer answer =
+        composition.declineConfirmation ? messages::Answer::No : messages::Answer::Yes;
     testing::SilentPrompts prompts(answer);
     const bool written = ComposeTexFile(inputs, prompts);
     const std::optional<std::vector<std::uint8_t>> after = ReadScratchFile(newPath);

@@ -90,7 +90,7 @@ int FuzzHealth(Bytes input) {
     options.scan = Scan;
     {
         disc::MemoryImageStore store(image);
-        testing::SilentPrompts no(platform::Answer::No);
+        testing::SilentPrompts no(messages::Answer::No);
         const auto declined = health::RepairImage(store, no, {}, options);
         if (store.Image() != image || store.HasJournal()) Fail("a declined repair changed the image");
         if (declined && declined->outcome == health::RepairOutcome::Repaired) Fail("repaired without a yes");

@@ -87,10 +87,10 @@ int FuzzTexHeader(Bytes input) {
     // The same bytes as a file on disk: a header breaking the rule is taken only on Yes.
     const std::string path = WriteScratchFile("source.tex", header);
     const bool ruleHolds = ExpectedRule(header);
-    for (const platform::Answer answer : {platform::Answer::Yes, platform::Answer::No}) {
+    for (const messages::Answer answer : {messages::Answer::Yes, messages::Answer::No}) {
         testing::SilentPrompts prompts(answer);
         const bool accepted = CheckTexFile(path, prompts);
-        if (accepted != (ruleHolds || answer == platform::Answer::Yes)) Fail("CheckTexFile result");
+        if (accepted != (ruleHolds || answer == messages::Answer::Yes)) Fail("CheckTexFile result");
         if (ruleHolds && prompts.shownCount != 0) Fail("CheckTexFile asked about a good header");
     }
     return 0;

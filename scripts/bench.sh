@@ -12,7 +12,7 @@ for bench in disc composer health; do
     "$build_dir/bench/${bench}_bench"
   fi
 done
-if [ -x "$build_dir/src/app/kitloom_startup_probe" ]; then
+if [ -x "$build_dir/src/gui/app/kitloom_startup_probe" ]; then
   echo "== start-up"
   "$(dirname "$0")/../bench/startup.sh" "$build_dir"
 fi

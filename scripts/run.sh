@@ -4,7 +4,7 @@
 # it falls back to the command-line road of one swap (scripts/demo.sh).
 set -euo pipefail
 build_dir=${1:-build}
-if [ -x "$build_dir/src/app/Kitloom" ]; then
-  exec "$build_dir/src/app/Kitloom"
+if [ -x "$build_dir/src/gui/app/Kitloom" ]; then
+  exec "$build_dir/src/gui/app/Kitloom"
 fi
 exec "$(dirname "$0")/demo.sh" "$build_dir"

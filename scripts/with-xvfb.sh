@@ -3,7 +3,7 @@
 # Windows programs under Wine that open real windows: scripts/wine.sh hands them the
 # display, as KITLOOM_WINE_X11=1 (set here) asks. Afterwards every Wine process left in
 # that prefix is ended and the display is closed. Exit status: the command's.
-#   scripts/with-xvfb.sh scripts/wine.sh build-windows/src/app/Kitloom.exe
+#   scripts/with-xvfb.sh scripts/wine.sh build-windows/src/gui/app/Kitloom.exe
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export KITLOOM_WINE_X11=1

@@ -4,20 +4,20 @@
 #include <string_view>
 
 #include "platform/file.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::composer {
 
 namespace {
 
-using platform::Icon;
-using platform::LoadStdString;
-using platform::StringId;
+using messages::Icon;
+using messages::LoadStdString;
+using messages::StringId;
 
 // A refusal of the composition: the reason, then that nothing was written.
-void Refuse(platform::Prompts& prompts, const std::string& reason) {
+void Refuse(messages::Prompts& prompts, const std::string& reason) {
     prompts.Message(reason + LoadStdString(StringId::NoFileWritten), Icon::Error,
-                    platform::LoadString(StringId::WarningCaption));
+                    messages::LoadString(StringId::WarningCaption));
 }
 
 // One source file, opened for one read and closed again.
@@ -41,14 +41,14 @@ struct SourceBlock {
     std::vector<std::uint8_t> bytes;
 };
 
-void ReportUnreadable(platform::Prompts& prompts, const std::string& path) {
-    prompts.Message(platform::FormatString(StringId::SourceUnreadable, {path}) + LoadStdString(StringId::NoFileWritten),
+void ReportUnreadable(messages::Prompts& prompts, const std::string& path) {
+    prompts.Message(messages::FormatString(StringId::SourceUnreadable, {path}) + LoadStdString(StringId::NoFileWritten),
                     Icon::Error);
 }
 
 // A TEX file in the new file's place is replaced without a question, as the summary said;
 // anything else there (a disc image chosen by mistake, say) only when the user says so.
-bool MayReplaceExisting(const std::string& newFilePath, platform::Prompts& prompts) {
+bool MayReplaceExisting(const std::string& newFilePath, messages::Prompts& prompts) {
     const auto path = platform::PathFromUtf8(newFilePath);
     const auto status = platform::GetFileStatus(path);
     // A folder, device or pipe is no file to replace; writing refuses it with its reason.
@@ -60,8 +60,8 @@ bool MayReplaceExisting(const std::string& newFilePath, platform::Prompts& promp
                        status->size <= Tex::MaxFileSize;
     if (isTex) return true;
     const std::string question =
-        platform::FormatString(StringId::ReplaceNonTexFile, {newFilePath, std::to_string(status->size)});
-    return prompts.Show(question, {}, Icon::Information, platform::Buttons::YesNo) != platform::Answer::No;
+        messages::FormatString(StringId::ReplaceNonTexFile, {newFilePath, std::to_string(status->size)});
+    return prompts.Show(question, {}, Icon::Information, messages::Buttons::YesNo) != messages::Answer::No;
 }
 
 } // namespace
@@ -122,15 +122,15 @@ std::string ComposeSummary(const ComposerInputs& inputs) {
         values.push_back(inputs.components[i].sourcePath);
         if (Slots[i].kind != SlotKind::Fixed) values.push_back(inputs.components[i].partName);
     }
-    return platform::FormatString(platform::LoadString(StringId::ComposeSummary), values);
+    return messages::FormatString(messages::LoadString(StringId::ComposeSummary), values);
 }
 
-bool ConfirmCompose(const ComposerInputs& inputs, platform::Prompts& prompts) {
-    return prompts.Show(ComposeSummary(inputs), {}, Icon::Information, platform::Buttons::YesNo) !=
-           platform::Answer::No;
+bool ConfirmCompose(const ComposerInputs& inputs, messages::Prompts& prompts) {
+    return prompts.Show(ComposeSummary(inputs), {}, Icon::Information, messages::Buttons::YesNo) !=
+           messages::Answer::No;
 }
 
-std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
+std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& inputs, messages::Prompts& prompts) {
     std::array<SourceBlock, SlotCount> blocks;
     std::size_t total = Tex::HeaderSize;
     for (std::size_t i = 0; i < SlotCount; ++i) {
@@ -138,7 +138,7 @@ std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& i
         const auto pointers = SlotPointers(i, slot.part);
         if (!pointers) {
             Refuse(prompts,
-                   platform::FormatString(StringId::InvalidPart, {std::to_string(slot.part), Slots[i].rowLabel}));
+                   messages::FormatString(StringId::InvalidPart, {std::to_string(slot.part), Slots[i].rowLabel}));
             return std::nullopt;
         }
         SourceReader source(slot.sourcePath);
@@ -149,14 +149,14 @@ std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& i
         }
         block.range = BlockRange(block.header.Span(), pointers->first, pointers->second);
         if (!block.range.Valid()) {
-            Refuse(prompts, platform::FormatString(StringId::BlockEndsBeforeStart,
+            Refuse(prompts, messages::FormatString(StringId::BlockEndsBeforeStart,
                                                    {slot.sourcePath, Slots[i].rowLabel, std::to_string(block.range.end),
                                                     std::to_string(block.range.start)}));
             return std::nullopt;
         }
         total += block.range.Length();
         if (total > Tex::MaxFileSize) {
-            Refuse(prompts, platform::FormatString(StringId::TexTooLarge, {std::to_string(Tex::MaxFileSize),
+            Refuse(prompts, messages::FormatString(StringId::TexTooLarge, {std::to_string(Tex::MaxFileSize),
                                                                            Slots[i].rowLabel, slot.sourcePath}));
             return std::nullopt;
         }
@@ -188,7 +188,7 @@ std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& i
     return file;
 }
 
-bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
+bool ComposeTexFile(const ComposerInputs& inputs, messages::Prompts& prompts) {
     bool allValid = true;
     for (const ComponentSlot& slot : inputs.components) allValid = allValid && slot.valid;
     if (!inputs.newFileChosen || !allValid) {
@@ -196,7 +196,7 @@ bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
                                   ? (allValid ? StringId::ComposeNoNewFile : StringId::ComposeNothingChosen)
                                   : StringId::ComposeSourceMissing;
         prompts.Message(LoadStdString(StringId::InvalidParams) + "\n\n" + LoadStdString(text), Icon::Error,
-                        platform::LoadString(StringId::WarningCaption));
+                        messages::LoadString(StringId::WarningCaption));
         return false;
     }
     if (!ConfirmCompose(inputs, prompts)) return false;
@@ -208,12 +208,12 @@ bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts) {
 
     std::error_code error;
     if (!platform::ReplaceFileAtomically(platform::PathFromUtf8(inputs.newFilePath), *bytes, error)) {
-        prompts.Message(platform::FormatString(StringId::NewTexNotWritten, {inputs.newFilePath, error.message()}),
+        prompts.Message(messages::FormatString(StringId::NewTexNotWritten, {inputs.newFilePath, error.message()}),
                         Icon::Error);
         return false;
     }
     prompts.Message(LoadStdString(StringId::ComposeSucceeded), Icon::Information,
-                    platform::LoadString(StringId::SuccessCaption));
+                    messages::LoadString(StringId::SuccessCaption));
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "composer/tex_format.h"
-#include "platform/prompts.h"
+#include "messages/prompts.h"
 
 namespace kitloom::composer {
 
@@ -62,15 +62,15 @@ struct ComposerInputs {
 std::string ComposeSummary(const ComposerInputs& inputs);
 
 // Shows the summary and asks Yes or No.
-bool ConfirmCompose(const ComposerInputs& inputs, platform::Prompts& prompts);
+bool ConfirmCompose(const ComposerInputs& inputs, messages::Prompts& prompts);
 
 // Reads every source and assembles the new file in memory. Refuses, with a message, a
 // source that cannot be read, a block whose end lies before its start, or blocks that
 // would not fit in a TEX file.
-std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& inputs, platform::Prompts& prompts);
+std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& inputs, messages::Prompts& prompts);
 
 // The Make File command: checks the inputs, asks for confirmation, assembles the file and
 // replaces `newFilePath` with it in one step. True when the file was written.
-bool ComposeTexFile(const ComposerInputs& inputs, platform::Prompts& prompts);
+bool ComposeTexFile(const ComposerInputs& inputs, messages::Prompts& prompts);
 
 } // namespace kitloom::composer

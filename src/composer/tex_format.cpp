@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::composer {
 
@@ -66,24 +66,24 @@ TexRange BlockRange(ByteSpan header, unsigned fromPointer, unsigned toPointer) {
     return {PointerValue(header, fromPointer), PointerValue(header, toPointer)};
 }
 
-platform::CheckResult CheckTexSource(const std::string& path, const platform::LookUpTexts& texts,
-                                     platform::Prompts& prompts) {
-    using platform::CheckResult;
-    if (!platform::LookUpChosenFile(path, TexSourceAttributes, texts, prompts)) return CheckResult::Refused;
+messages::CheckResult CheckTexSource(const std::string& path, const messages::LookUpTexts& texts,
+                                     messages::Prompts& prompts) {
+    using messages::CheckResult;
+    if (!messages::LookUpChosenFile(path, TexSourceAttributes, texts, prompts)) return CheckResult::Refused;
     TexHeader header;
-    const auto got = platform::ReadChosenFileStart(path, header.bytes, prompts);
+    const auto got = messages::ReadChosenFileStart(path, header.bytes, prompts);
     if (!got) return CheckResult::FileError;
     // A short file breaks the rule: only the bytes actually read are judged.
     if (CheckTexHeader(ByteSpan(header.bytes).first(*got))) return CheckResult::Accepted;
-    return prompts.Ask(platform::LoadString(platform::StringId::TexNotStandard), platform::Icon::Error)
+    return prompts.Ask(messages::LoadString(messages::StringId::TexNotStandard), messages::Icon::Error)
                ? CheckResult::Accepted
                : CheckResult::Declined;
 }
 
-bool CheckTexFile(const std::string& path, platform::Prompts& prompts) {
-    using platform::StringId;
+bool CheckTexFile(const std::string& path, messages::Prompts& prompts) {
+    using messages::StringId;
     return CheckTexSource(path, {StringId::TexSourceNotFound, StringId::TexSourceInvalid}, prompts) ==
-           platform::CheckResult::Accepted;
+           messages::CheckResult::Accepted;
 }
 
 } // namespace kitloom::composer

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/byte_order.h"
-#include "platform/chosen_file.h"
-#include "platform/prompts.h"
+#include "messages/chosen_file.h"
+#include "messages/prompts.h"
 
 namespace kitloom::composer {
 
@@ -99,10 +99,10 @@ constexpr std::array<std::uint8_t, 3> TexSourceAttributes{platform::Attribute::N
 // messages for a missing file and for attributes outside TexSourceAttributes), reads its
 // header, and asks the user whether to go on when the header breaks the rule. Never writes
 // the file.
-platform::CheckResult CheckTexSource(const std::string& path, const platform::LookUpTexts& texts,
-                                     platform::Prompts& prompts);
+messages::CheckResult CheckTexSource(const std::string& path, const messages::LookUpTexts& texts,
+                                     messages::Prompts& prompts);
 
 // The composer's check of a component source: true when it may be used.
-bool CheckTexFile(const std::string& path, platform::Prompts& prompts);
+bool CheckTexFile(const std::string& path, messages::Prompts& prompts);
 
 } // namespace kitloom::composer

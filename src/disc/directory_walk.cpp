@@ -5,13 +5,13 @@
 #include <new>
 #include <optional>
 
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::disc {
 namespace {
 
-using platform::FormatString;
-using platform::StringId;
+using messages::FormatString;
+using messages::StringId;
 
 // A record opens with its length byte and its extended attribute length byte. The walk
 // reads the two as one little-endian number, the record's span (length + 256 x extended
@@ -216,7 +216,7 @@ void WalkDirectoryTree(SectorSource& image, std::vector<DiscFileEntry>& entries,
     try {
         Walk(image, entries, problems).Run();
     } catch (const std::bad_alloc&) {
-        problems.push_back(std::string(platform::LoadString(StringId::WalkOutOfMemory)));
+        problems.push_back(std::string(messages::LoadString(StringId::WalkOutOfMemory)));
     }
 }
 

@@ -11,13 +11,13 @@
 #include "disc/image_journal.h"
 #include "disc/raw_image.h"
 #include "platform/file.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::disc {
 namespace {
 
-using platform::FormatString;
-using platform::StringId;
+using messages::FormatString;
+using messages::StringId;
 
 constexpr std::uint32_t BucketCount = 17;
 constexpr std::uint32_t IndicesPerBucketRun = 16;
@@ -47,7 +47,7 @@ std::vector<std::uint32_t> IterationOrder(std::size_t count) {
 
 // A refusal made before any byte of the image changed says so at its end.
 std::string Refusal(std::string reason) {
-    return reason + " " + std::string(platform::LoadString(StringId::NothingWritten));
+    return reason + " " + std::string(messages::LoadString(StringId::NothingWritten));
 }
 
 // How much of its last sector a file needs: a reader only the file's own bytes, a writer
@@ -91,7 +91,7 @@ bool ReadUserData(SectorSource& image, std::uint32_t extent, std::span<std::uint
 
 // A new file of exactly these bytes, or none: a partial copy is worse than none, as it
 // looks like the file. A file that was there stays as it was until the new one is whole.
-bool WriteOutput(ByteSpan data, const std::string& outputPath, platform::Prompts& prompts) {
+bool WriteOutput(ByteSpan data, const std::string& outputPath, messages::Prompts& prompts) {
     std::error_code error;
     if (platform::ReplaceFileAtomically(platform::PathFromUtf8(outputPath), data, error)) return true;
     prompts.Message(FormatString(StringId::WriteError, {outputPath}) + "\n" + error.message());
@@ -160,7 +160,7 @@ std::optional<std::vector<ImageChange>> PatchSectors(SectorSource& image, const 
 
 } // namespace
 
-DiscCatalogue::DiscCatalogue(platform::Prompts& prompts) : prompts(prompts) {}
+DiscCatalogue::DiscCatalogue(messages::Prompts& prompts) : prompts(prompts) {}
 
 DiscCatalogue::~DiscCatalogue() = default;
 
@@ -179,7 +179,7 @@ bool DiscCatalogue::Open(ImageStore& imageStore) {
 
     auto image = store->OpenImage(ImageAccess::Read);
     if (!image) {
-        prompts.Message(std::string(platform::LoadString(StringId::ImageNotFound)) + "\n" + imagePath);
+        prompts.Message(std::string(messages::LoadString(StringId::ImageNotFound)) + "\n" + imagePath);
         return false;
     }
     const RecoveryOutcome recovery = RecoverInterruptedChange(*store, prompts);
@@ -191,7 +191,7 @@ bool DiscCatalogue::Open(ImageStore& imageStore) {
     }
     ImageSignatureBytes signature{};
     if (!image->ReadExactly(0, signature) || signature != ImageSignature) {
-        prompts.Message(imagePath + " " + std::string(platform::LoadString(StringId::NotRawImage)));
+        prompts.Message(imagePath + " " + std::string(messages::LoadString(StringId::NotRawImage)));
         return false;
     }
     WalkDirectoryTree(*image, entries, problems);
@@ -222,12 +222,12 @@ bool DiscCatalogue::ExtractFile(std::string_view key, const std::string& outputP
     if ((entry->record.fileFlags & FileFlag::Directory) != 0) {
         // Its extent holds records, not a file: what came out would look like a file and be none.
         prompts.Message(Refusal(FormatString(StringId::ExtractDirectory, {ReadableKey(key), imagePath})),
-                        platform::Icon::Error);
+                        messages::Icon::Error);
         return false;
     }
     // By identity: "./x", "../d/x", a link or another letter case all name the image too.
     if (platform::SameFile(platform::PathFromUtf8(outputPath), platform::PathFromUtf8(imagePath))) {
-        prompts.Message(FormatString(StringId::OutputIsInput, {outputPath, imagePath}), platform::Icon::Error);
+        prompts.Message(FormatString(StringId::OutputIsInput, {outputPath, imagePath}), messages::Icon::Error);
         return false;
     }
     const auto data = ReadFile(*entry, key);

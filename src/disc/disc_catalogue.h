@@ -14,7 +14,7 @@
 #include "disc/directory_record.h"
 #include "disc/directory_walk.h"
 #include "disc/image_store.h"
-#include "platform/prompts.h"
+#include "messages/prompts.h"
 
 namespace kitloom::platform {
 class File;
@@ -30,7 +30,7 @@ enum class InsertResult { Inserted, Refused, Failed };
 
 class DiscCatalogue {
 public:
-    explicit DiscCatalogue(platform::Prompts& prompts);
+    explicit DiscCatalogue(messages::Prompts& prompts);
     ~DiscCatalogue();
 
     // The image file at imagePath.
@@ -70,7 +70,7 @@ private:
     bool WriteChanges(SectorSource& image, const DiscFileEntry& entry, const DirectoryRecordBody& newBody,
                       const std::vector<std::uint8_t>& source);
 
-    platform::Prompts& prompts;
+    messages::Prompts& prompts;
     std::unique_ptr<ImageStore> ownStore;   // the image file's, when opened by path
     ImageStore* store = nullptr;
     std::string imagePath;

@@ -7,13 +7,13 @@
 
 #include "disc/crc_table.h"
 #include "disc/file_image_store.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::disc {
 namespace {
 
-using platform::FormatString;
-using platform::StringId;
+using messages::FormatString;
+using messages::StringId;
 
 // A journal: header, one piece per range (its place, its length, the original bytes),
 // and a CRC-32 of everything before it. Numbers are little-endian. Every range is one whole
@@ -215,7 +215,7 @@ bool Undo(ImageStore& store, SectorSource& image, const std::vector<ImageChange>
           std::string& failure) {
     if (Restore(image, changes) && store.RemoveJournal()) {
         store.FlushJournalFolder();
-        failure = what + " " + std::string(platform::LoadString(StringId::ImageRestored));
+        failure = what + " " + std::string(messages::LoadString(StringId::ImageRestored));
     } else {
         failure = what + " " + Text(StringId::JournalKeptForUndo, store.JournalPath());
     }
@@ -227,8 +227,8 @@ bool WriteImage(ImageStore& store, SectorSource& image, const std::vector<ImageC
     auto undo = [&](std::string what) { return Undo(store, image, changes, std::move(what), failure); };
     for (const ImageChange& change : changes)
         if (!image.WriteAt(change.offset, change.replacement))
-            return undo(std::string(platform::LoadString(StringId::ImageWriteFailed)));
-    if (!image.Flush()) return undo(std::string(platform::LoadString(StringId::ImageFlushFailed)));
+            return undo(std::string(messages::LoadString(StringId::ImageWriteFailed)));
+    if (!image.Flush()) return undo(std::string(messages::LoadString(StringId::ImageFlushFailed)));
     if (!store.RemoveJournal()) return undo(Text(StringId::JournalNotRemoved, store.JournalPath()));
     // The image is complete and on the disk; should the removal itself be lost, the next open
     // rolls back to the old image, which is still a whole image.
@@ -238,7 +238,7 @@ bool WriteImage(ImageStore& store, SectorSource& image, const std::vector<ImageC
 
 } // namespace
 
-RecoveryOutcome RecoverLocked(ImageStore& store, SectorSource& image, platform::Prompts& prompts) {
+RecoveryOutcome RecoverLocked(ImageStore& store, SectorSource& image, messages::Prompts& prompts) {
     if (!store.JournalExists()) return RecoveryOutcome::NothingToDo;
     auto failed = [&]() {
         prompts.Message(Text(StringId::JournalUnusable, store.JournalPath()));
@@ -272,7 +272,7 @@ RecoveryOutcome RecoverLocked(ImageStore& store, SectorSource& image, platform::
     return RecoveryOutcome::RolledBack;
 }
 
-RecoveryOutcome RecoverInterruptedChange(ImageStore& store, platform::Prompts& prompts) {
+RecoveryOutcome RecoverInterruptedChange(ImageStore& store, messages::Prompts& prompts) {
     if (!store.JournalExists()) return RecoveryOutcome::NothingToDo;
     auto image = store.OpenImage(ImageAccess::ReadWrite);
     if (!image) {
@@ -286,7 +286,7 @@ RecoveryOutcome RecoverInterruptedChange(ImageStore& store, platform::Prompts& p
     return RecoverLocked(store, *image, prompts);
 }
 
-RecoveryOutcome RecoverInterruptedChange(const std::string& imagePath, platform::Prompts& prompts) {
+RecoveryOutcome RecoverInterruptedChange(const std::string& imagePath, messages::Prompts& prompts) {
     FileImageStore store(imagePath);
     return RecoverInterruptedChange(store, prompts);
 }
@@ -295,7 +295,7 @@ bool ApplyChanges(ImageStore& store, SectorSource& image, const std::vector<Imag
                   std::string& failure) {
     const auto imageSize = image.Size();
     if (!imageSize) {
-        failure = platform::LoadString(StringId::ImageSizeUnknown);
+        failure = messages::LoadString(StringId::ImageSizeUnknown);
         return false;
     }
     std::uint64_t earliest = 0;
@@ -303,7 +303,7 @@ bool ApplyChanges(ImageStore& store, SectorSource& image, const std::vector<Imag
         // Recovery would refuse anything else, so nothing else is written.
         if (change.original.size() != change.replacement.size() ||
             CheckRange(change.offset, change.original.size(), *imageSize, earliest) != RangeProblem::None) {
-            failure = platform::LoadString(StringId::ChangeNotWholeSectors);
+            failure = messages::LoadString(StringId::ChangeNotWholeSectors);
             return false;
         }
         earliest = change.offset + Sector::RawSize;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "disc/image_store.h"
-#include "platform/prompts.h"
+#include "messages/prompts.h"
 
 namespace kitloom::disc {
 
@@ -31,12 +31,12 @@ constexpr bool MayWrite(RecoveryOutcome outcome) {
 // Every operation that opens an image calls this first. It tells the user once, through
 // prompts, when it undid an interrupted change or when it found a journal it must leave.
 // The journal is checked whole before the first byte of it is written back.
-RecoveryOutcome RecoverInterruptedChange(ImageStore& store, platform::Prompts& prompts);
+RecoveryOutcome RecoverInterruptedChange(ImageStore& store, messages::Prompts& prompts);
 // The same for the image file at imagePath.
-RecoveryOutcome RecoverInterruptedChange(const std::string& imagePath, platform::Prompts& prompts);
+RecoveryOutcome RecoverInterruptedChange(const std::string& imagePath, messages::Prompts& prompts);
 
 // The same, for a caller that already holds the image open for writing and locked.
-RecoveryOutcome RecoverLocked(ImageStore& store, SectorSource& image, platform::Prompts& prompts);
+RecoveryOutcome RecoverLocked(ImageStore& store, SectorSource& image, messages::Prompts& prompts);
 
 // New bytes for one range of an image.
 struct ImageChange {

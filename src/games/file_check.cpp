@@ -5,21 +5,21 @@
 #include "composer/tex_format.h"
 #include "disc/image_journal.h"
 #include "disc/raw_image.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::games {
 namespace {
 
-using platform::Icon;
-using platform::StringId;
+using messages::Icon;
+using messages::StringId;
 
 // An image is patched in place later, so it must be a plain writable file.
 constexpr std::array<std::uint8_t, 2> ImageAttributes{platform::Attribute::Normal, platform::Attribute::Archive};
 
 } // namespace
 
-CheckResult CheckImageFile(const std::string& path, std::uint64_t& expectedImageSize, platform::Prompts& prompts) {
-    const auto status = platform::LookUpChosenFile(path, ImageAttributes,
+CheckResult CheckImageFile(const std::string& path, std::uint64_t& expectedImageSize, messages::Prompts& prompts) {
+    const auto status = messages::LookUpChosenFile(path, ImageAttributes,
                                                    {StringId::ImageNotFound, StringId::ImageAttributes}, prompts);
     if (!status) return CheckResult::Refused;
 
@@ -28,7 +28,7 @@ CheckResult CheckImageFile(const std::string& path, std::uint64_t& expectedImage
     if (!disc::MayWrite(disc::RecoverInterruptedChange(path, prompts))) return CheckResult::Refused;
 
     disc::ImageSignatureBytes start{};
-    const auto got = platform::ReadChosenFileStart(path, start, prompts);
+    const auto got = messages::ReadChosenFileStart(path, start, prompts);
     if (!got) return CheckResult::FileError;
     const bool signatureMatches = *got == start.size() && start == disc::ImageSignature;
     const std::uint64_t size = status->size;
@@ -37,15 +37,15 @@ CheckResult CheckImageFile(const std::string& path, std::uint64_t& expectedImage
     if (!sizeMatches || !signatureMatches) {
         const StringId sizeQuestion = signatureMatches ? StringId::ImageSize : StringId::ImageSizeNotStandard;
         const std::string question =
-            sizeMatches ? platform::LoadStdString(StringId::ImageNotStandard)
-                        : platform::FormatString(sizeQuestion, {std::to_string(expectedImageSize)});
+            sizeMatches ? messages::LoadStdString(StringId::ImageNotStandard)
+                        : messages::FormatString(sizeQuestion, {std::to_string(expectedImageSize)});
         if (!prompts.Ask(question, Icon::Error)) return CheckResult::Declined;
     }
     expectedImageSize = size;
     return CheckResult::Accepted;
 }
 
-CheckResult CheckCustomTexFile(const std::string& path, platform::Prompts& prompts) {
+CheckResult CheckCustomTexFile(const std::string& path, messages::Prompts& prompts) {
     return composer::CheckTexSource(path, {StringId::CustomTexNotFound, StringId::CustomTexAttributes}, prompts);
 }
 

@@ -5,26 +5,26 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/chosen_file.h"
-#include "platform/prompts.h"
+#include "messages/chosen_file.h"
+#include "messages/prompts.h"
 
 namespace kitloom::games {
 
 enum class FileKind { Image, Tex };
 
 // Accepted, Refused, Declined or FileError: the result every check of a chosen file gives.
-using platform::CheckResult;
+using messages::CheckResult;
 
 // Looks the image up, tests its attributes, its size against expectedImageSize and its
 // first 16 bytes against the raw sector signature; a mismatch asks whether to go on.
 // The whole size is compared: an image 4 GiB larger than expected is not the expected size.
 // On acceptance expectedImageSize becomes the image's size. The caller clears its own image
 // selection after Declined.
-CheckResult CheckImageFile(const std::string& path, std::uint64_t& expectedImageSize, platform::Prompts& prompts);
+CheckResult CheckImageFile(const std::string& path, std::uint64_t& expectedImageSize, messages::Prompts& prompts);
 
 // The TEX source check with the main window's own texts: looks the file up, tests its
 // attributes (read-only allowed) and the TEX header rule; a header breaking the rule asks
 // whether to go on.
-CheckResult CheckCustomTexFile(const std::string& path, platform::Prompts& prompts);
+CheckResult CheckCustomTexFile(const std::string& path, messages::Prompts& prompts);
 
 } // namespace kitloom::games

@@ -7,15 +7,15 @@
 #include "disc/file_image_store.h"
 #include "disc/image_journal.h"
 #include "health/repair_report.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::health {
 namespace {
 
 namespace Sector = disc::Sector;
-using platform::FormatString;
-using platform::Icon;
-using platform::StringId;
+using messages::FormatString;
+using messages::Icon;
+using messages::StringId;
 
 // Sectors read back at a time to be mended.
 constexpr std::size_t SectorsPerRead = 64;
@@ -37,7 +37,7 @@ void Plan(RepairResult& result) {
 // Each sector to mend as it is and as it will be; nothing, once told why, when one cannot be
 // read or is not what the scan found.
 std::optional<std::vector<disc::ImageChange>> MendedSectors(disc::SectorSource& image, const RepairResult& result,
-                                                            const std::string& imagePath, platform::Prompts& prompts) {
+                                                            const std::string& imagePath, messages::Prompts& prompts) {
     std::vector<disc::ImageChange> changes;
     changes.reserve(static_cast<std::size_t>(result.sectorsToMend));
     std::vector<std::uint8_t> chunk(SectorsPerRead * Sector::RawSize);
@@ -71,7 +71,7 @@ std::optional<std::vector<disc::ImageChange>> MendedSectors(disc::SectorSource& 
     return changes;
 }
 
-bool Mend(disc::ImageStore& store, disc::SectorSource& image, const RepairResult& result, platform::Prompts& prompts) {
+bool Mend(disc::ImageStore& store, disc::SectorSource& image, const RepairResult& result, messages::Prompts& prompts) {
     const std::string& imagePath = store.ImagePath();
     const auto changes = MendedSectors(image, result, imagePath, prompts);
     if (!changes) return false;
@@ -89,7 +89,7 @@ bool Mend(disc::ImageStore& store, disc::SectorSource& image, const RepairResult
 
 // From a complete scan on: what to mend, the question, the writes.
 RepairOutcome Decide(disc::ImageStore& store, disc::SectorSource& image, RepairResult& result,
-                     platform::Prompts& prompts, const RepairOptions& options) {
+                     messages::Prompts& prompts, const RepairOptions& options) {
     const std::string& imagePath = store.ImagePath();
     Plan(result);
     if (result.sectorsToMend == 0) return RepairOutcome::NothingToDo;
@@ -105,7 +105,7 @@ RepairOutcome Decide(disc::ImageStore& store, disc::SectorSource& image, RepairR
 
 } // namespace
 
-std::optional<RepairResult> RepairImage(disc::ImageStore& store, platform::Prompts& prompts,
+std::optional<RepairResult> RepairImage(disc::ImageStore& store, messages::Prompts& prompts,
                                         const ProgressCallback& progress, const RepairOptions& options) {
     const std::string& imagePath = store.ImagePath();
     auto image = store.OpenImage(disc::ImageAccess::ReadWrite);
@@ -120,7 +120,7 @@ std::optional<RepairResult> RepairImage(disc::ImageStore& store, platform::Promp
     if (!disc::MayWrite(disc::RecoverLocked(store, *image, prompts))) return std::nullopt;
     const auto size = image->Size();
     if (!size) {
-        const std::string_view why = platform::LoadString(StringId::HealthSizeUnreadable);
+        const std::string_view why = messages::LoadString(StringId::HealthSizeUnreadable);
         prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, why}), Icon::Error);
         return std::nullopt;
     }
@@ -165,7 +165,7 @@ std::optional<RepairResult> RepairImage(disc::ImageStore& store, platform::Promp
     return result;
 }
 
-std::optional<RepairResult> RepairImage(const std::string& imagePath, platform::Prompts& prompts,
+std::optional<RepairResult> RepairImage(const std::string& imagePath, messages::Prompts& prompts,
                                         const ProgressCallback& progress, const RepairOptions& options) {
     disc::FileImageStore store(imagePath);
     return RepairImage(store, prompts, progress, options);

@@ -56,10 +56,10 @@ struct RepairResult {
 // Opens the image for writing, rolls back an interrupted change, scans it, asks through
 // prompts whether to mend the sectors it can, and mends them. Nothing when the image cannot
 // be opened or scanned at all; the reason has gone through prompts, as has every refusal.
-std::optional<RepairResult> RepairImage(disc::ImageStore& store, platform::Prompts& prompts,
+std::optional<RepairResult> RepairImage(disc::ImageStore& store, messages::Prompts& prompts,
                                         const ProgressCallback& progress, const RepairOptions& options = {});
 // The same for the image file at imagePath.
-std::optional<RepairResult> RepairImage(const std::string& imagePath, platform::Prompts& prompts,
+std::optional<RepairResult> RepairImage(const std::string& imagePath, messages::Prompts& prompts,
                                         const ProgressCallback& progress, const RepairOptions& options = {});
 
 } // namespace kitloom::health

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "health/verify_report.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::health {
 namespace {
 
-using platform::FormatString;
-using platform::LoadStdString;
-using platform::StringId;
+using messages::FormatString;
+using messages::LoadStdString;
+using messages::StringId;
 
 // Runs named on an owner's line; the rest are counted. verify --list names every sector.
 constexpr std::size_t RangesShown = 8;

@@ -8,22 +8,22 @@
 #include "disc/image_journal.h"
 #include "disc/raw_image.h"
 #include "platform/file.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::health {
 namespace {
 
-using platform::FormatString;
-using platform::Icon;
-using platform::StringId;
+using messages::FormatString;
+using messages::Icon;
+using messages::StringId;
 
 // Keeps what the catalogue would have shown; verify gives its own reasons.
-class QuietPrompts : public platform::Prompts {
+class QuietPrompts : public messages::Prompts {
 public:
     std::vector<std::string> shown;
-    platform::Answer Show(std::string_view text, std::string_view, Icon, platform::Buttons) override {
+    messages::Answer Show(std::string_view text, std::string_view, Icon, messages::Buttons) override {
         shown.emplace_back(text);
-        return platform::Answer::No;
+        return messages::Answer::No;
     }
 };
 
@@ -90,10 +90,10 @@ void NameFiles(const std::string& imagePath, ScanSource& source, VerifyResult& r
             return;
         }
     } catch (const std::bad_alloc&) {
-        quiet.shown.assign(1, std::string(platform::LoadString(StringId::WalkOutOfMemory)));
+        quiet.shown.assign(1, std::string(messages::LoadString(StringId::WalkOutOfMemory)));
     }
     if (!StartsWith(source, 0, disc::ImageSignature) || quiet.shown.empty()) {
-        result.unnamedReason = platform::LoadString(StringId::HealthNoSignature);
+        result.unnamedReason = messages::LoadString(StringId::HealthNoSignature);
     } else {
         for (std::string reason : quiet.shown) {
             std::replace(reason.begin(), reason.end(), '\n', ' ');
@@ -104,7 +104,7 @@ void NameFiles(const std::string& imagePath, ScanSource& source, VerifyResult& r
 }
 
 // The image opened for reading; nothing, once told why, when it cannot be opened.
-std::optional<platform::File> OpenForReading(const std::string& imagePath, platform::Prompts& prompts) {
+std::optional<platform::File> OpenForReading(const std::string& imagePath, messages::Prompts& prompts) {
     const platform::fs::path path = platform::PathFromUtf8(imagePath);
     std::error_code error;
     auto file = platform::File::Open(path, platform::OpenMode::Read, error);
@@ -113,7 +113,7 @@ std::optional<platform::File> OpenForReading(const std::string& imagePath, platf
     return std::nullopt;
 }
 
-void TellHowTheScanEnded(const ScanReport& scan, const std::string& imagePath, platform::Prompts& prompts) {
+void TellHowTheScanEnded(const ScanReport& scan, const std::string& imagePath, messages::Prompts& prompts) {
     const std::string checkedBytes = std::to_string(scan.sectorsChecked * disc::Sector::RawSize);
     switch (scan.outcome) {
     case ScanOutcome::Complete: return;
@@ -130,7 +130,7 @@ void TellHowTheScanEnded(const ScanReport& scan, const std::string& imagePath, p
 }
 
 // Says why the image is no raw image at all: empty, or made of 2048-byte sectors.
-bool TellIfNoRawImage(ScanSource& source, const std::string& imagePath, platform::Prompts& prompts) {
+bool TellIfNoRawImage(ScanSource& source, const std::string& imagePath, messages::Prompts& prompts) {
     if (source.Size() == 0) {
         prompts.Message(FormatString(StringId::HealthImageEmpty, {imagePath}), Icon::Error);
         return true;
@@ -144,7 +144,7 @@ bool TellIfNoRawImage(ScanSource& source, const std::string& imagePath, platform
 
 // With the image open and locked: its files named, every sector classified, the bad ones
 // told by file.
-VerifyResult NameAndScan(const std::string& imagePath, ScanSource& source, platform::Prompts& prompts,
+VerifyResult NameAndScan(const std::string& imagePath, ScanSource& source, messages::Prompts& prompts,
                          const ProgressCallback& progress, const ScanOptions& options, ScanEndMessages endMessages) {
     VerifyResult result;
     NameFiles(imagePath, source, result);
@@ -160,7 +160,7 @@ VerifyResult NameAndScan(const std::string& imagePath, ScanSource& source, platf
 
 } // namespace
 
-void TellWhyNotOpened(const std::string& imagePath, platform::Prompts& prompts, StringId otherwise,
+void TellWhyNotOpened(const std::string& imagePath, messages::Prompts& prompts, StringId otherwise,
                       std::string_view reason) {
     const auto status = platform::GetFileStatus(platform::PathFromUtf8(imagePath));
     if (!status) {
@@ -172,14 +172,14 @@ void TellWhyNotOpened(const std::string& imagePath, platform::Prompts& prompts, 
     }
 }
 
-std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::Prompts& prompts,
+std::optional<VerifyResult> VerifyImage(const std::string& imagePath, messages::Prompts& prompts,
                                         const ProgressCallback& progress, const ScanOptions& options) {
     if (disc::RecoverInterruptedChange(imagePath, prompts) == disc::RecoveryOutcome::InUse) return std::nullopt;
     auto file = OpenForReading(imagePath, prompts);
     if (!file) return std::nullopt;
     const auto size = file->Size();
     if (!size) {
-        const std::string_view why = platform::LoadString(StringId::HealthSizeUnreadable);
+        const std::string_view why = messages::LoadString(StringId::HealthSizeUnreadable);
         prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, why}), Icon::Error);
         return std::nullopt;
     }
@@ -193,7 +193,7 @@ std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::
     return NameAndScan(imagePath, source, prompts, progress, options, ScanEndMessages::Verify);
 }
 
-std::optional<VerifyResult> VerifyHeldImage(const std::string& imagePath, ScanSource& source, platform::Prompts& prompts,
+std::optional<VerifyResult> VerifyHeldImage(const std::string& imagePath, ScanSource& source, messages::Prompts& prompts,
                                             const ProgressCallback& progress, const ScanOptions& options,
                                             ScanEndMessages endMessages) {
     if (TellIfNoRawImage(source, imagePath, prompts)) return std::nullopt;

@@ -8,8 +8,8 @@
 
 #include "health/image_scan.h"
 #include "health/sector_owners.h"
-#include "platform/prompts.h"
-#include "platform/string_table.h"
+#include "messages/prompts.h"
+#include "messages/string_table.h"
 
 namespace kitloom::health {
 
@@ -30,7 +30,7 @@ struct VerifyResult {
 // when the image cannot be verified at all (missing, a folder, empty, in use, an image of
 // 2048-byte sectors); a scan that ends early (a read error, cancelled) gives its partial
 // result. Either way the reason has gone through `prompts`.
-std::optional<VerifyResult> VerifyImage(const std::string& imagePath, platform::Prompts& prompts,
+std::optional<VerifyResult> VerifyImage(const std::string& imagePath, messages::Prompts& prompts,
                                         const ProgressCallback& progress, const ScanOptions& options = {});
 
 // How a scan that ended early is told: by verify's own messages, or not at all, for an
@@ -39,14 +39,14 @@ enum class ScanEndMessages { Verify, None };
 
 // The same for an operation that already holds the image open and locked, with any
 // interrupted change rolled back; `source` reads it.
-std::optional<VerifyResult> VerifyHeldImage(const std::string& imagePath, ScanSource& source, platform::Prompts& prompts,
+std::optional<VerifyResult> VerifyHeldImage(const std::string& imagePath, ScanSource& source, messages::Prompts& prompts,
                                             const ProgressCallback& progress, const ScanOptions& options = {},
                                             ScanEndMessages endMessages = ScanEndMessages::Verify);
 
 // Says why the image at imagePath could not be opened, as verify and repair both tell it:
 // there is no such file, it is a folder, or else `otherwise`, filled with the path and
 // then `reason`.
-void TellWhyNotOpened(const std::string& imagePath, platform::Prompts& prompts, platform::StringId otherwise,
+void TellWhyNotOpened(const std::string& imagePath, messages::Prompts& prompts, messages::StringId otherwise,
                       std::string_view reason = {});
 
 } // namespace kitloom::health

@@ -5,14 +5,14 @@
 #include <cstdio>
 
 #include "disc/disc_catalogue.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::health {
 namespace {
 
-using platform::FormatString;
-using platform::LoadString;
-using platform::StringId;
+using messages::FormatString;
+using messages::LoadString;
+using messages::StringId;
 
 constexpr std::array<StringId, SectorKindCount> KindTexts = {
     StringId::HealthKindCodesMatch,    StringId::HealthKindEmpty,          StringId::HealthKindNoCodes,

@@ -7,7 +7,7 @@
 #include "disc/raw_image.h"
 #include "platform/byte_order.h"
 #include "platform/file.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 #include "sample/image_builder.h"
 
 namespace kitloom::sample {
@@ -81,12 +81,12 @@ std::vector<std::uint8_t> MakeSampleTex(unsigned seed) {
     return file;
 }
 
-bool WriteSampleImage(games::GameId game, const std::string& outPath, platform::Prompts& prompts) {
-    using platform::FormatString;
-    using platform::StringId;
+bool WriteSampleImage(games::GameId game, const std::string& outPath, messages::Prompts& prompts) {
+    using messages::FormatString;
+    using messages::StringId;
     const auto size = games::ExpectedImageSize(game);
     if (!size) {
-        prompts.Message(FormatString(StringId::NoSuchGame, {std::to_string(game)}), platform::Icon::Error);
+        prompts.Message(FormatString(StringId::NoSuchGame, {std::to_string(game)}), messages::Icon::Error);
         return false;
     }
     RawImageBuilder builder({.volumeId = "KITLOOM_SAMPLE"});
@@ -103,14 +103,14 @@ bool WriteSampleImage(games::GameId game, const std::string& outPath, platform::
     const auto path = platform::PathFromUtf8(outPath);
     // Replacing an image another Kitloom is reading or changing would pull it from under it.
     if (platform::LockedByAnother(path)) {
-        prompts.Message(FormatString(StringId::ImageInUse, {outPath}), platform::Icon::Error);
+        prompts.Message(FormatString(StringId::ImageInUse, {outPath}), messages::Icon::Error);
         return false;
     }
     if (platform::FileExists(path) && !platform::IsFolder(path)) {
         const auto existing = platform::GetFileStatus(path);
         const std::string question =
             FormatString(StringId::ReplaceExistingFile, {outPath, std::to_string(existing ? existing->size : 0)});
-        if (prompts.Show(question, {}, platform::Icon::Information, platform::Buttons::YesNo) == platform::Answer::No)
+        if (prompts.Show(question, {}, messages::Icon::Information, messages::Buttons::YesNo) == messages::Answer::No)
             return false;
     }
     std::error_code error;
@@ -118,7 +118,7 @@ bool WriteSampleImage(games::GameId game, const std::string& outPath, platform::
         const std::string text = error == std::errc::device_or_resource_busy
                                      ? FormatString(StringId::ImageInUse, {outPath})
                                      : FormatString(StringId::WriteError, {outPath}) + "\n" + error.message();
-        prompts.Message(text, platform::Icon::Error);
+        prompts.Message(text, messages::Icon::Error);
         return false;
     }
     return true;

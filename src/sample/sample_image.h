@@ -9,7 +9,7 @@
 
 #include "games/team_table.h"
 #include "composer/tex_format.h"
-#include "platform/prompts.h"
+#include "messages/prompts.h"
 
 namespace kitloom::sample {
 
@@ -31,6 +31,6 @@ std::vector<std::uint8_t> MakeSampleTex(unsigned seed);
 // system allows, and whole: an existing file is replaced only once the new image is
 // complete, after the user said Yes to replacing it, and never while another Kitloom holds
 // it. Reports failures through prompts and returns false.
-bool WriteSampleImage(games::GameId game, const std::string& outPath, platform::Prompts& prompts);
+bool WriteSampleImage(games::GameId game, const std::string& outPath, messages::Prompts& prompts);
 
 } // namespace kitloom::sample

@@ -5,15 +5,15 @@
 #include "disc/disc_catalogue.h"
 #include "platform/file.h"
 #include "platform/program_folder.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 
 namespace kitloom::swap {
 namespace {
 
-using platform::Icon;
-using platform::LoadStdString;
+using messages::Icon;
+using messages::LoadStdString;
 using platform::PathFromUtf8;
-using platform::StringId;
+using messages::StringId;
 
 constexpr char Separator = static_cast<char>(platform::fs::path::preferred_separator);
 
@@ -84,7 +84,7 @@ std::optional<std::string> WorkFileClash(const SwapRequest& request, const SwapN
     const std::string workFile = request.workFolder + Separator + names.insertTexName;
     for (const std::string* input : {&request.imagePath, &request.customTexPath}) {
         if (!input->empty() && platform::SameFile(PathFromUtf8(workFile), PathFromUtf8(*input)))
-            return platform::FormatString(StringId::OutputIsInput, {workFile, *input});
+            return messages::FormatString(StringId::OutputIsInput, {workFile, *input});
     }
     return std::nullopt;
 }
@@ -96,14 +96,14 @@ std::string DefaultWorkFolder() {
     return folder ? platform::PathToUtf8(*folder) : std::string();
 }
 
-bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts) {
+bool ConfirmSwap(const SwapRequest& request, SwapNames& names, messages::Prompts& prompts) {
     const int readSel = request.readSelection;
     const int writeSel = request.overwriteSelection;
     const games::TeamEntry* readTeam = readSel >= 1 ? TeamAt(request, readSel - 1) : nullptr;
     const games::TeamEntry* writeTeam = TeamAt(request, writeSel);
     // A position without a team behind it is treated like no selection at all.
     if (readSel < 0 || writeSel < 0 || (readSel >= 1 && readTeam == nullptr) || writeTeam == nullptr) {
-        prompts.Message(platform::LoadString(StringId::SelectionInvalid), Icon::Error);
+        prompts.Message(messages::LoadString(StringId::SelectionInvalid), Icon::Error);
         return false;
     }
 
@@ -120,18 +120,18 @@ bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts
     names.overwriteTexName = writeTeam->texFileName;
 
     const std::string summary =
-        platform::FormatString(platform::LoadString(StringId::SwapSummary),
+        messages::FormatString(messages::LoadString(StringId::SwapSummary),
                                {request.gameName, request.imagePath, readName, names.insertTexName,
                                 writeTeam->displayName, names.overwriteTexName});
-    return prompts.Show(summary, {}, Icon::Information, platform::Buttons::YesNo) != platform::Answer::No;
+    return prompts.Show(summary, {}, Icon::Information, messages::Buttons::YesNo) != messages::Answer::No;
 }
 
-bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts) {
+bool RunSwapCommand(const SwapRequest& request, SwapNames& names, messages::Prompts& prompts) {
     const bool customMissing = request.readSelection == 0 && request.customTexPath.empty();
     if (!request.imageAccepted || customMissing) {
         prompts.Message(LoadStdString(StringId::InvalidParams) + "\n\n" +
                             LoadStdString(!request.imageAccepted ? StringId::ImageMissing : StringId::CustomMissing),
-                        Icon::Error, platform::LoadString(StringId::WarningCaption));
+                        Icon::Error, messages::LoadString(StringId::WarningCaption));
         return false;
     }
     if (!ConfirmSwap(request, names, prompts)) return false;
@@ -154,7 +154,7 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
     const auto insert = [&](const std::string& sourcePath, std::string_view sourceName) {
         const disc::InsertResult result = catalogue.Insert(overwriteKey, sourcePath, sourceName);
         if (result == disc::InsertResult::Failed)
-            prompts.Message(platform::LoadString(StringId::InsertFailed), Icon::Error);
+            prompts.Message(messages::LoadString(StringId::InsertFailed), Icon::Error);
         return result == disc::InsertResult::Inserted;
     };
     bool inserted = false;
@@ -167,11 +167,11 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
         work = PrepareWorkFile(request.workFolder, names.insertTexName);
         const bool extracted = work && catalogue.ExtractFile("\\BIN\\" + names.insertTexName, work->file);
         if (!work) {
-            prompts.Message(platform::FormatString(StringId::WriteError,
+            prompts.Message(messages::FormatString(StringId::WriteError,
                                                    {request.workFolder + Separator + names.insertTexName}));
         }
         if (!extracted) {
-            prompts.Message(platform::LoadString(StringId::ExtractFailed), Icon::Error);
+            prompts.Message(messages::LoadString(StringId::ExtractFailed), Icon::Error);
         } else {
             inserted = insert(work->file, "\\BIN\\" + names.insertTexName);
         }
@@ -185,7 +185,7 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prom
     if (inserted) {
         // Built by appending: GCC 12 misreads "\n" + std::string at -O3 (-Wrestrict).
         const std::string succeeded = std::string("\n").append(LoadStdString(StringId::SwapSucceeded)).append("\n\n");
-        prompts.Message(succeeded, Icon::Information, platform::LoadString(StringId::SuccessCaption));
+        prompts.Message(succeeded, Icon::Information, messages::LoadString(StringId::SuccessCaption));
     }
     return inserted;
 }

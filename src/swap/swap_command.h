@@ -5,7 +5,7 @@
 #include <string>
 
 #include "games/team_table.h"
-#include "platform/prompts.h"
+#include "messages/prompts.h"
 
 namespace kitloom::swap {
 
@@ -32,12 +32,12 @@ struct SwapNames {
 
 // Shows the summary and asks Yes or No. False after No, or when a list has no
 // selection (or a selection without a team behind it), with a message.
-bool ConfirmSwap(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts);
+bool ConfirmSwap(const SwapRequest& request, SwapNames& names, messages::Prompts& prompts);
 
 // The Proceed button: checks the choices, confirms, then extracts the read team's TEX
 // file into the work folder and inserts it (or the custom file) over the overwritten
 // team's TEX file. True only when the image was changed as the summary said.
-bool RunSwapCommand(const SwapRequest& request, SwapNames& names, platform::Prompts& prompts);
+bool RunSwapCommand(const SwapRequest& request, SwapNames& names, messages::Prompts& prompts);
 
 // The shared work folder where the system has one ("Temp" in the program's folder on
 // Windows, without a trailing separator); empty elsewhere, where every swap works in a

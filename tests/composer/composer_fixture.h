@@ -14,9 +14,9 @@
 
 namespace kitloom::composer {
 
-using platform::Answer;
-using platform::Buttons;
-using platform::Icon;
+using messages::Answer;
+using messages::Buttons;
+using messages::Icon;
 using testing::Bytes;
 
 // Byte offset of block b (file order, 0-based) in a file built from `lengths`.

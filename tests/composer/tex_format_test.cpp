@@ -8,8 +8,8 @@
 namespace kitloom::composer {
 namespace {
 
-using platform::Answer;
-using platform::Icon;
+using messages::Answer;
+using messages::Icon;
 using testing::Bytes;
 
 Bytes MarkedHeader() {
@@ -172,7 +172,7 @@ TEST_P(CheckTexFileVerdict, AcceptsRefusesOrAsks) {
         const auto& shown = prompts.shown[0];
         EXPECT_EQ(shown.icon, Icon::Error);
         EXPECT_EQ(shown.caption, "");
-        EXPECT_EQ(shown.buttons, c.answer ? platform::Buttons::YesNo : platform::Buttons::Ok);
+        EXPECT_EQ(shown.buttons, c.answer ? messages::Buttons::YesNo : messages::Buttons::Ok);
         if (c.answer) {
             EXPECT_EQ(shown.text, "Error opening TEX file!\nThe file SHOULD be a valid standard TEX BIN!\n\nDo you "
                                   "want to continue (at your risk)?");

@@ -39,7 +39,7 @@ protected:
     // The change in this process through `store`; true when it went through.
     bool Run(ImageStore& store, ScriptedPrompts& prompts) {
         if (GetParam() == Change::Repair) {
-            prompts.Answering(platform::Answer::Yes);
+            prompts.Answering(messages::Answer::Yes);
             const auto result = health::RepairImage(store, prompts, {});
             return result && result->outcome == health::RepairOutcome::Repaired;
         }
@@ -55,7 +55,7 @@ protected:
 std::vector<std::string> Told(const ScriptedPrompts& prompts) {
     std::vector<std::string> told;
     for (const auto& shown : prompts.shown)
-        if (shown.buttons == platform::Buttons::Ok) told.push_back(shown.text);
+        if (shown.buttons == messages::Buttons::Ok) told.push_back(shown.text);
     return told;
 }
 

@@ -133,8 +133,8 @@ TEST_P(Signature, RefusesAnythingButARawMode2Image) {
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text,
               path + " Error opening imagefile!\nThe file isn't in a BIN standard compatible format.");
-    EXPECT_EQ(prompts.shown[0].icon, platform::Icon::None);
-    EXPECT_EQ(prompts.shown[0].buttons, platform::Buttons::Ok);
+    EXPECT_EQ(prompts.shown[0].icon, messages::Icon::None);
+    EXPECT_EQ(prompts.shown[0].buttons, messages::Buttons::Ok);
     EXPECT_EQ(prompts.shown[0].caption, "");
     EXPECT_TRUE(catalogue.Entries().empty());
     EXPECT_EQ(catalogue.FindEntry("\\BIN"), nullptr);

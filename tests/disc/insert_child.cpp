@@ -38,16 +38,16 @@ constexpr int Done = 0, Refused = 1, Usage = 2, NotOpened = 3;
 constexpr char MessageEnd = '\x1E';
 constexpr std::chrono::seconds LongestHold{120};
 
-class StderrPrompts : public platform::Prompts {
+class StderrPrompts : public messages::Prompts {
 public:
-    explicit StderrPrompts(platform::Answer answer = platform::Answer::No) : answer(answer) {}
-    platform::Answer Show(std::string_view text, std::string_view, platform::Icon, platform::Buttons) override {
+    explicit StderrPrompts(messages::Answer answer = messages::Answer::No) : answer(answer) {}
+    messages::Answer Show(std::string_view text, std::string_view, messages::Icon, messages::Buttons) override {
         std::fprintf(stderr, "%.*s%c", static_cast<int>(text.size()), text.data(), MessageEnd);
         return answer;
     }
 
 private:
-    platform::Answer answer;
+    messages::Answer answer;
 };
 
 testing::StepFaultStore::AtStep KillAt(int killAt) {
@@ -69,7 +69,7 @@ int Insert(const std::vector<std::string>& args, int killAt) {
 int Repair(const std::vector<std::string>& args, int killAt) {
     disc::FileImageStore files(args[0]);
     testing::StepFaultStore store(files, KillAt(killAt));
-    StderrPrompts prompts(platform::Answer::Yes);
+    StderrPrompts prompts(messages::Answer::Yes);
     const auto result = health::RepairImage(store, prompts, {});
     if (!result) return NotOpened;
     return result->outcome == health::RepairOutcome::Repaired ? Done : Refused;
@@ -99,7 +99,7 @@ int Compose(const std::vector<std::string>& args, int killAt) {
         slot.sourcePath = args[1];
         slot.valid = true;
     }
-    StderrPrompts prompts(platform::Answer::Yes);
+    StderrPrompts prompts(messages::Answer::Yes);
     return composer::ComposeTexFile(inputs, prompts) ? Done : Refused;
 }
 

@@ -37,7 +37,7 @@ protected:
                 slot.sourcePath = texSource;
                 slot.valid = true;
             }
-            prompts.Answering(platform::Answer::Yes);
+            prompts.Answering(messages::Answer::Yes);
             return composer::ComposeTexFile(inputs, prompts);
         }
         DiscCatalogue catalogue(prompts);

@@ -16,9 +16,9 @@
 namespace kitloom::games {
 
 namespace fs = std::filesystem;
-using platform::Answer;
-using platform::Buttons;
-using platform::Icon;
+using messages::Answer;
+using messages::Buttons;
+using messages::Icon;
 using testing::ScriptedPrompts;
 using testing::TempFolder;
 

@@ -9,16 +9,16 @@
 #include <QtTest>
 #include <memory>
 
-#include "composer/composer_window.h"
-#include "platform/compact_path.h"
+#include "gui/windows/composer_window.h"
+#include "messages/compact_path.h"
 #include "scripted_file_dialogs.h"
 #include "support/scripted_prompts.h"
 #include "support/tex_fixture.h"
-#include "widgets/hover_button_widget.h"
-#include "widgets/info_dialog.h"
-#include "widgets/qt_path_label.h"
-#include "widgets/tip_control_widget.h"
-#include "widgets/up_down_widget.h"
+#include "gui/widgets/hover_button_widget.h"
+#include "gui/widgets/info_dialog.h"
+#include "gui/widgets/qt_path_label.h"
+#include "gui/widgets/tip_control_widget.h"
+#include "gui/widgets/up_down_widget.h"
 #include "window_drops.h"
 #include "window_keys.h"
 #include "window_pictures.h"
@@ -26,7 +26,7 @@
 using namespace kitloom;
 using composer::ComponentRows;
 using composer::ComposerWindow;
-using platform::Answer;
+using messages::Answer;
 using testing::ScriptedFileDialogs;
 using Id = layouts::ComposerWindowControl;
 
@@ -43,7 +43,7 @@ QString Text(const ComposerWindow& window, Id id) {
 QString Shown(const ComposerWindow& window, Id id, const std::string& path, std::size_t limit) {
     const auto* label = qobject_cast<const QLabel*>(window.Control(id));
     if (label == nullptr) return QStringLiteral("<no label %1>").arg(QLatin1String(layouts::ControlName(id)));
-    return widgets::FitPathToWidth(QString::fromStdString(platform::CompactPath(path, limit)), label->fontMetrics(),
+    return widgets::FitPathToWidth(QString::fromStdString(messages::CompactPath(path, limit)), label->fontMetrics(),
                                    label->contentsRect().width() - 2 * label->margin(),
                                    static_cast<qsizetype>(limit) - 1);
 }

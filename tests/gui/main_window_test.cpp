@@ -21,10 +21,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/qt_application.h"
+#include "gui/app/qt_application.h"
 #include "sample/sample_image.h"
 #include "disc/disc_catalogue.h"
-#include "platform/compact_path.h"
+#include "messages/compact_path.h"
 #include "platform/file.h"
 #include "platform/version.h"
 #include "scripted_file_dialogs.h"
@@ -33,15 +33,15 @@
 #include "support/temp_folder.h"
 #include "health/repair_image.h"
 #include "health/sector_health.h"
-#include "swap/health_progress_dialog.h"
-#include "swap/main_window.h"
-#include "widgets/info_dialog.h"
+#include "gui/windows/health_progress_dialog.h"
+#include "gui/windows/main_window.h"
+#include "gui/widgets/info_dialog.h"
 #include "window_drops.h"
 #include "window_keys.h"
 #include "window_pictures.h"
 
 using namespace kitloom;
-using platform::Answer;
+using messages::Answer;
 // An event handler, as a table column.
 using Handler = std::function<void()>;
 Q_DECLARE_METATYPE(Handler)
@@ -77,8 +77,8 @@ class ReadingPrompts : public testing::ScriptedPrompts {
 public:
     explicit ReadingPrompts(const QWidget& window) : window(window) {}
 
-    platform::Answer Show(std::string_view text, std::string_view caption, platform::Icon icon,
-                          platform::Buttons buttons) override {
+    messages::Answer Show(std::string_view text, std::string_view caption, messages::Icon icon,
+                          messages::Buttons buttons) override {
         QTest::qWait(20);
         for (const auto* progress : window.findChildren<QProgressDialog*>())
             progressInView = progressInView || progress->isVisible();
@@ -310,7 +310,7 @@ void MainWindowTest::AcceptingAnImageFillsTheTeamLists() {
     QVERIFY(!dialogs.calls[0].save);
 
     QCOMPARE(window->ImagePath(), game0Image);
-    QCOMPARE(Label(Id::ImageLabel)->text(), QString::fromStdString(platform::CompactPath(game0Image, 44)));
+    QCOMPARE(Label(Id::ImageLabel)->text(), QString::fromStdString(messages::CompactPath(game0Image, 44)));
     QCOMPARE(window->Tips().TipFor(Label(Id::ImageLabel)), QString::fromStdString(game0Image));
     for (const Id id : {Id::ImageLabel, Id::ReadList, Id::OverwriteList, Id::CustomTexButton}) QVERIFY(Enabled(id));
     QVERIFY(!Enabled(Id::CustomLabel));
@@ -328,7 +328,7 @@ void MainWindowTest::CancelOrRefusalKeepsTheEarlierImage() {
     dialogs.Choosing(Path("no_such_image.bin"));
     Click(Id::ImageButton);
     QCOMPARE(prompts.Texts(), std::vector<std::string>{"Error opening imagefile!\nFile not found!"});
-    QCOMPARE(prompts.shown[0].icon, platform::Icon::Error);
+    QCOMPARE(prompts.shown[0].icon, messages::Icon::Error);
     QVERIFY(prompts.shown[0].caption.empty()); // the application's title
     QCOMPARE(window->ImagePath(), game0Image);
     QVERIFY(window->ImageAccepted());
@@ -342,7 +342,7 @@ void MainWindowTest::DecliningAnImageClearsTheImageSelection() {
     Click(Id::ImageButton);
     QCOMPARE(prompts.shown.size(), std::size_t{1});
     QVERIFY(prompts.shown[0].text.starts_with("Error opening imagefilefile SOULD BE exatcly 471698304 bytes.\n\n"));
-    QCOMPARE(prompts.shown[0].buttons, platform::Buttons::YesNo);
+    QCOMPARE(prompts.shown[0].buttons, messages::Buttons::YesNo);
 
     QVERIFY(!window->ImageAccepted());
     QVERIFY(window->ImagePath().empty());
@@ -400,7 +400,7 @@ void MainWindowTest::GameChange() {
         QVERIFY(prompts.shown.empty());
     }
     QCOMPARE(Label(Id::ImageLabel)->text(),
-             stillAccepted ? QString::fromStdString(platform::CompactPath(game0Image, 44)) : Placeholder);
+             stillAccepted ? QString::fromStdString(messages::CompactPath(game0Image, 44)) : Placeholder);
 
     // A J-League image is now accepted without a question and loads the same table again.
     if (!stillAccepted) {
@@ -506,7 +506,7 @@ void MainWindowTest::CustomTexChoice() {
     QCOMPARE(QString::fromStdString(dialogs.calls.back().request.title), QStringLiteral("Open TEX file to insert"));
     QCOMPARE(dialogs.calls.back().request.filter, std::string("Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|"));
     QCOMPARE(window->CustomTexPath(), goodTex);
-    QCOMPARE(Label(Id::CustomLabel)->text(), QString::fromStdString(platform::CompactPath(goodTex, 44)));
+    QCOMPARE(Label(Id::CustomLabel)->text(), QString::fromStdString(messages::CompactPath(goodTex, 44)));
     QCOMPARE(window->Tips().TipFor(Label(Id::CustomLabel)), QString::fromStdString(goodTex));
     QVERIFY(testing::SavePicture(*window, QStringLiteral("main_window")));
 
@@ -848,7 +848,7 @@ void MainWindowTest::VerifyTellsTheDamagedFile() {
     QVERIFY2(summary.ends_with("\n1 sector is not sound.\n\"Repair image...\" in this window's menu can mend 1 sector of "
                                "these, whose codes alone are wrong; it leaves the others as they are."),
              summary.c_str());
-    QCOMPARE(prompts.shown[0].icon, platform::Icon::Error);
+    QCOMPARE(prompts.shown[0].icon, messages::Icon::Error);
 }
 
 void MainWindowTest::RepairAsksMendsAndAVerifyAfterIsClean() {
@@ -860,7 +860,7 @@ void MainWindowTest::RepairAsksMendsAndAVerifyAfterIsClean() {
     WithContextMenu([&](QMenu& menu) { menu.actions().at(2)->trigger(); });
 
     QCOMPARE(prompts.shown.size(), std::size_t{2});
-    QCOMPARE(prompts.shown[0].buttons, platform::Buttons::YesNo);
+    QCOMPARE(prompts.shown[0].buttons, messages::Buttons::YesNo);
     QCOMPARE(prompts.shown[0].text, "Repair will write fresh EDC/ECC into 1 sector of " + image +
                                         ", changing no data byte:\n  \\BIN\\TEX_00.BIN: 1 sector (" +
                                         std::to_string(sector) +
@@ -869,7 +869,7 @@ void MainWindowTest::RepairAsksMendsAndAVerifyAfterIsClean() {
                                         "again).\nRepair these sectors?");
     QVERIFY2(prompts.shown[1].text.ends_with("\nRepaired 1 sector: fresh EDC/ECC, data as it was."),
              prompts.shown[1].text.c_str());
-    QCOMPARE(prompts.shown[1].icon, platform::Icon::Information);
+    QCOMPARE(prompts.shown[1].icon, messages::Icon::Information);
 
     window->VerifyChosenImage();
     QCOMPARE(prompts.shown.size(), std::size_t{3});
@@ -1059,7 +1059,7 @@ void MainWindowTest::UncaughtFailuresStopAtTheApplicationsEdge() {
     }
     QCOMPARE(prompts.shown.size(), std::size_t{1});
     QCOMPARE(QString::fromStdString(prompts.shown[0].text), shown);
-    QCOMPARE(prompts.shown[0].icon, platform::Icon::Error);
+    QCOMPARE(prompts.shown[0].icon, messages::Icon::Error);
 }
 
 void MainWindowTest::EnterRunsTheFocusedButton_data() {

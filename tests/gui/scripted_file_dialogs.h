@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialogs.h"
+#include "messages/file_dialogs.h"
 
 namespace kitloom::testing {
 
 struct DialogCall {
     bool save = false;
-    platform::FileDialogRequest request;
+    messages::FileDialogRequest request;
 };
 
-class ScriptedFileDialogs : public platform::FileDialogs {
+class ScriptedFileDialogs : public messages::FileDialogs {
 public:
     std::vector<DialogCall> calls;
     std::deque<std::optional<std::string>> answers;
@@ -26,24 +26,24 @@ public:
     }
 
     // The requests of one kind, in the order they were made.
-    std::vector<platform::FileDialogRequest> Opens() const { return Requests(false); }
-    std::vector<platform::FileDialogRequest> Saves() const { return Requests(true); }
+    std::vector<messages::FileDialogRequest> Opens() const { return Requests(false); }
+    std::vector<messages::FileDialogRequest> Saves() const { return Requests(true); }
 
-    std::optional<std::string> OpenFile(const platform::FileDialogRequest& request) override {
+    std::optional<std::string> OpenFile(const messages::FileDialogRequest& request) override {
         return Answer(false, request);
     }
-    std::optional<std::string> SaveFile(const platform::FileDialogRequest& request) override {
+    std::optional<std::string> SaveFile(const messages::FileDialogRequest& request) override {
         return Answer(true, request);
     }
 
 private:
-    std::vector<platform::FileDialogRequest> Requests(bool save) const {
-        std::vector<platform::FileDialogRequest> requests;
+    std::vector<messages::FileDialogRequest> Requests(bool save) const {
+        std::vector<messages::FileDialogRequest> requests;
         for (const DialogCall& call : calls)
             if (call.save == save) requests.push_back(call.request);
         return requests;
     }
-    std::optional<std::string> Answer(bool save, const platform::FileDialogRequest& request) {
+    std::optional<std::string> Answer(bool save, const messages::FileDialogRequest& request) {
         calls.push_back({save, request});
         if (answers.empty()) return std::nullopt;
         auto answer = answers.front();

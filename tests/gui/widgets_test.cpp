@@ -23,20 +23,20 @@
 
 #include "layouts/info_dialog_control.h"
 #include "layouts/main_window_control.h"
-#include "platform/compact_path.h"
+#include "messages/compact_path.h"
 #include "platform/program_folder.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 #include "platform/version.h"
-#include "widgets/help_text.h"
-#include "widgets/hover_button_widget.h"
-#include "widgets/info_dialog.h"
-#include "widgets/qt_dialog_layout.h"
-#include "widgets/qt_file_dialogs.h"
-#include "widgets/qt_path_label.h"
-#include "widgets/qt_prompts.h"
-#include "widgets/qt_string_table.h"
-#include "widgets/tip_control_widget.h"
-#include "widgets/up_down_widget.h"
+#include "gui/widgets/help_text.h"
+#include "gui/widgets/hover_button_widget.h"
+#include "gui/widgets/info_dialog.h"
+#include "gui/widgets/qt_dialog_layout.h"
+#include "gui/widgets/qt_file_dialogs.h"
+#include "gui/widgets/qt_path_label.h"
+#include "gui/widgets/qt_prompts.h"
+#include "gui/widgets/qt_string_table.h"
+#include "gui/widgets/tip_control_widget.h"
+#include "gui/widgets/up_down_widget.h"
 #include "window_pictures.h"
 
 using namespace kitloom;
@@ -131,7 +131,7 @@ void WidgetsTest::CompactPathKeepsTheFileName() {
     QFETCH(QString, path);
     QFETCH(int, limit);
     QFETCH(QString, expected);
-    const std::string result = platform::CompactPath(path.toStdString(), static_cast<std::size_t>(limit));
+    const std::string result = messages::CompactPath(path.toStdString(), static_cast<std::size_t>(limit));
     QCOMPARE(QString::fromStdString(result), expected);
     // Whole UTF-8 characters, at most limit - 1 of them.
     QCOMPARE(QString::fromStdString(result).toStdString(), result);
@@ -213,8 +213,8 @@ void WidgetsTest::SplitHelpTextStopsAtTheBufferSize() {
 }
 
 void WidgetsTest::HelpTextsHaveTheirLines() {
-    const std::string mainText(platform::LoadString(platform::StringId::MainHelp));
-    const std::string composerText(platform::LoadString(platform::StringId::ComposerHelp));
+    const std::string mainText(messages::LoadString(messages::StringId::MainHelp));
+    const std::string composerText(messages::LoadString(messages::StringId::ComposerHelp));
     const auto main = widgets::SplitHelpText(mainText);
     const auto composer = widgets::SplitHelpText(composerText);
     QCOMPARE(main.size(), std::size_t{30});
@@ -242,10 +242,10 @@ enum class Match { Whole, Start, End };
 
 void WidgetsTest::StringTableHoldsTheNumberedTexts_data() {
     QTest::addColumn<int>("number");
-    QTest::addColumn<platform::StringId>("name");
+    QTest::addColumn<messages::StringId>("name");
     QTest::addColumn<Match>("match");
     QTest::addColumn<QString>("expected");
-    using platform::StringId;
+    using messages::StringId;
     QTest::newRow("101") << 101 << StringId::InformationsMenu << Match::Whole << "Infor&mations about Kitloom...";
     QTest::newRow("109") << 109 << StringId::ImageButtonTip << Match::Whole << "Select BIN imagefile to edit.";
     QTest::newRow("122") << 122 << StringId::GameListTip << Match::Whole << "Select the game to edit.";
@@ -260,7 +260,7 @@ void WidgetsTest::StringTableHoldsTheNumberedTexts_data() {
 
 void WidgetsTest::StringTableHoldsTheNumberedTexts() {
     QFETCH(int, number);
-    QFETCH(platform::StringId, name);
+    QFETCH(messages::StringId, name);
     QFETCH(Match, match);
     QFETCH(QString, expected);
     const QString text = widgets::LoadString(name);
@@ -268,20 +268,20 @@ void WidgetsTest::StringTableHoldsTheNumberedTexts() {
     if (match == Match::Start) QVERIFY2(text.startsWith(expected), qPrintable(text));
     if (match == Match::End) QVERIFY2(text.endsWith(expected), qPrintable(text));
     // The name and the resources' number lead to the same text.
-    QCOMPARE(QString::fromLatin1(platform::LoadString(number)), text);
+    QCOMPARE(QString::fromLatin1(messages::LoadString(number)), text);
 }
 
 void WidgetsTest::StringTableHasNoTextForUnknownNumbers() {
-    QVERIFY(platform::LoadString(103).empty());
-    QVERIFY(platform::LoadString(-1).empty());
+    QVERIFY(messages::LoadString(103).empty());
+    QVERIFY(messages::LoadString(-1).empty());
 }
 
 // One encoding for the whole table: a window shows a text as the message carrying it would.
 void WidgetsTest::WindowsReadTheTableAsTheMessagesDo() {
     QCOMPARE(widgets::FromTableText("\xC3\x89quipe \xC3\xB1"), QStringLiteral("\u00C9quipe \u00F1"));
-    for (std::size_t id = 0; id < platform::StringCount; ++id) {
-        const std::string_view text = platform::LoadString(static_cast<platform::StringId>(id));
-        QCOMPARE(widgets::LoadString(static_cast<platform::StringId>(id)).toStdString(), std::string(text));
+    for (std::size_t id = 0; id < messages::StringCount; ++id) {
+        const std::string_view text = messages::LoadString(static_cast<messages::StringId>(id));
+        QCOMPARE(widgets::LoadString(static_cast<messages::StringId>(id)).toStdString(), std::string(text));
     }
 }
 
@@ -668,7 +668,7 @@ void WidgetsTest::TipControlKeepsOneRegistrationPerControl() {
     auto* button = new QPushButton(&window);
     widgets::TipControl tips;
     tips.AddTip(label, QStringLiteral("/first/path.bin"));
-    tips.AddTip(button, platform::StringId::ImageButtonTip);
+    tips.AddTip(button, messages::StringId::ImageButtonTip);
     tips.AddTip(label, QStringLiteral("/second/path.bin"));
     QCOMPARE(tips.Count(), 2);
     QCOMPARE(tips.TipFor(label), QStringLiteral("/second/path.bin"));
@@ -756,15 +756,15 @@ void WidgetsTest::UpDownStepsFromTheKeyboardAndRepeats() {
 }
 
 void WidgetsTest::InfoDialogListsTheHelpText_data() {
-    QTest::addColumn<platform::StringId>("text");
+    QTest::addColumn<messages::StringId>("text");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("first");
-    QTest::newRow("main window") << platform::StringId::MainHelp << 30 << "Infos about Kitloom";
-    QTest::newRow("composer") << platform::StringId::ComposerHelp << 41 << "Informations about Make New Shirt";
+    QTest::newRow("main window") << messages::StringId::MainHelp << 30 << "Infos about Kitloom";
+    QTest::newRow("composer") << messages::StringId::ComposerHelp << 41 << "Informations about Make New Shirt";
 }
 
 void WidgetsTest::InfoDialogListsTheHelpText() {
-    QFETCH(platform::StringId, text);
+    QFETCH(messages::StringId, text);
     QFETCH(int, lines);
     QFETCH(QString, first);
     widgets::InfoDialog help(text);
@@ -779,7 +779,7 @@ void WidgetsTest::InfoDialogListsTheHelpText() {
 
 void WidgetsTest::InfoDialogClosesWithOk() {
     // OK closes it, as the platform's default handling does.
-    widgets::InfoDialog mainHelp(platform::StringId::MainHelp);
+    widgets::InfoDialog mainHelp(messages::StringId::MainHelp);
     mainHelp.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainHelp));
     QVERIFY(mainHelp.Control(layouts::InfoDialogControl::OkButton)->hasFocus());
@@ -788,7 +788,7 @@ void WidgetsTest::InfoDialogClosesWithOk() {
     QCOMPARE(mainHelp.result(), int(QDialog::Accepted));
 
     // Enter in the list goes to the default button, OK.
-    widgets::InfoDialog again(platform::StringId::MainHelp);
+    widgets::InfoDialog again(messages::StringId::MainHelp);
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QApplication::setActiveWindow(&again);
@@ -800,13 +800,13 @@ void WidgetsTest::InfoDialogClosesWithOk() {
 }
 
 void WidgetsTest::InfoDialogShowsEveryLineWhole_data() {
-    QTest::addColumn<platform::StringId>("text");
-    QTest::newRow("main window") << platform::StringId::MainHelp;
-    QTest::newRow("composer") << platform::StringId::ComposerHelp;
+    QTest::addColumn<messages::StringId>("text");
+    QTest::newRow("main window") << messages::StringId::MainHelp;
+    QTest::newRow("composer") << messages::StringId::ComposerHelp;
 }
 
 void WidgetsTest::InfoDialogShowsEveryLineWhole() {
-    QFETCH(platform::StringId, text);
+    QFETCH(messages::StringId, text);
     widgets::InfoDialog help(text);
     help.show();
     QVERIFY(QTest::qWaitForWindowExposed(&help));
@@ -824,11 +824,11 @@ void WidgetsTest::InfoDialogShowsEveryLineWhole() {
                  qPrintable(item->text()));
     }
     list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
-    if (text == platform::StringId::MainHelp) QVERIFY(testing::SavePicture(help, QStringLiteral("info_dialog_scrolled")));
+    if (text == messages::StringId::MainHelp) QVERIFY(testing::SavePicture(help, QStringLiteral("info_dialog_scrolled")));
 }
 
 void WidgetsTest::InfoDialogRefillsRatherThanAppends() {
-    widgets::InfoDialog info(platform::StringId::MainHelp);
+    widgets::InfoDialog info(messages::StringId::MainHelp);
     info.ShowText(QStringLiteral("#one##two#"));
     info.ShowText(QStringLiteral("#one##two#"));
     QCOMPARE(info.Lines()->count(), 2);
@@ -841,9 +841,9 @@ void WidgetsTest::QtPromptsShowCaptionIconAndButtons_data() {
     QTest::addColumn<int>("icon");
     QTest::addColumn<bool>("yesNo");
     QTest::addColumn<bool>("pressYes");
-    QTest::newRow("application title, error, OK") << QString() << int(platform::Icon::Error) << false << false;
-    QTest::newRow("own caption, information, Yes") << "Warning, error!" << int(platform::Icon::Information) << true << true;
-    QTest::newRow("no icon, No") << QString() << int(platform::Icon::None) << true << false;
+    QTest::newRow("application title, error, OK") << QString() << int(messages::Icon::Error) << false << false;
+    QTest::newRow("own caption, information, Yes") << "Warning, error!" << int(messages::Icon::Information) << true << true;
+    QTest::newRow("no icon, No") << QString() << int(messages::Icon::None) << true << false;
 }
 
 void WidgetsTest::QtPromptsShowCaptionIconAndButtons() {
@@ -864,15 +864,15 @@ void WidgetsTest::QtPromptsShowCaptionIconAndButtons() {
         box->button(yesNo ? (pressYes ? QMessageBox::Yes : QMessageBox::No) : QMessageBox::Ok)->click();
     });
     widgets::QtPrompts prompts;
-    const platform::Answer answer =
-        prompts.Show("Line one\nline two", caption.toStdString(), static_cast<platform::Icon>(icon),
-                     yesNo ? platform::Buttons::YesNo : platform::Buttons::Ok);
+    const messages::Answer answer =
+        prompts.Show("Line one\nline two", caption.toStdString(), static_cast<messages::Icon>(icon),
+                     yesNo ? messages::Buttons::YesNo : messages::Buttons::Ok);
     QCOMPARE(title, caption.isEmpty() ? QString::fromStdString(platform::ApplicationTitle()) : caption);
     QCOMPARE(text, QStringLiteral("Line one\nline two"));
     const QMessageBox::Icon expectedIcon[] = {QMessageBox::NoIcon, QMessageBox::Critical, QMessageBox::Information};
     QCOMPARE(shownIcon, expectedIcon[icon]);
     QCOMPARE(buttons, yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(answer, yesNo ? (pressYes ? platform::Answer::Yes : platform::Answer::No) : platform::Answer::Ok);
+    QCOMPARE(answer, yesNo ? (pressYes ? messages::Answer::Yes : messages::Answer::No) : messages::Answer::Ok);
 }
 
 namespace {
@@ -926,15 +926,15 @@ void WidgetsTest::QtPromptsKeepLinesAndColumns_data() {
     const std::string image = home + "Immagini disco/WE2000_JLEAGUE_MASTER_DISC_COPY.BIN";
     const std::string shirts = home + "Maglie personalizzate/";
     QTest::newRow("swap summary") << "message_swap_summary"
-                                  << QString::fromStdString(platform::FormatString(
-                                         platform::StringId::SwapSummary,
+                                  << QString::fromStdString(messages::FormatString(
+                                         messages::StringId::SwapSummary,
                                          {"Winning Eleven 2000 J-League", image, "Custom",
                                           shirts + "Jubilo Iwata 2000 (casa).BIN", "Gamba Osaka", "TEX_11.BIN"}));
     const std::string a = shirts + "Kashima Antlers.BIN", b = shirts + "Yokohama F. Marinos (trasferta).BIN";
     const std::string c = shirts + "TEX_08.BIN";
     QTest::newRow("composer summary") << "message_compose_summary"
-                                      << QString::fromStdString(platform::FormatString(
-                                             platform::StringId::ComposeSummary,
+                                      << QString::fromStdString(messages::FormatString(
+                                             messages::StringId::ComposeSummary,
                                              {shirts + "Nuova maglia.BIN", a, "P1", b, "P1", a, "P2", c, "P2", b, "G1",
                                               c, "G2", a, "S1", b, "S2", c, a, "MF", b}));
 }
@@ -952,7 +952,7 @@ void WidgetsTest::QtPromptsKeepLinesAndColumns() {
         box->button(QMessageBox::Yes)->click();
     });
     widgets::QtPrompts prompts;
-    prompts.Show(text.toStdString(), {}, platform::Icon::Information, platform::Buttons::YesNo);
+    prompts.Show(text.toStdString(), {}, messages::Icon::Information, messages::Buttons::YesNo);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
@@ -975,7 +975,7 @@ void WidgetsTest::QtPromptsWrapOnlyLinesWiderThanTheScreen() {
         testing::SavePicture(*box, QStringLiteral("message_wider_than_the_screen"));
         box->button(QMessageBox::Ok)->click();
     });
-    widgets::QtPrompts().Message(text.toStdString(), platform::Icon::Error);
+    widgets::QtPrompts().Message(text.toStdString(), messages::Icon::Error);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
@@ -985,7 +985,7 @@ void WidgetsTest::QtPromptsWrapSentencesToAReadableWidth() {
     const std::string image =
         "/home/giulia.rossi/Documenti/PlayStation/Winning Eleven 2000 J-League/Immagini disco/WE2000_JLEAGUE_MASTER.BIN";
     const QString text = QString::fromStdString(
-        platform::FormatString(platform::StringId::RepairTooMany, {image, "195,869 sectors", "28532 sectors"}));
+        messages::FormatString(messages::StringId::RepairTooMany, {image, "195,869 sectors", "28532 sectors"}));
     QString problem = QStringLiteral("no message box showed");
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -1005,7 +1005,7 @@ void WidgetsTest::QtPromptsWrapSentencesToAReadableWidth() {
         testing::SavePicture(*box, QStringLiteral("message_repair_refused"));
         box->button(QMessageBox::Ok)->click();
     });
-    widgets::QtPrompts().Message(text.toStdString(), platform::Icon::Error);
+    widgets::QtPrompts().Message(text.toStdString(), messages::Icon::Error);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
@@ -1057,7 +1057,7 @@ void WidgetsTest::QtPromptsLayTabbedRowsOutAsATable() {
         testing::SavePicture(*box, QStringLiteral("message_verify_summary"));
         box->button(QMessageBox::Ok)->click();
     });
-    widgets::QtPrompts().Message(text.toStdString(), platform::Icon::Error);
+    widgets::QtPrompts().Message(text.toStdString(), messages::Icon::Error);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
@@ -1085,7 +1085,7 @@ void WidgetsTest::QtFileDialogsAskAsRequested() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     widgets::QtFileDialogs dialogs;
-    platform::FileDialogRequest request;
+    messages::FileDialogRequest request;
     request.filter = "Tex BIN File (*.bin)|*.bin|All files (*.*)|*.*|";
 
     // Open: the file must exist; cancelling gives nothing.
@@ -1131,10 +1131,10 @@ void WidgetsTest::QtFileDialogsShowEachPatternOnce_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("shown");        // the names in the dialog's list of file types
     QTest::addColumn<QStringList>("firstPatterns"); // what the first of them lets through
-    QTest::newRow("TEX files") << QString::fromLatin1(platform::LoadString(platform::StringId::TexFilter))
+    QTest::newRow("TEX files") << QString::fromLatin1(messages::LoadString(messages::StringId::TexFilter))
                                << QStringList{"Tex BIN File (*.bin)", "All files (*.*)"} << QStringList{"*.bin"};
     // The description is all the platform shows; the pattern may even differ from it.
-    QTest::newRow("images") << QString::fromLatin1(platform::LoadString(platform::StringId::ImageFilter))
+    QTest::newRow("images") << QString::fromLatin1(messages::LoadString(messages::StringId::ImageFilter))
                             << QStringList{"All binary files", "File BIN CDRWin (*.bin)", "File ISO BlindRead (*.iso)",
                                            "All files (*.*)"}
                             << QStringList{"*.BIN", "*.ISO"};
@@ -1154,7 +1154,7 @@ void WidgetsTest::QtFileDialogsShowEachPatternOnce() {
         if (const auto* files = dialog->findChild<QFileSystemModel*>()) patterns = files->nameFilters();
         dialog->reject();
     });
-    platform::FileDialogRequest request;
+    messages::FileDialogRequest request;
     request.title = "Open";
     request.filter = filter.toStdString();
     widgets::QtFileDialogs().OpenFile(request);

@@ -27,9 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/qt_application.h"
+#include "gui/app/qt_application.h"
 #include "platform/program_folder.h"
-#include "swap/main_window.h"
+#include "gui/windows/main_window.h"
 
 using namespace kitloom;
 using Id = layouts::MainWindowControl;

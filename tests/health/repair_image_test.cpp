@@ -20,7 +20,7 @@
 namespace kitloom::health {
 namespace {
 
-using platform::Answer;
+using messages::Answer;
 using testing::Bytes;
 using testing::ScriptedPrompts;
 using testing::TestDisc;
@@ -217,7 +217,7 @@ TEST(RepairImage, AsksWithWhatItWillWriteAndWritesNothingOnNo) {
     EXPECT_FALSE(store.HasJournal());
     const std::uint64_t first = At(stale.disc, "\\BIN\\TEX_00.BIN");
     ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(prompts.shown[0].buttons, messages::Buttons::YesNo);
     EXPECT_EQ(prompts.shown[0].text,
               "Repair will write fresh EDC/ECC into 2 sectors of disc.bin, changing no data byte:\n"
               "  \\BIN\\TEX_00.BIN: 2 sectors (" + std::to_string(first) + "-" + std::to_string(first + 1) + ")\n"

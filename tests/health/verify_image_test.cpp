@@ -6,7 +6,7 @@
 
 #include "health/health_fixtures.h"
 #include "health/verify_report.h"
-#include "platform/string_table.h"
+#include "messages/string_table.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
 
@@ -210,7 +210,7 @@ TEST(VerifyImage, WithoutTheSignatureStillClassifiesButNamesNoFile) {
     const std::uint64_t file = ChangeData(disc, At(disc, "\\BIN\\TEX_01.BIN")).front();
     const auto verified = Verify(disc);
     const VerifyResult& result = verified->result;
-    EXPECT_EQ(result.unnamedReason, platform::LoadString(platform::StringId::HealthNoSignature));
+    EXPECT_EQ(result.unnamedReason, messages::LoadString(messages::StringId::HealthNoSignature));
     EXPECT_EQ(BadSectors(result.scan), (std::vector<std::pair<std::uint64_t, KindSet>>{{0, K::BadSync}, {file, Stale}}));
     ASSERT_EQ(result.groups.size(), 2u);
     EXPECT_EQ(OwnerName(result.groups[0].owner), "system area");

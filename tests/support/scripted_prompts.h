@@ -6,37 +6,37 @@
 #include <string>
 #include <vector>
 
-#include "platform/prompts.h"
+#include "messages/prompts.h"
 
 namespace kitloom::testing {
 
 struct ShownMessage {
     std::string text;
     std::string caption;
-    platform::Icon icon = platform::Icon::None;
-    platform::Buttons buttons = platform::Buttons::Ok;
+    messages::Icon icon = messages::Icon::None;
+    messages::Buttons buttons = messages::Buttons::Ok;
 };
 
-class ScriptedPrompts : public platform::Prompts {
+class ScriptedPrompts : public messages::Prompts {
 public:
     std::vector<ShownMessage> shown;
-    std::deque<platform::Answer> answers;
+    std::deque<messages::Answer> answers;
     int unexpectedQuestions = 0;
 
-    ScriptedPrompts& Answering(platform::Answer answer) {
+    ScriptedPrompts& Answering(messages::Answer answer) {
         answers.push_back(answer);
         return *this;
     }
 
-    platform::Answer Show(std::string_view text, std::string_view caption, platform::Icon icon,
-                          platform::Buttons buttons) override {
+    messages::Answer Show(std::string_view text, std::string_view caption, messages::Icon icon,
+                          messages::Buttons buttons) override {
         shown.push_back({std::string(text), std::string(caption), icon, buttons});
-        if (buttons == platform::Buttons::Ok) return platform::Answer::Ok;
+        if (buttons == messages::Buttons::Ok) return messages::Answer::Ok;
         if (answers.empty()) {
             ++unexpectedQuestions;
-            return platform::Answer::No;
+            return messages::Answer::No;
         }
-        const platform::Answer answer = answers.front();
+        const messages::Answer answer = answers.front();
         answers.pop_front();
         return answer;
     }

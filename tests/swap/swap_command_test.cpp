@@ -21,9 +21,9 @@ namespace kitloom::swap {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Answer;
-using platform::Buttons;
-using platform::Icon;
+using messages::Answer;
+using messages::Buttons;
+using messages::Icon;
 using testing::ReadBytes;
 using testing::ScriptedPrompts;
 using testing::WriteBytes;

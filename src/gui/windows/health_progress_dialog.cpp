@@ -1,0 +1,106 @@
+#include "gui/windows/health_progress_dialog.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <optional>
+
+#include "health/repair_report.h"
+#include "health/verify_report.h"
+#include "platform/program_folder.h"
+#include "gui/widgets/qt_string_table.h"
+
+namespace kitloom::swap {
+namespace {
+
+using messages::Icon;
+using messages::StringId;
+
+constexpr int ProgressSteps = 1000;
+
+// The progress of one scan in a modal dialog. Messages the operation shows pass through
+// here, so the dialog is put away before a message box would open behind it. The dialog is
+// shown at the scan's first progress, never by a timer of its own: a message before the
+// scan (an image that is missing, a change rolled back) runs an event loop, and the dialog
+// must not open there, over or beside the message.
+class HealthProgressDialog : public messages::Prompts {
+public:
+    HealthProgressDialog(QWidget* parent, StringId label, const std::string& imagePath, messages::Prompts& prompts)
+        : dialog(QString::fromStdString(messages::FormatString(label, {imagePath})),
+                 widgets::LoadString(StringId::ProgressCancel), 0, ProgressSteps, parent),
+          prompts(prompts) {
+        dialog.setWindowTitle(QString::fromStdString(platform::ApplicationTitle()));
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        dialog.setMinimumDuration(0);
+    }
+
+    // Called on this thread between the workers' chunks: the dialog moves on, the window
+    // stays alive, and Cancel is heard.
+    health::ProgressCallback Callback() {
+        return [this](const health::ScanProgress& now) {
+            if (now.bytesTotal > 0) dialog.setValue(static_cast<int>(now.bytesDone * ProgressSteps / now.bytesTotal));
+            // After setValue: a first value starts Qt's own timer to show the dialog, and
+            // showing it stops that timer.
+            if (!dialog.isVisible()) dialog.show();
+            QCoreApplication::processEvents();
+            return !dialog.wasCanceled();
+        };
+    }
+
+    messages::Answer Show(std::string_view text, std::string_view caption, Icon icon, messages::Buttons buttons) override {
+        dialog.hide();
+        return prompts.Show(text, caption, icon, buttons);
+    }
+
+private:
+    QProgressDialog dialog;
+    messages::Prompts& prompts;
+};
+
+void Verify(QWidget* parent, const std::string& imagePath, messages::Prompts& prompts) {
+    std::optional<health::VerifyResult> result;
+    {
+        HealthProgressDialog progress(parent, StringId::VerifyProgressLabel, imagePath, prompts);
+        result = health::VerifyImage(imagePath, progress, progress.Callback());
+    }
+    // A cancelled check has said so; what it read of the image is no summary of it.
+    if (!result || result->scan.outcome == health::ScanOutcome::Cancelled) return;
+    std::string text = health::SummaryText(*result, imagePath, health::Columns::Tabs);
+    if (result->scan.outcome == health::ScanOutcome::Complete && !result->Sound()) {
+        const std::uint64_t mendable = health::SectorsRepairCanMend(result->scan);
+        // Appended piece by piece: "\n" + a temporary string trips GCC 12's -Wrestrict (a
+        // false alarm it raises at -O2, MinGW's release build among them).
+        text += '\n';
+        text += mendable > 0 ? messages::FormatString(StringId::HealthRepairCanMend, {health::SectorCount(mendable)})
+                             : messages::LoadStdString(StringId::HealthRepairCannotMend);
+    }
+    prompts.Message(text, result->Sound() ? Icon::Information : Icon::Error);
+}
+
+void Repair(QWidget* parent, const std::string& imagePath, messages::Prompts& prompts) {
+    std::optional<health::RepairResult> result;
+    {
+        HealthProgressDialog progress(parent, StringId::RepairProgressLabel, imagePath, prompts);
+        result = health::RepairImage(imagePath, progress, progress.Callback());
+    }
+    // A cancelled or refused repair has said so, and that nothing was written, in one message.
+    if (!result || result->outcome == health::RepairOutcome::Cancelled || result->outcome == health::RepairOutcome::Refused)
+        return;
+    prompts.Message(health::RepairSummaryText(*result, imagePath, health::Columns::Tabs), Icon::Information);
+}
+
+} // namespace
+
+void RunHealthAction(HealthAction action, QWidget* parent, const std::string& imagePath, messages::Prompts& prompts) {
+    if (imagePath.empty()) {
+        prompts.Message(messages::LoadString(StringId::HealthNoImage), Icon::Error);
+        return;
+    }
+    if (action == HealthAction::Verify)
+        Verify(parent, imagePath, prompts);
+    else
+        Repair(parent, imagePath, prompts);
+}
+
+} // namespace kitloom::swap
