@@ -36,6 +36,11 @@ Message& Message::Append(std::string text) {
     return *this;
 }
 
+Message& Message::Append(const Message& other) {
+    pieces.insert(pieces.end(), other.pieces.begin(), other.pieces.end());
+    return *this;
+}
+
 Message& Message::WithCaption(StringId captionId) {
     caption = captionId;
     return *this;

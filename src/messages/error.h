@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     // Joins more text directly after what is there (no separator is added).
     Message& Append(StringId id, std::vector<std::string> values = {});
     Message& Append(std::string text);
+    // Every piece of another message (its icon and caption are not taken).
+    Message& Append(const Message& other);
     Message& WithCaption(StringId captionId);
 
     // The first text of the table in the message and its values: what a test or a caller
@@ -81,14 +84,17 @@ private:
     std::vector<Message> messages;
 };
 
-// A value or the Error that stands in its place, shaped as C++23's std::expected so that it
-// can become one: has_value(), value(), error(), operator*, operator->.
-template <class T>
+// A value or the error that stands in its place, shaped as C++23's std::expected so that
+// it can become one: has_value(), value(), error(), operator*, operator->. E is Error but
+// where a caller must tell kinds of failure apart (a refusal from a failure, say).
+template <class T, class E = Error>
 class [[nodiscard]] Result {
 public:
     Result(T value) : state(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : state(std::in_place_index<1>, std::move(error)) {}
-    Result(Message error) : state(std::in_place_index<1>, Error(std::move(error))) {}
+    Result(E error) : state(std::in_place_index<1>, std::move(error)) {}
+    template <class M = Message>
+        requires std::is_constructible_v<E, M>
+    Result(Message error) : state(std::in_place_index<1>, E(std::move(error))) {}
 
     bool has_value() const { return state.index() == 0; }
     explicit operator bool() const { return has_value(); }
@@ -99,27 +105,29 @@ public:
     const T& operator*() const& { return value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
-    const Error& error() const { return std::get<1>(state); }
-    Error& error() { return std::get<1>(state); }
+    const E& error() const { return std::get<1>(state); }
+    E& error() { return std::get<1>(state); }
 
 private:
-    std::variant<T, Error> state;
+    std::variant<T, E> state;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(Error error) : failure(std::move(error)) {}
-    Result(Message error) : failure(Error(std::move(error))) {}
+    Result(E error) : failure(std::move(error)) {}
+    template <class M = Message>
+        requires std::is_constructible_v<E, M>
+    Result(Message error) : failure(E(std::move(error))) {}
 
     bool has_value() const { return !failure.has_value(); }
     explicit operator bool() const { return has_value(); }
-    const Error& error() const { return *failure; }
-    Error& error() { return *failure; }
+    const E& error() const { return *failure; }
+    E& error() { return *failure; }
 
 private:
-    std::optional<Error> failure;
+    std::optional<E> failure;
 };
 
 // The words of a message as a prompt shows them, with its icon and caption.
