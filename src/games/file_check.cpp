@@ -1,6 +1,7 @@
 #include "games/file_check.h"
 
 #include <array>
+#include <vector>
 
 #include "composer/tex_format.h"
 #include "disc/image_journal.h"
@@ -10,43 +11,76 @@
 namespace kitloom::games {
 namespace {
 
+using messages::CheckFailure;
 using messages::Icon;
+using messages::Message;
 using messages::StringId;
 
 // An image is patched in place later, so it must be a plain writable file.
 constexpr std::array<std::uint8_t, 2> ImageAttributes{platform::Attribute::Normal, platform::Attribute::Archive};
 
-} // namespace
-
-CheckResult CheckImageFile(const std::string& path, std::uint64_t& expectedImageSize, messages::Prompts& prompts) {
-    const auto status = messages::LookUpChosenFile(path, ImageAttributes,
-                                                   {StringId::ImageNotFound, StringId::ImageAttributes}, prompts);
-    if (!status) return CheckResult::Refused;
-
-    // A change that a crash interrupted is undone before the image is looked at; an image
-    // that must not be written (a journal it cannot apply, another writer) is not taken.
-    if (!disc::MayWrite(disc::RecoverInterruptedChange(path, prompts))) return CheckResult::Refused;
-
-    disc::ImageSignatureBytes start{};
-    const auto got = messages::ReadChosenFileStart(path, start, prompts);
-    if (!got) return CheckResult::FileError;
-    const bool signatureMatches = *got == start.size() && start == disc::ImageSignature;
-    const std::uint64_t size = status->size;
-    const bool sizeMatches = size == expectedImageSize;
-
-    if (!sizeMatches || !signatureMatches) {
-        const StringId sizeQuestion = signatureMatches ? StringId::ImageSize : StringId::ImageSizeNotStandard;
-        const std::string question =
-            sizeMatches ? messages::LoadStdString(StringId::ImageNotStandard)
-                        : messages::FormatString(sizeQuestion, {std::to_string(expectedImageSize)});
-        if (!prompts.Ask(question, Icon::Error)) return CheckResult::Declined;
+// What the image journal's recovery says, kept in order as the messages it shows.
+class RecoveryMessages : public messages::Prompts {
+public:
+    std::vector<messages::Message> said;
+    messages::Answer Show(std::string_view text, std::string_view, Icon icon, messages::Buttons) override {
+        said.push_back(messages::Message::Verbatim(std::string(text), icon));
+        return messages::Answer::No;
     }
-    expectedImageSize = size;
-    return CheckResult::Accepted;
+};
+
+// Messages in order as one error: what was said on the way, then the error itself.
+messages::Error After(const std::vector<Message>& said, const messages::Error& error) {
+    if (said.empty()) return error;
+    messages::Error joined(said.front());
+    for (std::size_t i = 1; i < said.size(); ++i) joined.Then(said[i]);
+    for (const Message& message : error.Messages()) joined.Then(message);
+    return joined;
 }
 
-CheckResult CheckCustomTexFile(const std::string& path, messages::Prompts& prompts) {
-    return composer::CheckTexSource(path, {StringId::CustomTexNotFound, StringId::CustomTexAttributes}, prompts);
+// A change that a crash interrupted is undone before the image is looked at; an image that
+// must not be written (a journal it cannot apply, another writer) is refused with what the
+// recovery said. Otherwise what it said (that it rolled a change back) is a notice.
+messages::Result<std::vector<Message>> RecoverFirst(const std::string& path) {
+    RecoveryMessages recovery;
+    if (disc::MayWrite(disc::RecoverInterruptedChange(path, recovery))) return std::move(recovery.said);
+    // Every outcome that refuses says why; one that did not would be taken as another's hold.
+    const Message last = recovery.said.empty() ? Message(StringId::ImageInUse, {path}) : recovery.said.back();
+    if (!recovery.said.empty()) recovery.said.pop_back();
+    return After(recovery.said, messages::Error(last));
+}
+
+} // namespace
+
+CheckAnswer CheckImageFile(const std::string& path, std::uint64_t expectedImageSize) {
+    const auto status = messages::LookUpChosenFile(path, ImageAttributes,
+                                                   {StringId::ImageNotFound, StringId::ImageAttributes});
+    if (!status) return CheckFailure{CheckResult::Refused, status.error()};
+
+    auto recovered = RecoverFirst(path);
+    if (!recovered) return CheckFailure{CheckResult::Refused, recovered.error()};
+
+    disc::ImageSignatureBytes start{};
+    const auto got = messages::ReadChosenFileStart(path, start);
+    // What recovery said still comes before the error.
+    if (!got) return CheckFailure{CheckResult::FileError, After(*recovered, got.error())};
+    const bool signatureMatches = *got == start.size() && start == disc::ImageSignature;
+    const bool sizeMatches = status->size == expectedImageSize;
+
+    messages::CheckPass pass;
+    pass.size = status->size;
+    pass.notices = std::move(*recovered);
+    if (sizeMatches && !signatureMatches) {
+        pass.question = Message(StringId::ImageNotStandard, {}, Icon::Error);
+    } else if (!sizeMatches) {
+        const StringId sizeQuestion = signatureMatches ? StringId::ImageSize : StringId::ImageSizeNotStandard;
+        pass.question = Message(sizeQuestion, {std::to_string(expectedImageSize)}, Icon::Error);
+    }
+    return pass;
+}
+
+CheckAnswer CheckCustomTexFile(const std::string& path) {
+    return composer::CheckTexSource(path, {StringId::CustomTexNotFound, StringId::CustomTexAttributes});
 }
 
 } // namespace kitloom::games

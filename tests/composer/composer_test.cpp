@@ -22,7 +22,7 @@ TEST_P(ComposerInputCheck, RefusesIncompleteInputsBeforeAsking) {
     inputs.newFilePath = c.newFileChosen ? "/nonexistent/new.bin" : "";
     for (std::size_t i = 0; i < SlotCount; ++i) inputs.components[i].valid = c.allValid || i != 9;
     testing::ScriptedPrompts prompts;
-    EXPECT_FALSE(ComposeTexFile(inputs, prompts));
+    EXPECT_FALSE(testing::Compose(inputs, prompts));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, c.text);
     EXPECT_EQ(prompts.shown[0].caption, "Warning, error!");
@@ -61,7 +61,7 @@ TEST(ComposeSummary, ListsTheTwentyOneValuesInOrder) {
 
 TEST_F(Composer, NoToTheConfirmationWritesAndShowsNothingMore) {
     prompts.Answering(Answer::No);
-    EXPECT_FALSE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    EXPECT_FALSE(testing::Compose(AllFrom(sourcePath, newPath), prompts));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].icon, Icon::Information);
     EXPECT_EQ(prompts.shown[0].caption, "");
@@ -98,7 +98,7 @@ TEST_F(Composer, OtherPartsLandInTheirSlotsBlocks) {
     inputs.components[9].sourcePath = sourcePath;
     SetPart(inputs, 9, 0);
     prompts.Answering(Answer::Yes);
-    ASSERT_TRUE(ComposeTexFile(inputs, prompts));
+    ASSERT_TRUE(testing::Compose(inputs, prompts));
     EXPECT_NE(prompts.shown[0].text.find("Mini Flags Palette : \t\t" + sourcePath + " [P1]\n"), std::string::npos);
     EXPECT_NE(prompts.shown[0].text.find("Texture Shirt 1 :\t" + sourcePath + " [P2]\n"), std::string::npos);
 
@@ -126,10 +126,10 @@ TEST_F(Composer, NewFileMayBeOneOfItsSources) {
     ComposerInputs intoNew = AllFrom(sourcePath, newPath);
     SetPart(intoNew, 4, 0); // goalkeepers' palette 1 from the players' palette 1
     prompts.Answering(Answer::Yes).Answering(Answer::Yes);
-    ASSERT_TRUE(ComposeTexFile(intoNew, prompts));
+    ASSERT_TRUE(testing::Compose(intoNew, prompts));
     ComposerInputs inputs = intoNew;
     inputs.newFilePath = sourcePath;
-    ASSERT_TRUE(ComposeTexFile(inputs, prompts));
+    ASSERT_TRUE(testing::Compose(inputs, prompts));
     auto expected = blocks;
     expected[3] = blocks[2];
     EXPECT_EQ(testing::ReadBytes(sourcePath), testing::MakeTexFile(expected));
@@ -153,7 +153,7 @@ TEST_P(ComposerOverExisting, AsksBeforeReplacingAnythingButATexFile) {
         prompts.answers.clear();
         prompts.Answering(Answer::Yes);
         if (GetParam().asks) prompts.Answering(answer);
-        const bool made = ComposeTexFile(AllFrom(sourcePath, newPath), prompts);
+        const bool made = testing::Compose(AllFrom(sourcePath, newPath), prompts);
         EXPECT_EQ(prompts.unexpectedQuestions, 0);
         if (!GetParam().asks) {
             EXPECT_TRUE(made);
@@ -256,7 +256,7 @@ TEST_F(Composer, VanishedSourceIsReportedAndExistingFileSurvives) {
     ComposerInputs inputs = AllFrom(sourcePath, newPath);
     inputs.components[10].sourcePath = folder.File("GONE.BIN");
     prompts.Answering(Answer::Yes);
-    EXPECT_FALSE(ComposeTexFile(inputs, prompts));
+    EXPECT_FALSE(testing::Compose(inputs, prompts));
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_NE(prompts.shown[1].text.find(folder.File("GONE.BIN")), std::string::npos);
     EXPECT_EQ(testing::ReadBytes(newPath), old);

@@ -2,6 +2,7 @@
 
 #include "composer/tex_format.h"
 #include "support/scripted_prompts.h"
+#include "support/shell_steps.h"
 #include "support/system_quirks.h"
 #include "support/tex_fixture.h"
 
@@ -162,7 +163,7 @@ TEST_P(CheckTexFileVerdict, AcceptsRefusesOrAsks) {
 
     testing::ScriptedPrompts prompts;
     if (c.answer) prompts.Answering(*c.answer);
-    EXPECT_EQ(CheckTexFile(path, prompts), c.accepted);
+    EXPECT_EQ((testing::Conclude(prompts, CheckTexFile(path)) == messages::CheckResult::Accepted), c.accepted);
     EXPECT_EQ(prompts.unexpectedQuestions, 0);
     EXPECT_TRUE(prompts.answers.empty());
     if (std::string(c.textEnd).empty()) {

@@ -28,6 +28,7 @@
 #include "platform/file.h"
 #include "step_fault_store.h"
 #include "support/child_process.h"
+#include "support/shell_steps.h"
 #include "support/write_failure.h"
 
 namespace {
@@ -100,7 +101,7 @@ int Compose(const std::vector<std::string>& args, int killAt) {
         slot.valid = true;
     }
     StderrPrompts prompts(messages::Answer::Yes);
-    return composer::ComposeTexFile(inputs, prompts) ? Done : Refused;
+    return testing::Compose(inputs, prompts) ? Done : Refused;
 }
 
 int InsertLimited(const std::vector<std::string>& args) {

@@ -4,6 +4,7 @@
 #include "crash_safety_fixture.h"
 
 #include "composer/composer.h"
+#include "support/shell_steps.h"
 #include "support/tex_fixture.h"
 
 namespace kitloom::disc {
@@ -38,7 +39,7 @@ protected:
                 slot.valid = true;
             }
             prompts.Answering(messages::Answer::Yes);
-            return composer::ComposeTexFile(inputs, prompts);
+            return testing::Compose(inputs, prompts);
         }
         DiscCatalogue catalogue(prompts);
         EXPECT_TRUE(catalogue.Open(path));

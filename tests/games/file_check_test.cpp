@@ -33,7 +33,7 @@ TEST_P(ImageVerdict, AsksWhatTheFileDeservesAndKeepsTheAcceptedSize) {
     if (c.answer) prompts.Answering(*c.answer);
     std::uint64_t expected = c.expected;
 
-    EXPECT_EQ(CheckImageFile(path, expected, prompts), c.result);
+    EXPECT_EQ(testing::ConcludeImageCheck(prompts, CheckImageFile(path, expected), expected), c.result);
     EXPECT_EQ(prompts.unexpectedQuestions, 0);
     if (c.question == nullptr) {
         EXPECT_TRUE(prompts.shown.empty());
@@ -76,8 +76,8 @@ TEST(CheckImageFile, AfterAcceptingAnotherSizeTheSecondImageOfThatSizeIsNotQuest
     ScriptedPrompts prompts;
     prompts.Answering(Answer::Yes);
     std::uint64_t expected = 471698304;
-    ASSERT_EQ(CheckImageFile(first, expected, prompts), CheckResult::Accepted);
-    ASSERT_EQ(CheckImageFile(second, expected, prompts), CheckResult::Accepted);
+    ASSERT_EQ(testing::ConcludeImageCheck(prompts, CheckImageFile(first, expected), expected), CheckResult::Accepted);
+    ASSERT_EQ(testing::ConcludeImageCheck(prompts, CheckImageFile(second, expected), expected), CheckResult::Accepted);
     EXPECT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(expected, 7056u);
 }
@@ -90,7 +90,7 @@ TEST(CheckImageFile, AnImageFourGibibytesLargerThanExpectedGetsTheSizeQuestion) 
     ScriptedPrompts prompts;
     prompts.Answering(Answer::No);
     std::uint64_t expected = 4704;
-    EXPECT_EQ(CheckImageFile(path, expected, prompts), CheckResult::Declined);
+    EXPECT_EQ(testing::ConcludeImageCheck(prompts, CheckImageFile(path, expected), expected), CheckResult::Declined);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text,
               "Error opening imagefilefile SOULD BE exatcly 4704 bytes.\n\nDo you want to continue (at your risk)?");
@@ -157,7 +157,7 @@ TEST_P(TexVerdict, AsksOnlyWhenTheHeaderBreaksTheRule) {
     const std::string path = folder.Write("CUSTOM.BIN", c.bytes);
     ScriptedPrompts prompts;
     if (c.answer) prompts.Answering(*c.answer);
-    EXPECT_EQ(CheckCustomTexFile(path, prompts), c.result);
+    EXPECT_EQ(testing::Conclude(prompts, CheckCustomTexFile(path)), c.result);
     EXPECT_EQ(prompts.unexpectedQuestions, 0);
     if (!c.answer) {
         EXPECT_TRUE(prompts.shown.empty());

@@ -16,6 +16,7 @@
 #include "platform/file.h"
 #include "sample/image_builder.h"
 #include "support/scripted_prompts.h"
+#include "support/shell_steps.h"
 #include "support/system_quirks.h"
 #include "support/temp_folder.h"
 
@@ -75,11 +76,11 @@ protected:
 
 TEST_F(SampleImage, IsAcceptedByTheImageCheckAndHoldsEveryTeamsFile) {
     ScriptedPrompts prompts;
-    ASSERT_TRUE(WriteSampleImage(1, image, prompts));
+    ASSERT_TRUE(testing::MakeSampleImage(1, image, prompts));
     EXPECT_EQ(fs::file_size(image), 460683888u);
 
     std::uint64_t expected = *games::ExpectedImageSize(1);
-    EXPECT_EQ(games::CheckImageFile(image, expected, prompts), games::CheckResult::Accepted);
+    EXPECT_EQ(testing::ConcludeImageCheck(prompts, games::CheckImageFile(image, expected), expected), games::CheckResult::Accepted);
 
     disc::DiscCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(image));
@@ -96,7 +97,7 @@ TEST_F(SampleImage, IsAcceptedByTheImageCheckAndHoldsEveryTeamsFile) {
 TEST_F(SampleImage, VolumeDescriptorTellsTheTruthAndWrittenSectorsCarryValidCodes) {
     namespace At = VolumeDescriptorOffset;
     ScriptedPrompts prompts;
-    ASSERT_TRUE(WriteSampleImage(0, image, prompts));
+    ASSERT_TRUE(testing::MakeSampleImage(0, image, prompts));
     const std::uint64_t sectors = 471698304 / Sector::RawSize;
     const auto pvd = ReadSector(disc::PrimaryVolumeDescriptorSector);
     ASSERT_EQ(pvd.size(), Sector::RawSize);
@@ -128,7 +129,7 @@ TEST(WriteSampleImage, UnknownGameIsReportedAndWritesNothing) {
     testing::TempFolder folder;
     ScriptedPrompts prompts;
     const std::string path = folder.File("no-such-game.bin");
-    EXPECT_FALSE(WriteSampleImage(7, path, prompts));
+    EXPECT_FALSE(testing::MakeSampleImage(7, path, prompts));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"There is no game 7."});
     EXPECT_FALSE(fs::exists(path));
 }
