@@ -19,7 +19,8 @@ using messages::StringId;
 // An image is patched in place later, so it must be a plain writable file.
 constexpr std::array<std::uint8_t, 2> ImageAttributes{platform::Attribute::Normal, platform::Attribute::Archive};
 
-// What the image journal's recovery says, kept in order as the messages it shows.
+// What the image journal's recovery says, kept in order as the messages it shows: the
+// recovery still speaks through prompts, and the check answers with what it said.
 class RecoveryMessages : public messages::Prompts {
 public:
     std::vector<messages::Message> said;

@@ -39,6 +39,93 @@ INSTANTIATE_TEST_SUITE_P(
                   "Invalid Params!\n\nNew TEX file missed or not all shirts specified!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The same refusals as values: the first text names the kind, the second says which.
+TEST(CheckComposeInputs, RefusalIsInvalidParamsAndWhatIsMissing) {
+    using messages::StringId;
+    const struct {
+        bool newFileChosen;
+        bool allValid;
+        StringId what;
+    } cases[] = {{false, false, StringId::ComposeNothingChosen},
+                 {false, true, StringId::ComposeNoNewFile},
+                 {true, false, StringId::ComposeSourceMissing}};
+    for (const auto& c : cases) {
+        ComposerInputs inputs;
+        inputs.newFileChosen = c.newFileChosen;
+        for (std::size_t i = 0; i < SlotCount; ++i) inputs.components[i].valid = c.allValid || i != 9;
+        const auto usable = CheckComposeInputs(inputs);
+        ASSERT_FALSE(usable.has_value());
+        ASSERT_EQ(usable.error().Messages().size(), 1u);
+        const messages::Message& refusal = usable.error().Messages()[0];
+        EXPECT_EQ(refusal.Id(), StringId::InvalidParams);
+        EXPECT_TRUE(refusal.Has(c.what));
+        EXPECT_EQ(refusal.caption, StringId::WarningCaption);
+        EXPECT_EQ(refusal.icon, Icon::Error);
+    }
+    ComposerInputs complete = AllFrom("S.BIN", "N.BIN");
+    EXPECT_TRUE(CheckComposeInputs(complete).has_value());
+}
+
+TEST(ComposeQuestion, IsTheSummaryWithEveryPathAndPartAsValues) {
+    ComposerInputs inputs = AllFrom("S.BIN", "N.BIN");
+    inputs.components[9].sourcePath = "MF.BIN";
+    const messages::Message question = ComposeQuestion(inputs);
+    EXPECT_EQ(question.Id(), messages::StringId::ComposeSummary);
+    EXPECT_EQ(question.icon, Icon::Information);
+    EXPECT_FALSE(question.caption.has_value());
+    const std::vector<std::string> expected{"N.BIN",  "S.BIN", "P1", "S.BIN", "P1", "S.BIN", "P2", "S.BIN",
+                                            "P2",     "S.BIN", "G1", "S.BIN", "G2", "S.BIN", "S1", "S.BIN",
+                                            "S2",     "S.BIN", "MF.BIN", "MF", "S.BIN"};
+    EXPECT_EQ(question.Values(), expected);
+}
+
+TEST_F(Composer, StepsSayWhatHappenedAsValues) {
+    using messages::StringId;
+    // Nothing where the new file goes, and a TEX file there: no question.
+    EXPECT_FALSE(ReplaceQuestion(newPath).has_value());
+    testing::WriteBytes(newPath, OldTexFile());
+    EXPECT_FALSE(ReplaceQuestion(newPath).has_value());
+    // Anything else is named with its size.
+    testing::WriteBytes(newPath, Bytes(20, 0));
+    const auto replace = ReplaceQuestion(newPath);
+    ASSERT_TRUE(replace.has_value());
+    EXPECT_EQ(replace->Id(), StringId::ReplaceNonTexFile);
+    EXPECT_EQ(replace->Values(), (std::vector<std::string>{newPath, "20"}));
+    EXPECT_EQ(replace->icon, Icon::Information);
+
+    const auto made = MakeTexFile(AllFrom(sourcePath, newPath));
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->Id(), StringId::ComposeSucceeded);
+    EXPECT_EQ(made->caption, StringId::SuccessCaption);
+    EXPECT_EQ(testing::ReadBytes(newPath), source);
+
+    // Refusals of the assembly, each followed by "nothing was written".
+    ComposerInputs badPart = AllFrom(sourcePath, newPath);
+    badPart.components[1].part = 7;
+    const std::string gone = folder.File("GONE.BIN");
+    ComposerInputs vanished = AllFrom(sourcePath, newPath);
+    vanished.components[10].sourcePath = gone;
+    const struct {
+        ComposerInputs inputs;
+        StringId id;
+        std::vector<std::string> values;
+        bool warning;
+    } refusals[] = {{badPart, StringId::InvalidPart, {"7", "Players Palette Shirt 1"}, true},
+                    {vanished, StringId::SourceUnreadable, {gone}, false}};
+    for (const auto& r : refusals) {
+        const auto assembled = AssembleTexFile(r.inputs);
+        ASSERT_FALSE(assembled.has_value()) << r.values[0];
+        EXPECT_EQ(assembled.error().Id(), r.id);
+        EXPECT_EQ(assembled.error().Values(), r.values);
+        EXPECT_TRUE(assembled.error().Has(StringId::NoFileWritten));
+        EXPECT_EQ(assembled.error().Messages()[0].icon, Icon::Error);
+        EXPECT_EQ(assembled.error().Messages()[0].caption,
+                  r.warning ? std::optional(StringId::WarningCaption) : std::nullopt);
+        EXPECT_FALSE(MakeTexFile(r.inputs).has_value());
+    }
+    EXPECT_EQ(testing::ReadBytes(newPath), source) << "a refused composition wrote";
+}
+
 TEST(ComposeSummary, ListsTheTwentyOneValuesInOrder) {
     ComposerInputs inputs;
     inputs.newFilePath = "C:\\new 100%s.bin";

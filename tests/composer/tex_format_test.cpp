@@ -186,6 +186,24 @@ TEST_P(CheckTexFileVerdict, AcceptsRefusesOrAsks) {
     }
 }
 
+// The composer's own texts for a source it refuses, as values: the kind of refusal, the
+// text and the path that fills it.
+TEST(CheckTexFile, RefusalsCarryTheComposerTextsAndThePath) {
+    using messages::StringId;
+    testing::TempFolder folder;
+    const std::string missing = folder.File("NOPE.BIN");
+    const std::string directory = folder.File("DIR.BIN");
+    std::filesystem::create_directory(directory);
+    for (const auto& [path, id] : {std::pair{missing, StringId::TexSourceNotFound},
+                                   std::pair{directory, StringId::TexSourceInvalid}}) {
+        const messages::CheckAnswer check = CheckTexFile(path);
+        ASSERT_FALSE(check.has_value()) << path;
+        EXPECT_EQ(check.error().result, messages::CheckResult::Refused);
+        EXPECT_EQ(check.error().error.Id(), id);
+        EXPECT_EQ(check.error().error.Values(), std::vector<std::string>{path});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Verdicts, CheckTexFileVerdict,
     ::testing::Values(CheckCase{"valid", CheckCase::Valid, {}, true, ""},

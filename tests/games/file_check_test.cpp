@@ -69,6 +69,60 @@ INSTANTIATE_TEST_SUITE_P(
                   "BIN!\n\nDo you want to continue (at your risk)?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The check itself says nothing: its question, with the values that fill it, and the size
+// that becomes the expected one are what it answers.
+TEST(CheckImageFile, AnswersWithTheQuestionAndTheImageSize) {
+    using messages::StringId;
+    const struct {
+        std::size_t size;
+        bool signature;
+        std::uint64_t expected;
+        std::optional<StringId> question;
+        std::vector<std::string> values;
+    } cases[] = {{4704, true, 4704, std::nullopt, {}},
+                 {4704, false, 4704, StringId::ImageNotStandard, {}},
+                 {7056, true, 471698304, StringId::ImageSize, {"471698304"}},
+                 {4096, false, 4704, StringId::ImageSizeNotStandard, {"4704"}}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string path = folder.Write("GAME.BIN", ImageBytes(c.size, c.signature));
+        const CheckAnswer check = CheckImageFile(path, c.expected);
+        ASSERT_TRUE(check.has_value()) << c.size;
+        EXPECT_EQ(check->size, c.size);
+        EXPECT_TRUE(check->notices.empty());
+        ASSERT_EQ(check->question.has_value(), c.question.has_value()) << c.size;
+        if (!c.question) continue;
+        EXPECT_EQ(check->question->Id(), c.question);
+        EXPECT_EQ(check->question->Values(), c.values);
+        EXPECT_EQ(check->question->icon, Icon::Error);
+    }
+}
+
+TEST(Refusals, AreTheKindAndTheTextNamingTheFile) {
+    using messages::StringId;
+    TempFolder folder;
+    const std::string missing = folder.File("NOPE.BIN");
+    const std::string directory = folder.File("DIR.BIN");
+    fs::create_directory(directory);
+    const struct {
+        std::string path;
+        FileKind kind;
+        StringId id;
+    } cases[] = {{missing, FileKind::Image, StringId::ImageNotFound},
+                 {missing, FileKind::Tex, StringId::CustomTexNotFound},
+                 {directory, FileKind::Image, StringId::ImageAttributes},
+                 {directory, FileKind::Tex, StringId::CustomTexAttributes}};
+    for (const auto& c : cases) {
+        const CheckAnswer check = c.kind == FileKind::Image ? CheckImageFile(c.path, 4704) : CheckCustomTexFile(c.path);
+        ASSERT_FALSE(check.has_value()) << c.path;
+        EXPECT_EQ(check.error().result, CheckResult::Refused);
+        EXPECT_EQ(check.error().error.Id(), c.id);
+        EXPECT_EQ(check.error().error.Values(), std::vector<std::string>{c.path});
+        ASSERT_EQ(check.error().error.Messages().size(), 1u);
+        EXPECT_EQ(check.error().error.Messages()[0].icon, Icon::Error);
+    }
+}
+
 TEST(CheckImageFile, AfterAcceptingAnotherSizeTheSecondImageOfThatSizeIsNotQuestioned) {
     TempFolder folder;
     const std::string first = folder.Write("A.BIN", ImageBytes(7056, true));
@@ -167,6 +221,21 @@ TEST_P(TexVerdict, AsksOnlyWhenTheHeaderBreaksTheRule) {
         EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
         EXPECT_EQ(prompts.shown[0].buttons, Buttons::YesNo);
     }
+}
+
+TEST(CheckCustomTexFile, AsksWithTheTexQuestionOnlyForABrokenHeader) {
+    TempFolder folder;
+    std::vector<std::uint8_t> broken = TexHeader();
+    broken[2] = 0x0E;
+    const CheckAnswer good = CheckCustomTexFile(folder.Write("GOOD.BIN", TexHeader()));
+    const CheckAnswer bad = CheckCustomTexFile(folder.Write("BAD.BIN", broken));
+    ASSERT_TRUE(good.has_value());
+    ASSERT_TRUE(bad.has_value());
+    EXPECT_FALSE(good->question.has_value());
+    EXPECT_EQ(good->size, 48u);
+    ASSERT_TRUE(bad->question.has_value());
+    EXPECT_EQ(bad->question->Id(), messages::StringId::TexNotStandard);
+    EXPECT_EQ(bad->question->icon, Icon::Error);
 }
 
 std::vector<std::uint8_t> With(std::vector<std::uint8_t> bytes, std::size_t at, std::uint8_t value) {

@@ -134,5 +134,30 @@ TEST(WriteSampleImage, UnknownGameIsReportedAndWritesNothing) {
     EXPECT_FALSE(fs::exists(path));
 }
 
+// What make-sample-image must ask or refuse before anything is built, as values.
+TEST(PrepareSampleImage, RefusesAnUnknownGameAndAsksOnlyBeforeReplacingAFile) {
+    testing::TempFolder folder;
+    const std::string path = folder.File("SAMPLE.BIN");
+    const auto unknown = PrepareSampleImage(7, path);
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_EQ(unknown.error().Id(), messages::StringId::NoSuchGame);
+    EXPECT_EQ(unknown.error().Values(), std::vector<std::string>{"7"});
+    const auto unwritten = WriteSampleImage(7, path);
+    ASSERT_FALSE(unwritten.has_value());
+    EXPECT_EQ(unwritten.error().Id(), messages::StringId::NoSuchGame);
+
+    const auto nothingThere = PrepareSampleImage(0, path);
+    ASSERT_TRUE(nothingThere.has_value());
+    EXPECT_FALSE(nothingThere->has_value());
+
+    testing::WriteBytes(path, std::vector<std::uint8_t>(123, 1));
+    const auto fileThere = PrepareSampleImage(0, path);
+    ASSERT_TRUE(fileThere.has_value());
+    ASSERT_TRUE(fileThere->has_value());
+    EXPECT_EQ((*fileThere)->Id(), messages::StringId::ReplaceExistingFile);
+    EXPECT_EQ((*fileThere)->Values(), (std::vector<std::string>{path, "123"}));
+    EXPECT_EQ(testing::ReadBytes(path), std::vector<std::uint8_t>(123, 1)) << "asking changed the file";
+}
+
 } // namespace
 } // namespace kitloom::sample
