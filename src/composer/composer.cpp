@@ -159,6 +159,7 @@ messages::Result<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs
         block.bytes.assign(block.range.Length(), 0);
         if (!source.ReadAt(block.range.FileStart(), block.bytes)) return Unreadable(slot.sourcePath);
     }
+
     std::vector<std::uint8_t> file(total, 0);
     // E6 and every mark come from the first slot's source.
     std::copy(blocks[0].header.bytes.begin(), blocks[0].header.bytes.end(), file.begin());
