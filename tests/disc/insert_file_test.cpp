@@ -8,6 +8,7 @@
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
 #include "memory_image_test.h"
+#include "support/shown_catalogue.h"
 #include "support/read_only_file.h"
 
 namespace kitloom::disc {
@@ -29,7 +30,7 @@ protected:
     Bytes Extracted(const std::string& key) {
         ScriptedPrompts quiet;
         MemoryImageStore copy(Image());
-        DiscCatalogue fresh(quiet);
+        testing::ShownCatalogue fresh(quiet);
         if (!fresh.Open(copy) || !fresh.ExtractFile(key, folder.File("check.out"))) return {};
         return ReadBytes(folder.File("check.out"));
     }
@@ -209,7 +210,10 @@ TEST_F(Insert, NoRoomIsLargerThanARecordCanHold) {
     ASSERT_TRUE(OpenImage(image));
     testing::WriteBytes(source, {});
     fs::resize_file(source, std::uint64_t{UINT32_MAX} + 1);
-    EXPECT_EQ(catalogue.Insert("\\BIN\\TEX_00.BIN", source, source), InsertResult::Refused);
+    const auto inserted = catalogue.Insert("\\BIN\\TEX_00.BIN", source, source);
+    ASSERT_FALSE(inserted);
+    EXPECT_TRUE(inserted.error().refused);
+    EXPECT_EQ(inserted.error().error.Id(), messages::StringId::InsertLargerThanRoom);
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"The file " + source +
                                                         " (4294967296 bytes) is larger than the room of "
                                                         "\\BIN\\TEX_00.BIN in the image (4294967295 bytes). "
@@ -221,7 +225,7 @@ TEST_F(Insert, NoRoomIsLargerThanARecordCanHold) {
 TEST_F(Insert, AnImageFileChangesAsMemoryDoes) {
     const std::string file = folder.Write("disc.bin", before);
     ScriptedPrompts quiet;
-    DiscCatalogue onFile(quiet);
+    testing::ShownCatalogue onFile(quiet);
     ASSERT_TRUE(onFile.Open(file));
     for (const std::size_t size : {6144u, 5000u, 100u}) {
         testing::WriteBytes(source, testing::Pattern(size, 61));
