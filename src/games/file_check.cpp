@@ -6,6 +6,7 @@
 #include "composer/tex_format.h"
 #include "disc/image_journal.h"
 #include "disc/raw_image.h"
+#include "messages/error.h"
 #include "messages/string_table.h"
 
 namespace kitloom::games {
@@ -19,36 +20,13 @@ using messages::StringId;
 // An image is patched in place later, so it must be a plain writable file.
 constexpr std::array<std::uint8_t, 2> ImageAttributes{platform::Attribute::Normal, platform::Attribute::Archive};
 
-// What the image journal's recovery says, kept in order as the messages it shows: the
-// recovery still speaks through prompts, and the check answers with what it said.
-class RecoveryMessages : public messages::Prompts {
-public:
-    std::vector<messages::Message> said;
-    messages::Answer Show(std::string_view text, std::string_view, Icon icon, messages::Buttons) override {
-        said.push_back(messages::Message::Verbatim(std::string(text), icon));
-        return messages::Answer::No;
-    }
-};
-
-// Messages in order as one error: what was said on the way, then the error itself.
+// The messages in order as one error: what was said on the way, then the error itself.
 messages::Error After(const std::vector<Message>& said, const messages::Error& error) {
     if (said.empty()) return error;
     messages::Error joined(said.front());
     for (std::size_t i = 1; i < said.size(); ++i) joined.Then(said[i]);
     for (const Message& message : error.Messages()) joined.Then(message);
     return joined;
-}
-
-// A change that a crash interrupted is undone before the image is looked at; an image that
-// must not be written (a journal it cannot apply, another writer) is refused with what the
-// recovery said. Otherwise what it said (that it rolled a change back) is a notice.
-messages::Result<std::vector<Message>> RecoverFirst(const std::string& path) {
-    RecoveryMessages recovery;
-    if (disc::MayWrite(disc::RecoverInterruptedChange(path, recovery))) return std::move(recovery.said);
-    // Every outcome that refuses says why; one that did not would be taken as another's hold.
-    const Message last = recovery.said.empty() ? Message(StringId::ImageInUse, {path}) : recovery.said.back();
-    if (!recovery.said.empty()) recovery.said.pop_back();
-    return After(recovery.said, messages::Error(last));
 }
 
 } // namespace
@@ -58,19 +36,26 @@ CheckAnswer CheckImageFile(const std::string& path, std::uint64_t expectedImageS
                                                    {StringId::ImageNotFound, StringId::ImageAttributes});
     if (!status) return CheckFailure{CheckResult::Refused, status.error()};
 
-    auto recovered = RecoverFirst(path);
-    if (!recovered) return CheckFailure{CheckResult::Refused, recovered.error()};
+    // A change that a crash interrupted is undone before the image is looked at; an image
+    // that must not be written (a journal it cannot apply, another writer) is not taken, and
+    // recovery's message says why. A change rolled back is told before anything else.
+    const disc::Recovery recovery = disc::RecoverInterruptedChange(path);
+    if (!disc::MayWrite(recovery.outcome)) {
+        return CheckFailure{CheckResult::Refused,
+                            recovery.message ? messages::Error(*recovery.message) : messages::Error::WithoutWords()};
+    }
+    std::vector<Message> notices;
+    if (recovery.message) notices.push_back(*recovery.message);
 
     disc::ImageSignatureBytes start{};
     const auto got = messages::ReadChosenFileStart(path, start);
-    // What recovery said still comes before the error.
-    if (!got) return CheckFailure{CheckResult::FileError, After(*recovered, got.error())};
+    if (!got) return CheckFailure{CheckResult::FileError, After(notices, got.error())};
     const bool signatureMatches = *got == start.size() && start == disc::ImageSignature;
     const bool sizeMatches = status->size == expectedImageSize;
 
     messages::CheckPass pass;
     pass.size = status->size;
-    pass.notices = std::move(*recovered);
+    pass.notices = std::move(notices);
     if (sizeMatches && !signatureMatches) {
         pass.question = Message(StringId::ImageNotStandard, {}, Icon::Error);
     } else if (!sizeMatches) {

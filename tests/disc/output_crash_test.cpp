@@ -5,6 +5,7 @@
 
 #include "composer/composer.h"
 #include "support/shell_steps.h"
+#include "support/shown_catalogue.h"
 #include "support/tex_fixture.h"
 
 namespace kitloom::disc {
@@ -41,7 +42,7 @@ protected:
             prompts.Answering(messages::Answer::Yes);
             return testing::Compose(inputs, prompts);
         }
-        DiscCatalogue catalogue(prompts);
+        testing::ShownCatalogue catalogue(prompts);
         EXPECT_TRUE(catalogue.Open(path));
         return catalogue.ExtractFile(key, out);
     }
