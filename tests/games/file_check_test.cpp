@@ -5,7 +5,9 @@
 
 #include <array>
 
+#include "disc/image_journal.h"
 #include "platform/file.h"
+#include "support/journal_bytes.h"
 #include "support/system_quirks.h"
 
 namespace kitloom::games {
@@ -96,6 +98,46 @@ TEST(CheckImageFile, AnswersWithTheQuestionAndTheImageSize) {
         EXPECT_EQ(check->question->Values(), c.values);
         EXPECT_EQ(check->question->icon, Icon::Error);
     }
+}
+
+// An interrupted change is rolled back before the image is looked at, and that is told
+// first; a journal that must stay refuses the image with recovery's own words.
+TEST(CheckImageFile, RecoveryIsToldBeforeTheCheckSaysAnything) {
+    using messages::StringId;
+    constexpr std::size_t SectorSize = 2352;
+    TempFolder folder;
+    const std::string path = folder.Write("GAME.BIN", ImageBytes(2 * SectorSize, false));
+    const std::string journal = disc::JournalPath(path);
+    const std::vector<std::uint8_t> original(SectorSize, 0x11);
+    testing::WriteBytes(journal, testing::EncodeJournal({2 * SectorSize, {{SectorSize, original, std::nullopt}}, std::nullopt}));
+
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::No);
+    const CheckAnswer check = CheckImageFile(path, 2 * SectorSize);
+    ASSERT_TRUE(check.has_value());
+    ASSERT_EQ(check->notices.size(), 1u);
+    EXPECT_EQ(check->notices[0].Id(), StringId::JournalRolledBack);
+    EXPECT_EQ(check->notices[0].Values(), std::vector<std::string>{path});
+    ASSERT_TRUE(check->question.has_value());
+    EXPECT_EQ(check->question->Id(), StringId::ImageNotStandard);
+    EXPECT_FALSE(fs::exists(journal));
+    const auto image = testing::ReadBytes(path);
+    EXPECT_TRUE(std::equal(original.begin(), original.end(), image.begin() + SectorSize)) << "not rolled back";
+    // The shell shows the notice, then asks.
+    EXPECT_EQ(testing::Conclude(prompts, check), CheckResult::Declined);
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
+    EXPECT_NE(prompts.shown[0].text.find(path), std::string::npos);
+    EXPECT_EQ(prompts.shown[1].text, NotRawQuestion);
+
+    // A journal kept for an image of another size: nothing may be written while it is there.
+    testing::WriteBytes(journal, testing::EncodeJournal({3 * SectorSize, {}, std::nullopt}));
+    const CheckAnswer refused = CheckImageFile(path, 2 * SectorSize);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().result, CheckResult::Refused);
+    EXPECT_EQ(refused.error().error.Id(), StringId::JournalOfAnotherImage);
+    EXPECT_EQ(refused.error().error.Values(), std::vector<std::string>{journal});
+    EXPECT_TRUE(fs::exists(journal));
 }
 
 TEST(Refusals, AreTheKindAndTheTextNamingTheFile) {
