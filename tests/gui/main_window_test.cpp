@@ -661,7 +661,7 @@ void MainWindowTest::ProceedNeedsListsThatDescribeASwap() {
     QFETCH(QString, caption);
     const std::string image = Path("lists.bin");
     testing::ScriptedPrompts quiet;
-    QVERIFY(std::filesystem::exists(image) || sample::WriteSampleImage(0, image, quiet));
+    QVERIFY(std::filesystem::exists(image) || testing::MakeSampleImage(0, image, quiet));
     const Bytes before = ReadBytes(image);
     if (imageAccepted) AcceptImage(image);
     // Items the lists never hold, for positions without a team behind them.
