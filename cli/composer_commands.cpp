@@ -185,11 +185,11 @@ void AddComposerCommands(CLI::App& app, CommandContext& context) {
         std::map<std::string, bool> verdicts;
         for (auto& slot : inputs.components) {
             auto found = verdicts.find(slot.sourcePath);
-            if (found == verdicts.end())
-                found = verdicts
-                            .emplace(slot.sourcePath, messages::Conclude(prompts, CheckTexFile(slot.sourcePath)) ==
-                                                          messages::CheckResult::Accepted)
-                            .first;
+            if (found == verdicts.end()) {
+                const bool accepted =
+                    messages::Conclude(prompts, CheckTexFile(slot.sourcePath)) == messages::CheckResult::Accepted;
+                found = verdicts.emplace(slot.sourcePath, accepted).first;
+            }
             slot.valid = found->second;
         }
         context.exitCode = Compose(inputs, prompts) ? 0 : 1;

@@ -163,7 +163,7 @@ TEST_P(CheckTexFileVerdict, AcceptsRefusesOrAsks) {
 
     testing::ScriptedPrompts prompts;
     if (c.answer) prompts.Answering(*c.answer);
-    EXPECT_EQ((testing::Conclude(prompts, CheckTexFile(path)) == messages::CheckResult::Accepted), c.accepted);
+    EXPECT_EQ(testing::Conclude(prompts, CheckTexFile(path)) == messages::CheckResult::Accepted, c.accepted);
     EXPECT_EQ(prompts.unexpectedQuestions, 0);
     EXPECT_TRUE(prompts.answers.empty());
     if (std::string(c.textEnd).empty()) {

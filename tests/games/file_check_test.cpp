@@ -109,7 +109,8 @@ TEST(CheckImageFile, RecoveryIsToldBeforeTheCheckSaysAnything) {
     const std::string path = folder.Write("GAME.BIN", ImageBytes(2 * SectorSize, false));
     const std::string journal = disc::JournalPath(path);
     const std::vector<std::uint8_t> original(SectorSize, 0x11);
-    testing::WriteBytes(journal, testing::EncodeJournal({2 * SectorSize, {{SectorSize, original, std::nullopt}}, std::nullopt}));
+    testing::WriteBytes(journal,
+                        testing::EncodeJournal({2 * SectorSize, {{SectorSize, original, std::nullopt}}, std::nullopt}));
 
     ScriptedPrompts prompts;
     prompts.Answering(Answer::No);

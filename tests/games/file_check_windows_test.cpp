@@ -45,7 +45,8 @@ TEST_P(Attributes, DecideWhichKindOfFileIsTaken) {
     const CheckResult imageResult = testing::ConcludeImageCheck(imagePrompts, CheckImageFile(image, expected), expected);
     const CheckResult texResult = testing::Conclude(texPrompts, CheckCustomTexFile(tex));
     ScriptedPrompts sourcePrompts;
-    const bool sourceTaken = (testing::Conclude(sourcePrompts, composer::CheckTexFile(tex)) == messages::CheckResult::Accepted);
+    const bool sourceTaken =
+        testing::Conclude(sourcePrompts, composer::CheckTexFile(tex)) == messages::CheckResult::Accepted;
     for (const std::string& path : {image, tex})
         ::SetFileAttributesW(platform::PathFromUtf8(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 

@@ -81,7 +81,8 @@ TEST_F(SampleImage, IsAcceptedByTheImageCheckAndHoldsEveryTeamsFile) {
     EXPECT_EQ(fs::file_size(image), 460683888u);
 
     std::uint64_t expected = *games::ExpectedImageSize(1);
-    EXPECT_EQ(testing::ConcludeImageCheck(prompts, games::CheckImageFile(image, expected), expected), games::CheckResult::Accepted);
+    EXPECT_EQ(testing::ConcludeImageCheck(prompts, games::CheckImageFile(image, expected), expected),
+              games::CheckResult::Accepted);
 
     testing::ShownCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(image));
