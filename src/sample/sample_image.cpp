@@ -117,7 +117,7 @@ messages::Result<void> WriteSampleImage(games::GameId game, const std::string& o
         if (error == std::errc::device_or_resource_busy)
             return messages::Error(StringId::ImageInUse, {outPath}, Icon::Error);
         return messages::Error(
-            messages::Message(StringId::WriteError, {outPath}, Icon::Error).Append("\n" + error.message()));
+            messages::Message(StringId::WriteError, {outPath}, Icon::Error).Append("\n").Append(error.message()));
     }
     return {};
 }
