@@ -6,6 +6,7 @@
 #include "disc/edc_ecc.h"
 #include "disc/file_image_store.h"
 #include "disc/image_journal.h"
+#include "messages/error.h"
 #include "health/repair_report.h"
 #include "messages/string_table.h"
 
@@ -75,9 +76,10 @@ bool Mend(disc::ImageStore& store, disc::SectorSource& image, const RepairResult
     const std::string& imagePath = store.ImagePath();
     const auto changes = MendedSectors(image, result, imagePath, prompts);
     if (!changes) return false;
-    std::string failure;
-    if (!disc::ApplyChanges(store, image, *changes, failure)) {
-        prompts.Message(FormatString(StringId::WriteError, {imagePath}) + "\n" + failure, Icon::Error);
+    if (auto applied = disc::ApplyChanges(store, image, *changes); !applied) {
+        messages::Message failure(StringId::WriteError, {imagePath}, Icon::Error);
+        for (const messages::Message& why : applied.error().Messages()) failure.Append("\n").Append(why);
+        messages::Show(prompts, failure);
         return false;
     }
     if (!image.Close()) {
@@ -117,7 +119,9 @@ std::optional<RepairResult> RepairImage(disc::ImageStore& store, messages::Promp
         prompts.Message(FormatString(StringId::ImageInUse, {imagePath}), Icon::Error);
         return std::nullopt;
     }
-    if (!disc::MayWrite(disc::RecoverLocked(store, *image, prompts))) return std::nullopt;
+    const disc::Recovery recovery = disc::RecoverLocked(store, *image);
+    if (recovery.message) messages::Show(prompts, *recovery.message);
+    if (!disc::MayWrite(recovery.outcome)) return std::nullopt;
     const auto size = image->Size();
     if (!size) {
         const std::string_view why = messages::LoadString(StringId::HealthSizeUnreadable);

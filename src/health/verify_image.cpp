@@ -5,6 +5,7 @@
 #include <new>
 
 #include "disc/disc_catalogue.h"
+#include "messages/error.h"
 #include "disc/image_journal.h"
 #include "disc/raw_image.h"
 #include "platform/file.h"
@@ -16,16 +17,6 @@ namespace {
 using messages::FormatString;
 using messages::Icon;
 using messages::StringId;
-
-// Keeps what the catalogue would have shown; verify gives its own reasons.
-class QuietPrompts : public messages::Prompts {
-public:
-    std::vector<std::string> shown;
-    messages::Answer Show(std::string_view text, std::string_view, Icon, messages::Buttons) override {
-        shown.emplace_back(text);
-        return messages::Answer::No;
-    }
-};
 
 // The image as the catalogue opens it when the caller holds it open and locked, with any
 // interrupted change rolled back: reads go to the caller's source, the lock is already
@@ -80,22 +71,24 @@ bool LooksLikeBlockImage(ScanSource& source) {
 
 void NameFiles(const std::string& imagePath, ScanSource& source, VerifyResult& result) {
     const std::uint64_t descriptorsEnd = VolumeDescriptorsEnd(source);
-    QuietPrompts quiet;
-    disc::DiscCatalogue catalogue(quiet);
+    disc::DiscCatalogue catalogue;
     HeldImageStore held(source, imagePath);
+    std::vector<std::string> shown;
     try {
-        if (catalogue.Open(held)) {
+        auto opened = catalogue.Open(held);
+        if (opened) {
             result.owners = SectorOwners(descriptorsEnd, catalogue.Entries());
             result.treeProblems = catalogue.Problems();
             return;
         }
+        for (const messages::Message& message : opened.error().Messages()) shown.push_back(message.Text());
     } catch (const std::bad_alloc&) {
-        quiet.shown.assign(1, std::string(messages::LoadString(StringId::WalkOutOfMemory)));
+        shown.assign(1, std::string(messages::LoadString(StringId::WalkOutOfMemory)));
     }
-    if (!StartsWith(source, 0, disc::ImageSignature) || quiet.shown.empty()) {
+    if (!StartsWith(source, 0, disc::ImageSignature) || shown.empty()) {
         result.unnamedReason = messages::LoadString(StringId::HealthNoSignature);
     } else {
-        for (std::string reason : quiet.shown) {
+        for (std::string reason : shown) {
             std::replace(reason.begin(), reason.end(), '\n', ' ');
             result.unnamedReason += (result.unnamedReason.empty() ? "" : "; ") + reason;
         }
@@ -174,7 +167,9 @@ void TellWhyNotOpened(const std::string& imagePath, messages::Prompts& prompts, 
 
 std::optional<VerifyResult> VerifyImage(const std::string& imagePath, messages::Prompts& prompts,
                                         const ProgressCallback& progress, const ScanOptions& options) {
-    if (disc::RecoverInterruptedChange(imagePath, prompts) == disc::RecoveryOutcome::InUse) return std::nullopt;
+    const disc::Recovery recovery = disc::RecoverInterruptedChange(imagePath);
+    if (recovery.message) messages::Show(prompts, *recovery.message);
+    if (recovery.outcome == disc::RecoveryOutcome::InUse) return std::nullopt;
     auto file = OpenForReading(imagePath, prompts);
     if (!file) return std::nullopt;
     const auto size = file->Size();

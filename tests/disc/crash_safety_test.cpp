@@ -8,6 +8,7 @@
 #include "disc/raw_image.h"
 #include "health/repair_image.h"
 #include "step_fault_store.h"
+#include "support/shown_catalogue.h"
 
 namespace kitloom::disc {
 namespace {
@@ -43,7 +44,7 @@ protected:
             const auto result = health::RepairImage(store, prompts, {});
             return result && result->outcome == health::RepairOutcome::Repaired;
         }
-        DiscCatalogue catalogue(prompts);
+        testing::ShownCatalogue catalogue(prompts);
         EXPECT_TRUE(catalogue.Open(store));
         if (catalogue.InsertFile(key, source)) return true;
         EXPECT_EQ(catalogue.FindEntry(key)->record.dataLengthLE, 5000u);
@@ -74,7 +75,7 @@ TEST_P(ChangeCrashSafety, AKillAtAnyStepLeavesTheOldImageOrTheNewOne) {
         ASSERT_TRUE(testing::WasKilled(run)) << "step " << step << ", signal " << run.signal;
 
         ScriptedPrompts prompts;
-        DiscCatalogue catalogue(prompts);
+        testing::ShownCatalogue catalogue(prompts);
         ASSERT_TRUE(catalogue.Open(path)) << "step " << step;
         const Bytes now = ReadBytes(path);
         EXPECT_FALSE(fs::exists(JournalPath(path))) << "step " << step;
@@ -128,7 +129,7 @@ TEST_F(CrashSafety, AnUnfinishedJournalIsRemovedSilently) {
     std::copy_n("KITLOOM-JOURNAL1", 16, garbage.begin());
     WriteBytes(JournalPath(path), garbage);
     ScriptedPrompts prompts;
-    EXPECT_EQ(RecoverInterruptedChange(path, prompts), RecoveryOutcome::DiscardedIncomplete);
+    EXPECT_EQ(testing::ShownRecovery(prompts, RecoverInterruptedChange(path)), RecoveryOutcome::DiscardedIncomplete);
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_FALSE(fs::exists(JournalPath(path)));
     EXPECT_EQ(ReadBytes(path), before);
@@ -144,7 +145,7 @@ TEST_F(CrashSafety, AJournalOfAnotherImageSizeIsLeftAloneAndBlocksWriting) {
     WriteBytes(path, grown);
 
     ScriptedPrompts prompts;
-    DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(path));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text,
@@ -166,7 +167,7 @@ TEST_F(CrashSafety, OpeningWhileAnotherProcessWritesIsRefused) {
     ASSERT_TRUE(other.Holding());
 
     ScriptedPrompts prompts;
-    DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     EXPECT_FALSE(catalogue.Open(path));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{InUseText + path});
     other.Release();
@@ -175,7 +176,7 @@ TEST_F(CrashSafety, OpeningWhileAnotherProcessWritesIsRefused) {
 
 TEST_F(CrashSafety, AnInsertionIsRefusedWhileAnotherProcessWrites) {
     ScriptedPrompts prompts;
-    DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(path));
 
     LockHoldingProcess other(path, folder.File("locked"));
@@ -200,14 +201,14 @@ TEST_F(CrashSafety, AJournalIsNotRolledBackUnderAWriterThatIsStillAlive) {
     ASSERT_TRUE(writer.Holding());
 
     ScriptedPrompts prompts;
-    EXPECT_EQ(RecoverInterruptedChange(path, prompts), RecoveryOutcome::InUse);
+    EXPECT_EQ(testing::ShownRecovery(prompts, RecoverInterruptedChange(path)), RecoveryOutcome::InUse);
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{InUseText + path});
     EXPECT_EQ(ReadBytes(JournalPath(path)), journal);
 
     writer.Release();
     // Once the writer is gone, the next open rolls the change back.
     ScriptedPrompts later;
-    EXPECT_EQ(RecoverInterruptedChange(path, later), RecoveryOutcome::RolledBack);
+    EXPECT_EQ(testing::ShownRecovery(later, RecoverInterruptedChange(path)), RecoveryOutcome::RolledBack);
     EXPECT_EQ(ReadBytes(path), before);
 }
 
