@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 
 #include "composer/tex_format.h"
 #include "disc/disc_catalogue.h"
@@ -58,19 +57,15 @@ messages::Result<const disc::DiscFileEntry*> TeamEntry(const disc::DiscCatalogue
     return entry;
 }
 
-// The sectors a change writes: every block of each new file, and the sector of each record
-// whose size changes (records of one directory share sectors).
-std::uint64_t SectorsChanged(const disc::DiscCatalogue& catalogue, const std::vector<TeamChange>& teams) {
+// The most the journal of changing these teams may hold, reckoned as the catalogue reckons
+// it before it writes (every block of each new file and its record's sector), so that a set
+// it would refuse is refused here, before a backup is written.
+std::uint64_t JournalBytesAtMost(const std::vector<TeamChange>& teams) {
+    constexpr std::uint64_t PieceBytes = 12 + disc::Sector::RawSize;
     std::uint64_t sectors = 0;
-    std::set<std::uint64_t> recordSectors;
-    for (const TeamChange& change : teams) {
-        if (change.Unchanged()) continue;
-        sectors += disc::BlocksFor(change.bytes.size());
-        const disc::DiscFileEntry* entry = catalogue.FindEntry(change.key);
-        if (entry != nullptr && change.bytes.size() != change.original.size())
-            recordSectors.insert(disc::SectorOf(entry->recordOffset));
-    }
-    return sectors + recordSectors.size();
+    for (const TeamChange& change : teams)
+        if (!change.Unchanged()) sectors += disc::BlocksFor(change.bytes.size()) + 1;
+    return sectors * PieceBytes;
 }
 
 // A set file's bytes when it fits the room of its team's file; else what is wrong with it.
@@ -172,7 +167,7 @@ messages::Result<ApplyPlan> PlanApply(games::GameId game, const std::string& ima
             faults.push_back(entry.error().Messages().front());
             continue;
         }
-        auto bytes = ReadSetFile(file, key, std::min(catalogue.RoomOf(**entry), MaxChangeBytes));
+        auto bytes = ReadSetFile(file, key, std::min(disc::RoomOf(**entry), disc::MaxChangeJournalBytes));
         if (!bytes) {
             faults.push_back(bytes.error().Messages().front());
             continue;
@@ -189,12 +184,10 @@ messages::Result<ApplyPlan> PlanApply(games::GameId game, const std::string& ima
     if (!originals) return originals.error();
     for (std::size_t k = 0; k < plan.teams.size(); ++k) plan.teams[k].original = std::move((*originals)[k]);
 
-    const std::uint64_t sectors = SectorsChanged(catalogue, plan.teams);
-    if (sectors * disc::Sector::RawSize > MaxChangeBytes)
+    const std::uint64_t journal = JournalBytesAtMost(plan.teams);
+    if (journal > disc::MaxChangeJournalBytes)
         return Error(StringId::ShirtSetTooLargeForJournal,
-                     {folder, std::to_string(sectors), std::to_string(sectors * disc::Sector::RawSize),
-                      std::to_string(MaxChangeBytes)},
-                     Icon::Error);
+                     {folder, std::to_string(journal), std::to_string(disc::MaxChangeJournalBytes)}, Icon::Error);
     return plan;
 }
 

@@ -15,10 +15,6 @@
 
 namespace kitloom::shirt_sets {
 
-// One change of the image holds at most this many bytes of sectors (its journal keeps them
-// all); a set that needs more is refused before anything is written.
-inline constexpr std::uint64_t MaxChangeBytes = std::uint64_t{64} << 20;
-
 // ---- Export
 
 struct ExportPlan {
