@@ -38,9 +38,10 @@ struct OpenImage {
     std::vector<Message> notices;
 };
 
-messages::Result<std::unique_ptr<OpenImage>> Open(const std::string& imagePath) {
+// The image file at the path, or the one a store holds when there is a store.
+messages::Result<std::unique_ptr<OpenImage>> Open(const std::string& imagePath, disc::ImageStore* store = nullptr) {
     auto image = std::make_unique<OpenImage>();
-    auto opened = image->catalogue.Open(imagePath);
+    auto opened = store != nullptr ? image->catalogue.Open(*store) : image->catalogue.Open(imagePath);
     image->notices = image->catalogue.TakeNotices();
     if (!opened) return opened.error();
     return image;
@@ -129,7 +130,7 @@ std::optional<Message> ReplaceQuestion(const std::string& folder, const std::vec
 messages::Result<Message> Export(const ExportPlan& plan) {
     auto written = WriteSet(plan.game, plan.folder, plan.entries, plan.imagePath);
     if (!written) return written.error();
-    return Message(StringId::ShirtSetExported, {std::to_string(plan.entries.size()), plan.folder}, Icon::Information)
+    return Message(StringId::ShirtSetExported, {plan.folder, std::to_string(plan.entries.size())}, Icon::Information)
         .WithCaption(StringId::SuccessCaption);
 }
 
@@ -229,6 +230,11 @@ messages::Result<std::vector<std::string>> BackupWouldReplace(const ApplyPlan& p
 
 messages::Result<Message> Apply(const ApplyPlan& plan, bool headerRuleAccepted,
                                 const std::optional<std::string>& backupFolder) {
+    return Apply(plan, headerRuleAccepted, backupFolder, nullptr);
+}
+
+messages::Result<Message> Apply(const ApplyPlan& plan, bool headerRuleAccepted,
+                                const std::optional<std::string>& backupFolder, disc::ImageStore* store) {
     if (!plan.headerRuleBroken.empty() && !headerRuleAccepted) return HeaderRefusal(plan);
     if (plan.ChangedCount() == 0)
         return Message(StringId::ShirtSetNothingToChange, {plan.folder}, Icon::Information);
@@ -246,7 +252,7 @@ messages::Result<Message> Apply(const ApplyPlan& plan, bool headerRuleAccepted,
         if (!written) return Error(written.error()).Then(Message(StringId::ShirtSetBackupFailed, {}, Icon::Error));
     }
 
-    auto image = Open(plan.imagePath);
+    auto image = Open(plan.imagePath, store);
     if (!image) return image.error();
     // What the plan read must still be there: the backup and the summary were made from it.
     std::vector<std::string> keys;
@@ -258,7 +264,7 @@ messages::Result<Message> Apply(const ApplyPlan& plan, bool headerRuleAccepted,
 
     auto replaced = (*image)->catalogue.Replace(files);
     if (!replaced) return replaced.error().error;
-    Message done(StringId::ShirtSetApplied, {std::to_string(files.size()), plan.imagePath}, Icon::Information);
+    Message done(StringId::ShirtSetApplied, {plan.imagePath, std::to_string(files.size())}, Icon::Information);
     if (backupFolder) done.Append(StringId::ShirtSetBackupKept, {*backupFolder});
     return done.WithCaption(StringId::SuccessCaption);
 }

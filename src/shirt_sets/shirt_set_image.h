@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/image_store.h"
 #include "games/team_table.h"
 #include "messages/error.h"
 #include "shirt_sets/shirt_set_folder.h"
@@ -75,5 +76,9 @@ messages::Result<std::vector<std::string>> BackupWouldReplace(const ApplyPlan& p
 // `headerRuleAccepted` is the user's Yes to HeaderQuestion.
 messages::Result<messages::Message> Apply(const ApplyPlan& plan, bool headerRuleAccepted,
                                           const std::optional<std::string>& backupFolder);
+// The same on the image a store holds (a test's store that fails or stops at a step of the
+// change); null: the image file at the plan's path.
+messages::Result<messages::Message> Apply(const ApplyPlan& plan, bool headerRuleAccepted,
+                                          const std::optional<std::string>& backupFolder, disc::ImageStore* store);
 
 } // namespace kitloom::shirt_sets

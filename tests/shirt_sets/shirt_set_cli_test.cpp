@@ -87,7 +87,7 @@ protected:
 TEST_F(ShirtSetCli, ExportThenApplyCarriesChangedShirtsInAndReportsTheRestUnchanged) {
     const RunResult exported = RunCli({"export-shirts", "--game", "1", "--image", image, "--to", set});
     ASSERT_EQ(exported.exitCode, 0) << exported.output;
-    EXPECT_TRUE(Says(exported, "Shirts of 41 teams exported to " + set + "."));
+    EXPECT_TRUE(Says(exported, "Teams whose shirts were exported to " + set + ": 41."));
     for (unsigned team : {0u, 11u, 40u}) EXPECT_EQ(ReadBytes(In(set, team)), sample::MakeSampleTex(team));
     EXPECT_EQ(Digest(image), originalDigest);
 
@@ -107,7 +107,7 @@ TEST_F(ShirtSetCli, ExportThenApplyCarriesChangedShirtsInAndReportsTheRestUnchan
                                   " -> " + std::to_string(gamba.size()) + " bytes"))
         << applied.output;
     EXPECT_TRUE(Says(applied, "Kashima Antlers : TEX_00.BIN : unchanged")) << applied.output;
-    EXPECT_TRUE(Says(applied, "Shirts of 2 teams written into " + image + ".")) << applied.output;
+    EXPECT_TRUE(Says(applied, "Teams whose shirts were written into " + image + ": 2.")) << applied.output;
     EXPECT_EQ(DiscFile(11), gamba);
     EXPECT_EQ(DiscFile(8), jubilo);
     EXPECT_EQ(DiscFile(12), sample::MakeSampleTex(12));

@@ -92,7 +92,7 @@ TEST_F(ShirtSetImage, ExportWritesEveryTeamsFileAndAnIndexThatReadsBackAsTheSame
     const auto done = Export(*plan);
     ASSERT_TRUE(done.has_value()) << done.error().Text();
     EXPECT_EQ(done->Id(), StringId::ShirtSetExported);
-    EXPECT_EQ(done->Values(), (std::vector<std::string>{"41", set}));
+    EXPECT_EQ(done->Values(), (std::vector<std::string>{set, "41"}));
     for (unsigned team = 0; team < 41; ++team) EXPECT_EQ(ReadBytes(SetFile(team)), TeamTex(team)) << team;
     const auto read = ReadSetFolder(JLeague, set);
     ASSERT_TRUE(read.has_value());
@@ -136,7 +136,7 @@ TEST_F(ShirtSetImage, ApplyChangesExactlyTheTeamsWhoseFilesDifferAndSaysSoInTheS
     const auto done = Apply(plan, false, std::nullopt);
     ASSERT_TRUE(done.has_value()) << done.error().Text();
     EXPECT_EQ(done->Id(), StringId::ShirtSetApplied);
-    EXPECT_EQ(done->Values().front(), "2");
+    EXPECT_EQ(done->Values(), (std::vector<std::string>{image, "2"}));
     EXPECT_EQ(DiscFile(3), OtherTex(3, size3 - 100));
     EXPECT_EQ(DiscFile(7), OtherTex(7, RoomFor(size7)));
     for (unsigned team : {0u, 2u, 4u, 6u, 8u, 9u, 40u}) EXPECT_EQ(DiscFile(team), TeamTex(team)) << team;
