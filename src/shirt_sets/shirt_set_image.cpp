@@ -70,8 +70,10 @@ std::uint64_t JournalBytesAtMost(const std::vector<TeamChange>& teams) {
 }
 
 // A set file's bytes when it fits the room of its team's file; else what is wrong with it.
-messages::Result<std::vector<std::uint8_t>> ReadSetFile(const SetFile& file, const std::string& key,
-                                                        std::uint64_t room) {
+// The size is known before a byte is read, so a huge file is never read into memory: one
+// larger than a whole change may hold is left unread for the journal's bound to refuse.
+messages::Result<std::optional<std::vector<std::uint8_t>>> ReadSetFile(const SetFile& file, const std::string& key,
+                                                                       std::uint64_t room) {
     std::error_code error;
     auto opened = platform::File::Open(PathFromUtf8(file.path), platform::OpenMode::Read, error);
     const auto size = opened ? opened->Size() : std::nullopt;
@@ -79,16 +81,21 @@ messages::Result<std::vector<std::uint8_t>> ReadSetFile(const SetFile& file, con
         const std::string reason = error ? error.message() : std::make_error_code(std::errc::io_error).message();
         return Error(StringId::ShirtSetFileUnreadable, {file.path, reason}, Icon::Error);
     }
-    // Writing on would run over whatever the disc stores after this file; the size is known
-    // before a byte is read, so a huge file is never read into memory.
+    // Writing on would run over whatever the disc stores after this file.
     if (*size > room)
         return Error(StringId::InsertLargerThanRoom, {file.path, std::to_string(*size), key, std::to_string(room)},
                      Icon::Error);
+    if (*size > disc::MaxChangeJournalBytes) return std::optional<std::vector<std::uint8_t>>();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
     if (!opened->ReadExactly(0, bytes))
         return Error(StringId::ShirtSetFileUnreadable,
                      {file.path, std::make_error_code(std::errc::io_error).message()}, Icon::Error);
-    return bytes;
+    return std::optional(std::move(bytes));
+}
+
+Error JournalBoundError(const std::string& folder, std::uint64_t journal) {
+    return Error(StringId::ShirtSetTooLargeForJournal,
+                 {folder, std::to_string(journal), std::to_string(disc::MaxChangeJournalBytes)}, Icon::Error);
 }
 
 Message Faults(const std::string& folder, const std::vector<Message>& faults) {
@@ -160,7 +167,7 @@ messages::Result<ApplyPlan> PlanApply(games::GameId game, const std::string& ima
 
     // Every file at fault is named, not only the first.
     std::vector<Message> faults;
-    std::uint64_t setBytes = 0;
+    bool tooLargeForAChange = false;
     for (const SetFile& file : set->files) {
         const std::string key = TeamKey(file.team);
         auto entry = TeamEntry(catalogue, file.team, imagePath);
@@ -168,16 +175,20 @@ messages::Result<ApplyPlan> PlanApply(games::GameId game, const std::string& ima
             faults.push_back(entry.error().Messages().front());
             continue;
         }
-        auto bytes = ReadSetFile(file, key, std::min(disc::RoomOf(**entry), disc::MaxChangeJournalBytes));
+        auto bytes = ReadSetFile(file, key, disc::RoomOf(**entry));
         if (!bytes) {
             faults.push_back(bytes.error().Messages().front());
             continue;
         }
-        setBytes += bytes->size();
-        if (!composer::CheckTexHeader(*bytes)) plan.headerRuleBroken.push_back(file.path);
-        plan.teams.push_back({file.team, file.name, key, std::move(*bytes), {}});
+        if (!*bytes) {
+            tooLargeForAChange = true;
+            continue;
+        }
+        if (!composer::CheckTexHeader(**bytes)) plan.headerRuleBroken.push_back(file.path);
+        plan.teams.push_back({file.team, file.name, key, std::move(**bytes), {}});
     }
     if (!faults.empty()) return Error(Faults(folder, faults));
+    if (tooLargeForAChange) return JournalBoundError(folder, disc::MaxChangeJournalBytes + 1);
 
     std::vector<std::string> keys;
     for (const TeamChange& change : plan.teams) keys.push_back(change.key);
@@ -185,10 +196,8 @@ messages::Result<ApplyPlan> PlanApply(games::GameId game, const std::string& ima
     if (!originals) return originals.error();
     for (std::size_t k = 0; k < plan.teams.size(); ++k) plan.teams[k].original = std::move((*originals)[k]);
 
-    const std::uint64_t journal = JournalBytesAtMost(plan.teams);
-    if (journal > disc::MaxChangeJournalBytes)
-        return Error(StringId::ShirtSetTooLargeForJournal,
-                     {folder, std::to_string(journal), std::to_string(disc::MaxChangeJournalBytes)}, Icon::Error);
+    if (const std::uint64_t journal = JournalBytesAtMost(plan.teams); journal > disc::MaxChangeJournalBytes)
+        return JournalBoundError(folder, journal);
     return plan;
 }
 

@@ -188,15 +188,20 @@ TEST_F(ShirtSetImage, EveryFileAtFaultIsNamedAndNothingIsWritten) {
     WriteBytes(SetFile(2), OtherTex(2, TeamTex(2).size()));               // fine on its own
     WriteBytes(SetFile(3), OtherTex(3, RoomFor(TeamTex(3).size()) + 1));  // one byte too many
     WriteBytes(SetFile(5), OtherTex(5, RoomFor(TeamTex(5).size()) + 4096));
-    fs::create_symlink(folder.File("nowhere"), SetFile(8)); // cannot be opened
+    // A link to nothing cannot be opened (where links can be made).
+    std::error_code noLinks;
+    fs::create_symlink(folder.File("nowhere"), SetFile(8), noLinks);
     const auto plan = PlanApply(JLeague, image, set);
     ASSERT_FALSE(plan.has_value());
     const messages::Error& error = plan.error();
     EXPECT_EQ(error.Id(), StringId::ShirtSetFilesAtFault);
     EXPECT_TRUE(error.Has(StringId::InsertLargerThanRoom));
-    EXPECT_TRUE(error.Has(StringId::ShirtSetFileUnreadable));
+    EXPECT_EQ(error.Has(StringId::ShirtSetFileUnreadable), !noLinks);
     const std::string text = error.Text();
-    for (unsigned team : {3u, 5u, 8u}) EXPECT_NE(text.find(SetFile(team)), std::string::npos) << text;
+    for (unsigned team : {3u, 5u, 8u}) {
+        if (team == 8 && noLinks) continue;
+        EXPECT_NE(text.find(SetFile(team)), std::string::npos) << text;
+    }
     EXPECT_EQ(text.find(SetFile(2)), std::string::npos) << text;
     EXPECT_EQ(ReadBytes(image), original);
 }
@@ -279,6 +284,38 @@ TEST_F(ShirtSetImage, AnImageWithoutATeamsFileNamesIt) {
     ASSERT_FALSE(plan.has_value());
     EXPECT_EQ(plan.error().Id(), StringId::ShirtSetFilesAtFault);
     EXPECT_TRUE(plan.error().Has(StringId::NoSuchDiscFile));
+}
+
+} // namespace
+} // namespace kitloom::shirt_sets
+
+namespace kitloom::shirt_sets {
+namespace {
+
+// Two teams with files of 40 and 30 MiB: each fits a change, both together do not.
+TEST(ShirtSetJournalBound, ASetBeyondTheBoundIsRefusedBeforeAnythingIsWritten) {
+    TempFolder folder;
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    sample::RawImageBuilder builder;
+    builder.AddFile("\\BIN\\TEX_00.BIN", Bytes(40 * MiB, 0x11));
+    builder.AddFile("\\BIN\\TEX_01.BIN", Bytes(30 * MiB, 0x22));
+    const std::string image = folder.File("big.bin");
+    ASSERT_TRUE(builder.WriteTo(image, 0));
+    const auto before = fs::last_write_time(image);
+    const std::string set = folder.File("set");
+    fs::create_directory(set);
+    WriteBytes(set + "/TEX_00.BIN", Bytes(40 * MiB, 0x33));
+    WriteBytes(set + "/TEX_01.BIN", Bytes(30 * MiB, 0x44));
+    const auto plan = PlanApply(JLeague, image, set);
+    ASSERT_FALSE(plan.has_value());
+    EXPECT_EQ(plan.error().Id(), StringId::ShirtSetTooLargeForJournal);
+    EXPECT_EQ(plan.error().Values().back(), std::to_string(64 * MiB));
+
+    // One of them alone goes in.
+    fs::remove(set + "/TEX_01.BIN");
+    auto one = PlanApply(JLeague, image, set);
+    ASSERT_TRUE(one.has_value()) << one.error().Text();
+    EXPECT_EQ(fs::last_write_time(image), before);
 }
 
 } // namespace
