@@ -47,6 +47,16 @@ messages::Result<std::unique_ptr<OpenImage>> Open(const std::string& imagePath, 
     return image;
 }
 
+// What opening the image said on the way (an interrupted change rolled back) comes before
+// what went wrong afterwards, as the user would have read it.
+Error AfterNotices(const std::vector<Message>& notices, const Error& error) {
+    if (notices.empty()) return error;
+    Error all(notices.front());
+    for (std::size_t k = 1; k < notices.size(); ++k) all.Then(notices[k]);
+    for (const Message& message : error.Messages()) all.Then(message);
+    return all;
+}
+
 // The team's file on the disc, or why there is none to replace.
 messages::Result<const disc::DiscFileEntry*> TeamEntry(const disc::DiscCatalogue& catalogue, std::size_t team,
                                                        const std::string& imagePath) {
@@ -117,14 +127,14 @@ messages::Result<ExportPlan> PlanExport(games::GameId game, const std::string& i
     std::vector<std::string> keys;
     for (std::size_t team = 0; team < table.size(); ++team) {
         auto entry = TeamEntry((*image)->catalogue, team, imagePath);
-        if (!entry) return entry.error();
+        if (!entry) return AfterNotices(plan.notices, entry.error());
         keys.push_back(TeamKey(team));
     }
     auto files = (*image)->catalogue.ReadFiles(keys);
-    if (!files) return files.error();
+    if (!files) return AfterNotices(plan.notices, files.error());
     for (std::size_t team = 0; team < table.size(); ++team) plan.entries.push_back({team, std::move((*files)[team])});
     auto replaced = FilesWritingWouldReplace(game, folder, plan.entries);
-    if (!replaced) return replaced.error();
+    if (!replaced) return AfterNotices(plan.notices, replaced.error());
     plan.replaced = std::move(*replaced);
     return plan;
 }
@@ -187,17 +197,17 @@ messages::Result<ApplyPlan> PlanApply(games::GameId game, const std::string& ima
         if (!composer::CheckTexHeader(**bytes)) plan.headerRuleBroken.push_back(file.path);
         plan.teams.push_back({file.team, file.name, key, std::move(**bytes), {}});
     }
-    if (!faults.empty()) return Error(Faults(folder, faults));
-    if (tooLargeForAChange) return JournalBoundError(folder, disc::MaxChangeJournalBytes + 1);
+    if (!faults.empty()) return AfterNotices(plan.notices, Error(Faults(folder, faults)));
+    if (tooLargeForAChange) return AfterNotices(plan.notices, JournalBoundError(folder, disc::MaxChangeJournalBytes + 1));
 
     std::vector<std::string> keys;
     for (const TeamChange& change : plan.teams) keys.push_back(change.key);
     auto originals = (*image)->catalogue.ReadFiles(keys);
-    if (!originals) return originals.error();
+    if (!originals) return AfterNotices(plan.notices, originals.error());
     for (std::size_t k = 0; k < plan.teams.size(); ++k) plan.teams[k].original = std::move((*originals)[k]);
 
     if (const std::uint64_t journal = JournalBytesAtMost(plan.teams); journal > disc::MaxChangeJournalBytes)
-        return JournalBoundError(folder, journal);
+        return AfterNotices(plan.notices, JournalBoundError(folder, journal));
     return plan;
 }
 
@@ -253,26 +263,27 @@ messages::Result<Message> Apply(const ApplyPlan& plan, bool headerRuleAccepted,
     for (const TeamChange& change : plan.teams) {
         if (change.Unchanged()) continue;
         backup.push_back({change.team, change.original});
-        files.push_back({change.key, change.bytes, platform::PathToUtf8(PathFromUtf8(plan.folder) / PathFromUtf8(change.fileName))});
+        const auto source = PathFromUtf8(plan.folder) / PathFromUtf8(change.fileName);
+        files.push_back({change.key, change.bytes, platform::PathToUtf8(source)});
     }
-    if (backupFolder) {
-        if (auto replaced = BackupWouldReplace(plan, *backupFolder); !replaced) return replaced.error();
-        auto written = WriteSet(plan.game, *backupFolder, backup, plan.imagePath);
-        if (!written) return Error(written.error()).Then(Message(StringId::ShirtSetBackupFailed, {}, Icon::Error));
-    }
-
     auto image = Open(plan.imagePath, store);
     if (!image) return image.error();
     // What the plan read must still be there: the backup and the summary were made from it.
     std::vector<std::string> keys;
     for (const disc::FileReplacement& file : files) keys.push_back(file.key);
     auto now = (*image)->catalogue.ReadFiles(keys);
-    if (!now) return now.error();
+    if (!now) return AfterNotices((*image)->notices, now.error());
     for (std::size_t k = 0; k < backup.size(); ++k)
-        if ((*now)[k] != backup[k].bytes) return Error(StringId::ShirtSetImageChanged, {plan.imagePath}, Icon::Error);
+        if ((*now)[k] != backup[k].bytes)
+            return AfterNotices((*image)->notices, Error(StringId::ShirtSetImageChanged, {plan.imagePath}, Icon::Error));
 
+    if (backupFolder) {
+        if (auto replaced = BackupWouldReplace(plan, *backupFolder); !replaced) return replaced.error();
+        auto written = WriteSet(plan.game, *backupFolder, backup, plan.imagePath);
+        if (!written) return Error(written.error()).Then(Message(StringId::ShirtSetBackupFailed, {}, Icon::Error));
+    }
     auto replaced = (*image)->catalogue.Replace(files);
-    if (!replaced) return replaced.error().error;
+    if (!replaced) return AfterNotices((*image)->notices, replaced.error().error);
     Message done(StringId::ShirtSetApplied, {plan.imagePath, std::to_string(files.size())}, Icon::Information);
     if (backupFolder) done.Append(StringId::ShirtSetBackupKept, {*backupFolder});
     return done.WithCaption(StringId::SuccessCaption);

@@ -261,10 +261,11 @@ TEST_F(ShirtSetImage, AnImageChangedAfterThePlanIsNotWritten) {
     const std::vector<disc::FileReplacement> other{{"\\BIN\\TEX_03.BIN", OtherTex(99, 100), "other"}};
     ASSERT_TRUE(catalogue.Replace(other).has_value());
     const Bytes between = ReadBytes(image);
-    const auto done = Apply(plan, false, std::nullopt);
+    const auto done = Apply(plan, false, folder.File("backup"));
     ASSERT_FALSE(done.has_value());
     EXPECT_EQ(done.error().Id(), StringId::ShirtSetImageChanged);
     EXPECT_EQ(ReadBytes(image), between);
+    EXPECT_FALSE(fs::exists(folder.File("backup"))) << "no backup of shirts the image no longer holds";
 }
 
 TEST_F(ShirtSetImage, AnImageWithoutATeamsFileNamesIt) {
