@@ -152,3 +152,32 @@ TEST_F(ShirtSetCrash, AnIoErrorAtAnyStepLeavesTheImageAsItWas) {
 
 } // namespace
 } // namespace kitloom::shirt_sets
+
+namespace kitloom::shirt_sets {
+namespace {
+
+// A change cut short while the image was being written is rolled back by the next plan, and
+// the user reads that first, before what is wrong with the set.
+TEST_F(ShirtSetCrash, TheRollBackOfAChangeCutShortIsToldBeforeTheSetsFaults) {
+    int step = 1;
+    for (; step < 400; ++step) {
+        WriteBytes(image, before);
+        fs::remove(disc::JournalPath(image));
+        const testing::ChildResult run = RunChild({"apply", image, set, std::to_string(step)});
+        ASSERT_TRUE(testing::WasKilled(run)) << "step " << step;
+        if (ReadBytes(image) != before && fs::exists(disc::JournalPath(image))) break; // half written
+    }
+    ASSERT_LT(step, 400);
+    const std::string bad = folder.File("bad set");
+    fs::create_directory(bad);
+    WriteBytes(bad + "/TEX_02.BIN", Bytes(70000, 0x20));
+    const auto plan = PlanApply(JLeague, image, bad);
+    ASSERT_FALSE(plan.has_value());
+    ASSERT_EQ(plan.error().Messages().size(), 2u) << plan.error().Text();
+    EXPECT_EQ(plan.error().Id(), messages::StringId::JournalRolledBack);
+    EXPECT_EQ(plan.error().Messages()[1].Id(), messages::StringId::ShirtSetFilesAtFault);
+    EXPECT_EQ(ReadBytes(image), before);
+}
+
+} // namespace
+} // namespace kitloom::shirt_sets
