@@ -46,6 +46,8 @@ public:
     // The game and accepted image that "Export all shirts..." and "Apply shirts from folder..." use.
     ShirtSetChoice ShirtSetChoiceNow() const;
 
+    // The swap the lists describe, or why they describe none.
+    messages::Result<Swap> SwapFromLists() const;
     // Checks a chosen file; declining an image also clears the image selection.
     bool ValidateFile(games::FileKind kind, const std::string& path);
     void UpdatePathLabels(bool fromScreen);
