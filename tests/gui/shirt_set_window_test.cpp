@@ -39,6 +39,7 @@ private Q_SLOTS:
     void ApplyShowsTheSummaryAsksForABackupAndApplies();
     void ApplyWithoutABackupAndCancelledChoices();
     void ADroppedFolderIsOfferedForApplying();
+    void WithoutAnImageNothingIsAsked();
 
 private:
     std::string Path(const char* name) const { return QDir(folder.path()).filePath(QString::fromLatin1(name)).toStdString(); }
@@ -203,6 +204,21 @@ void ShirtSetWindowTest::ADroppedFolderIsOfferedForApplying() {
     QCOMPARE(DiscFile(11), NewGamba());
     QVERIFY(dialogs.calls.empty());
     QCOMPARE(window->ImagePath(), image);
+}
+
+void ShirtSetWindowTest::WithoutAnImageNothingIsAsked() {
+    // The menu entries wait for an image; called all the same, each says what is missing.
+    swap::ExportAllShirts({1, ""}, prompts, dialogs);
+    swap::ApplyShirtsFromFolder({1, ""}, prompts, dialogs);
+    swap::OfferToApplyFolder({1, ""}, Path("set"), prompts, dialogs);
+    QCOMPARE(prompts.shown.size(), std::size_t{3});
+    for (const auto& shown : prompts.shown) {
+        QCOMPARE(shown.text, std::string("Choose a game and its disc image first: shirts are exported from and applied "
+                                         "to the image chosen in this window."));
+        QCOMPARE(shown.icon, messages::Icon::Error);
+    }
+    QVERIFY(dialogs.calls.empty());
+    QCOMPARE(DiscFile(11), sample::MakeSampleTex(11));
 }
 
 QTEST_MAIN(ShirtSetWindowTest)
