@@ -4,6 +4,7 @@
 
 #include "composer/composer.h"
 #include "support/scripted_prompts.h"
+#include "support/shell_steps.h"
 #include "support/tex_fixture.h"
 
 namespace {
@@ -32,9 +33,8 @@ struct LargestComposition {
 
 void BM_AssembleLargestTexFile(benchmark::State& state) {
     LargestComposition composition;
-    testing::ScriptedPrompts prompts;
     for (auto _ : state) {
-        auto bytes = composer::AssembleTexFile(composition.inputs, prompts);
+        auto bytes = composer::AssembleTexFile(composition.inputs);
         if (!bytes || bytes->size() != 65535) state.SkipWithError("assembly failed");
         benchmark::DoNotOptimize(bytes);
     }
@@ -48,7 +48,7 @@ void BM_ComposeLargestTexFile(benchmark::State& state) {
     for (auto _ : state) {
         testing::ScriptedPrompts prompts;
         prompts.Answering(messages::Answer::Yes);
-        if (!composer::ComposeTexFile(composition.inputs, prompts)) state.SkipWithError("compose failed");
+        if (!testing::Compose(composition.inputs, prompts)) state.SkipWithError("compose failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 65535);
 }

@@ -11,6 +11,8 @@
 #include "composer/composer.h"
 #include "composer/tex_format.h"
 #include "cli/cli_prompts.h"
+#include "messages/check_conclusion.h"
+#include "messages/error.h"
 #include "platform/console.h"
 #include "platform/file.h"
 
@@ -85,6 +87,25 @@ void ApplySlotOption(const std::string& option, ComposerInputs& inputs) {
                          (info.kind == SlotKind::Texture ? "P1, P2" : "P1, P2, G1, G2, S1, S2, MF"));
     target.part = *part;
     target.partName = PartAbbreviation(*part);
+}
+
+// The Make File command's steps with the user's answers between them, as the window runs
+// them: true when the file was made.
+bool Compose(const ComposerInputs& inputs, messages::Prompts& prompts) {
+    if (const auto usable = CheckComposeInputs(inputs); !usable) {
+        messages::Show(prompts, usable.error());
+        return false;
+    }
+    if (!messages::Ask(prompts, ComposeQuestion(inputs))) return false;
+    if (const auto replace = ReplaceQuestion(inputs.newFilePath); replace && !messages::Ask(prompts, *replace))
+        return false;
+    const auto made = MakeTexFile(inputs);
+    if (!made) {
+        messages::Show(prompts, made.error());
+        return false;
+    }
+    messages::Show(prompts, *made);
+    return true;
 }
 
 int TexInfo(const std::string& path) {
@@ -164,11 +185,14 @@ void AddComposerCommands(CLI::App& app, CommandContext& context) {
         std::map<std::string, bool> verdicts;
         for (auto& slot : inputs.components) {
             auto found = verdicts.find(slot.sourcePath);
-            if (found == verdicts.end())
-                found = verdicts.emplace(slot.sourcePath, CheckTexFile(slot.sourcePath, prompts)).first;
+            if (found == verdicts.end()) {
+                const bool accepted =
+                    messages::Conclude(prompts, CheckTexFile(slot.sourcePath)) == messages::CheckResult::Accepted;
+                found = verdicts.emplace(slot.sourcePath, accepted).first;
+            }
             slot.valid = found->second;
         }
-        context.exitCode = ComposeTexFile(inputs, prompts) ? 0 : 1;
+        context.exitCode = Compose(inputs, prompts) ? 0 : 1;
     });
 }
 

@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/name_choice.h"
 #include "games/file_check.h"
+#include "messages/check_conclusion.h"
 #include "messages/error.h"
 #include "shirt_sets/shirt_set_image.h"
 
@@ -30,8 +31,8 @@ struct ApplyOptions {
 
 // The image is taken into use as the window would take it: checked for this game first.
 bool ImageAccepted(games::GameId game, const std::string& image, messages::Prompts& prompts) {
-    std::uint64_t expectedImageSize = *games::ExpectedImageSize(game);
-    return games::CheckImageFile(image, expectedImageSize, prompts) == games::CheckResult::Accepted;
+    return messages::Conclude(prompts, games::CheckImageFile(image, *games::ExpectedImageSize(game))) ==
+           games::CheckResult::Accepted;
 }
 
 void ShowAll(messages::Prompts& prompts, const std::vector<Message>& notices) {

@@ -16,6 +16,7 @@
 #include "cli/commands.h"
 #include "cli/cli_prompts.h"
 #include "cli/name_choice.h"
+#include "messages/check_conclusion.h"
 #include "platform/console.h"
 #include "sample/sample_image.h"
 #include "swap/swap_command.h"
@@ -52,9 +53,11 @@ int RunSwap(const SwapOptions& options) {
     cli::CliPrompts prompts = PromptsFor(options.answers);
     // The image is taken into use as the window would take it: checked for this game first.
     std::uint64_t expectedImageSize = *games::ExpectedImageSize(game);
-    if (games::CheckImageFile(options.image, expectedImageSize, prompts) != games::CheckResult::Accepted)
+    if (messages::Conclude(prompts, games::CheckImageFile(options.image, expectedImageSize)) !=
+        games::CheckResult::Accepted)
         return 1;
-    if (custom && games::CheckCustomTexFile(options.custom, prompts) != games::CheckResult::Accepted) return 1;
+    if (custom && messages::Conclude(prompts, games::CheckCustomTexFile(options.custom)) != games::CheckResult::Accepted)
+        return 1;
 
     const games::TeamList teams = games::TeamsOf(game);
     swap::Swap chosen;
@@ -109,10 +112,10 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     AddAnswerOptions(checkImage, args->checkImageAnswers);
     checkImage->callback([&context, args] {
         const GameId game = ResolveGame(args->checkGame);
-        std::uint64_t expected = *games::ExpectedImageSize(game);
+        const std::uint64_t expected = *games::ExpectedImageSize(game);
         cli::CliPrompts prompts = PromptsFor(args->checkImageAnswers);
-        const bool accepted =
-            games::CheckImageFile(args->checkImagePath, expected, prompts) == games::CheckResult::Accepted;
+        const bool accepted = messages::Conclude(prompts, games::CheckImageFile(args->checkImagePath, expected)) ==
+                              games::CheckResult::Accepted;
         platform::Print(stdout, "%s\n", accepted ? "accepted" : "not accepted");
         context.exitCode = accepted ? 0 : 1;
     });
@@ -123,7 +126,7 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     checkTex->callback([&context, args] {
         cli::CliPrompts prompts = PromptsFor(args->checkTexAnswers);
         const bool accepted =
-            games::CheckCustomTexFile(args->checkTexPath, prompts) == games::CheckResult::Accepted;
+            messages::Conclude(prompts, games::CheckCustomTexFile(args->checkTexPath)) == games::CheckResult::Accepted;
         platform::Print(stdout, "%s\n", accepted ? "accepted" : "not accepted");
         context.exitCode = accepted ? 0 : 1;
     });
@@ -147,7 +150,20 @@ void AddSwapCommands(CLI::App& app, CommandContext& context) {
     AddAnswerOptions(sample, args->sampleAnswers);
     sample->callback([&context, args] {
         cli::CliPrompts prompts = PromptsFor(args->sampleAnswers);
-        context.exitCode = sample::WriteSampleImage(ResolveGame(args->sampleGame), args->sampleOut, prompts) ? 0 : 1;
+        const GameId game = ResolveGame(args->sampleGame);
+        const auto question = sample::PrepareSampleImage(game, args->sampleOut);
+        if (!question) {
+            messages::Show(prompts, question.error());
+            context.exitCode = 1;
+            return;
+        }
+        if (*question && !messages::Ask(prompts, **question)) {
+            context.exitCode = 1;
+            return;
+        }
+        const auto written = sample::WriteSampleImage(game, args->sampleOut);
+        if (!written) messages::Show(prompts, written.error());
+        context.exitCode = written ? 0 : 1;
     });
 }
 

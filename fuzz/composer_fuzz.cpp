@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_targets.h"
 #include "platform/byte_order.h"
+#include "support/shell_steps.h"
 #include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
@@ -108,15 +109,15 @@ int FuzzComposer(Bytes input) {
         }
     }
 
-    testing::SilentPrompts assemblePrompts;
-    const std::optional<std::vector<std::uint8_t>> assembled = AssembleTexFile(inputs, assemblePrompts);
+    std::optional<std::vector<std::uint8_t>> assembled;
+    if (auto result = AssembleTexFile(inputs)) assembled = std::move(*result);
     if (assembled) CheckComposedShape(*assembled);
     if (assembled != ExpectedComposition(composition)) Fail("assembled file differs from the composition rules");
 
     const messages::Answer answer =
         composition.declineConfirmation ? messages::Answer::No : messages::Answer::Yes;
     testing::SilentPrompts prompts(answer);
-    const bool written = ComposeTexFile(inputs, prompts);
+    const bool written = testing::Compose(inputs, prompts);
     const std::optional<std::vector<std::uint8_t>> after = ReadScratchFile(newPath);
 
     if (written) {

@@ -8,7 +8,6 @@
 #include "composer/tex_format.h"
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_targets.h"
-#include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
 
@@ -84,15 +83,16 @@ int FuzzTexHeader(Bytes input) {
             Fail("FindTexPart palette bound", index);
     }
 
-    // The same bytes as a file on disk: a header breaking the rule is taken only on Yes.
+    // The same bytes as a file on disk: a header breaking the rule is taken only on the
+    // user's Yes to the check's one question; a good header is taken without a word.
     const std::string path = WriteScratchFile("source.tex", header);
     const bool ruleHolds = ExpectedRule(header);
-    for (const messages::Answer answer : {messages::Answer::Yes, messages::Answer::No}) {
-        testing::SilentPrompts prompts(answer);
-        const bool accepted = CheckTexFile(path, prompts);
-        if (accepted != (ruleHolds || answer == messages::Answer::Yes)) Fail("CheckTexFile result");
-        if (ruleHolds && prompts.shownCount != 0) Fail("CheckTexFile asked about a good header");
-    }
+    const messages::CheckAnswer check = CheckTexFile(path);
+    if (!check) Fail("CheckTexFile refused a readable file");
+    if (ruleHolds && check->question) Fail("CheckTexFile asked about a good header");
+    if (!ruleHolds && (!check->question || check->question->Id() != messages::StringId::TexNotStandard))
+        Fail("CheckTexFile took a broken header without asking");
+    if (!check->notices.empty()) Fail("CheckTexFile had something to say on the way");
     return 0;
 }
 

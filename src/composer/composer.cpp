@@ -11,13 +11,13 @@ namespace kitloom::composer {
 namespace {
 
 using messages::Icon;
-using messages::LoadStdString;
 using messages::StringId;
 
 // A refusal of the composition: the reason, then that nothing was written.
-void Refuse(messages::Prompts& prompts, const std::string& reason) {
-    prompts.Message(reason + LoadStdString(StringId::NoFileWritten), Icon::Error,
-                    messages::LoadString(StringId::WarningCaption));
+messages::Error Refusal(StringId reason, std::vector<std::string> values) {
+    return messages::Message(reason, std::move(values), Icon::Error)
+        .Append(StringId::NoFileWritten)
+        .WithCaption(StringId::WarningCaption);
 }
 
 // One source file, opened for one read and closed again.
@@ -41,27 +41,8 @@ struct SourceBlock {
     std::vector<std::uint8_t> bytes;
 };
 
-void ReportUnreadable(messages::Prompts& prompts, const std::string& path) {
-    prompts.Message(messages::FormatString(StringId::SourceUnreadable, {path}) + LoadStdString(StringId::NoFileWritten),
-                    Icon::Error);
-}
-
-// A TEX file in the new file's place is replaced without a question, as the summary said;
-// anything else there (a disc image chosen by mistake, say) only when the user says so.
-bool MayReplaceExisting(const std::string& newFilePath, messages::Prompts& prompts) {
-    const auto path = platform::PathFromUtf8(newFilePath);
-    const auto status = platform::GetFileStatus(path);
-    // A folder, device or pipe is no file to replace; writing refuses it with its reason.
-    constexpr std::uint8_t NoFile = platform::Attribute::Directory | platform::Attribute::System;
-    if (!status || (status->attributes & NoFile) != 0) return true;
-    TexHeader header;
-    const auto read = platform::ReadFileStart(path, header.bytes);
-    const bool isTex = read && *read == header.bytes.size() && CheckTexHeader(header.Span()) &&
-                       status->size <= Tex::MaxFileSize;
-    if (isTex) return true;
-    const std::string question =
-        messages::FormatString(StringId::ReplaceNonTexFile, {newFilePath, std::to_string(status->size)});
-    return prompts.Show(question, {}, Icon::Information, messages::Buttons::YesNo) != messages::Answer::No;
+messages::Error Unreadable(const std::string& path) {
+    return messages::Message(StringId::SourceUnreadable, {path}, Icon::Error).Append(StringId::NoFileWritten);
 }
 
 } // namespace
@@ -116,56 +97,67 @@ std::optional<std::pair<unsigned, unsigned>> SlotPointers(std::size_t slot, std:
     return std::pair{texPart->fromPointer, texPart->toPointer};
 }
 
-std::string ComposeSummary(const ComposerInputs& inputs) {
-    std::vector<std::string_view> values{inputs.newFilePath};
+std::string ComposeSummary(const ComposerInputs& inputs) { return ComposeQuestion(inputs).Text(); }
+
+messages::Result<void> CheckComposeInputs(const ComposerInputs& inputs) {
+    bool allValid = true;
+    for (const ComponentSlot& slot : inputs.components) allValid = allValid && slot.valid;
+    if (inputs.newFileChosen && allValid) return {};
+    const StringId text = !inputs.newFileChosen
+                              ? (allValid ? StringId::ComposeNoNewFile : StringId::ComposeNothingChosen)
+                              : StringId::ComposeSourceMissing;
+    return messages::Message(StringId::InvalidParams, {}, Icon::Error)
+        .Append("\n\n")
+        .Append(text)
+        .WithCaption(StringId::WarningCaption);
+}
+
+messages::Message ComposeQuestion(const ComposerInputs& inputs) {
+    std::vector<std::string> values{inputs.newFilePath};
     for (std::size_t i = 0; i < SlotCount; ++i) {
         values.push_back(inputs.components[i].sourcePath);
         if (Slots[i].kind != SlotKind::Fixed) values.push_back(inputs.components[i].partName);
     }
-    return messages::FormatString(messages::LoadString(StringId::ComposeSummary), values);
+    return messages::Message(StringId::ComposeSummary, std::move(values), Icon::Information);
 }
 
-bool ConfirmCompose(const ComposerInputs& inputs, messages::Prompts& prompts) {
-    return prompts.Show(ComposeSummary(inputs), {}, Icon::Information, messages::Buttons::YesNo) !=
-           messages::Answer::No;
+std::optional<messages::Message> ReplaceQuestion(const std::string& newFilePath) {
+    const auto path = platform::PathFromUtf8(newFilePath);
+    const auto status = platform::GetFileStatus(path);
+    // A folder, device or pipe is no file to replace; writing refuses it with its reason.
+    constexpr std::uint8_t NoFile = platform::Attribute::Directory | platform::Attribute::System;
+    if (!status || (status->attributes & NoFile) != 0) return std::nullopt;
+    TexHeader header;
+    const auto read = platform::ReadFileStart(path, header.bytes);
+    const bool isTex = read && *read == header.bytes.size() && CheckTexHeader(header.Span()) &&
+                       status->size <= Tex::MaxFileSize;
+    if (isTex) return std::nullopt;
+    return messages::Message(StringId::ReplaceNonTexFile, {newFilePath, std::to_string(status->size)},
+                             Icon::Information);
 }
 
-std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& inputs, messages::Prompts& prompts) {
+messages::Result<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& inputs) {
     std::array<SourceBlock, SlotCount> blocks;
     std::size_t total = Tex::HeaderSize;
     for (std::size_t i = 0; i < SlotCount; ++i) {
         const ComponentSlot& slot = inputs.components[i];
         const auto pointers = SlotPointers(i, slot.part);
-        if (!pointers) {
-            Refuse(prompts,
-                   messages::FormatString(StringId::InvalidPart, {std::to_string(slot.part), Slots[i].rowLabel}));
-            return std::nullopt;
-        }
+        if (!pointers) return Refusal(StringId::InvalidPart, {std::to_string(slot.part), Slots[i].rowLabel});
         SourceReader source(slot.sourcePath);
         SourceBlock& block = blocks[i];
-        if (!source.IsOpen() || !source.ReadAt(0, block.header.bytes)) {
-            ReportUnreadable(prompts, slot.sourcePath);
-            return std::nullopt;
-        }
+        if (!source.IsOpen() || !source.ReadAt(0, block.header.bytes)) return Unreadable(slot.sourcePath);
         block.range = BlockRange(block.header.Span(), pointers->first, pointers->second);
         if (!block.range.Valid()) {
-            Refuse(prompts, messages::FormatString(StringId::BlockEndsBeforeStart,
-                                                   {slot.sourcePath, Slots[i].rowLabel, std::to_string(block.range.end),
-                                                    std::to_string(block.range.start)}));
-            return std::nullopt;
+            return Refusal(StringId::BlockEndsBeforeStart, {slot.sourcePath, Slots[i].rowLabel,
+                                                            std::to_string(block.range.end),
+                                                            std::to_string(block.range.start)});
         }
         total += block.range.Length();
-        if (total > Tex::MaxFileSize) {
-            Refuse(prompts, messages::FormatString(StringId::TexTooLarge, {std::to_string(Tex::MaxFileSize),
-                                                                           Slots[i].rowLabel, slot.sourcePath}));
-            return std::nullopt;
-        }
+        if (total > Tex::MaxFileSize)
+            return Refusal(StringId::TexTooLarge, {std::to_string(Tex::MaxFileSize), Slots[i].rowLabel, slot.sourcePath});
         // A source shorter than its header claims leaves the rest of the block zero.
         block.bytes.assign(block.range.Length(), 0);
-        if (!source.ReadAt(block.range.FileStart(), block.bytes)) {
-            ReportUnreadable(prompts, slot.sourcePath);
-            return std::nullopt;
-        }
+        if (!source.ReadAt(block.range.FileStart(), block.bytes)) return Unreadable(slot.sourcePath);
     }
 
     std::vector<std::uint8_t> file(total, 0);
@@ -188,33 +180,14 @@ std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& i
     return file;
 }
 
-bool ComposeTexFile(const ComposerInputs& inputs, messages::Prompts& prompts) {
-    bool allValid = true;
-    for (const ComponentSlot& slot : inputs.components) allValid = allValid && slot.valid;
-    if (!inputs.newFileChosen || !allValid) {
-        const StringId text = !inputs.newFileChosen
-                                  ? (allValid ? StringId::ComposeNoNewFile : StringId::ComposeNothingChosen)
-                                  : StringId::ComposeSourceMissing;
-        prompts.Message(LoadStdString(StringId::InvalidParams) + "\n\n" + LoadStdString(text), Icon::Error,
-                        messages::LoadString(StringId::WarningCaption));
-        return false;
-    }
-    if (!ConfirmCompose(inputs, prompts)) return false;
-    if (!MayReplaceExisting(inputs.newFilePath, prompts)) return false;
-
-    // Every source is read before the new file is touched, so it may be one of them.
-    const auto bytes = AssembleTexFile(inputs, prompts);
-    if (!bytes) return false;
+messages::Result<messages::Message> MakeTexFile(const ComposerInputs& inputs) {
+    auto bytes = AssembleTexFile(inputs);
+    if (!bytes) return std::move(bytes.error());
 
     std::error_code error;
-    if (!platform::ReplaceFileAtomically(platform::PathFromUtf8(inputs.newFilePath), *bytes, error)) {
-        prompts.Message(messages::FormatString(StringId::NewTexNotWritten, {inputs.newFilePath, error.message()}),
-                        Icon::Error);
-        return false;
-    }
-    prompts.Message(LoadStdString(StringId::ComposeSucceeded), Icon::Information,
-                    messages::LoadString(StringId::SuccessCaption));
-    return true;
+    if (!platform::ReplaceFileAtomically(platform::PathFromUtf8(inputs.newFilePath), *bytes, error))
+        return messages::Error(StringId::NewTexNotWritten, {inputs.newFilePath, error.message()}, Icon::Error);
+    return messages::Message(StringId::ComposeSucceeded, {}, Icon::Information).WithCaption(StringId::SuccessCaption);
 }
 
 } // namespace kitloom::composer

@@ -1,6 +1,7 @@
 #pragma once
 // The shirt composer: builds a new TEX file from eleven blocks, each taken from a source
-// TEX file that the user chose. Shared by the Make New Shirt window and kitloom-cli.
+// TEX file that the user chose. Shared by the Make New Shirt window and kitloom-cli, which
+// run the Make File command's steps and ask its questions between them.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "composer/tex_format.h"
-#include "messages/prompts.h"
+#include "messages/error.h"
 
 namespace kitloom::composer {
 
@@ -61,16 +62,27 @@ struct ComposerInputs {
 // The confirmation text, every path in full.
 std::string ComposeSummary(const ComposerInputs& inputs);
 
-// Shows the summary and asks Yes or No.
-bool ConfirmCompose(const ComposerInputs& inputs, messages::Prompts& prompts);
+// The Make File command, in the steps its shell runs:
+//   1. CheckComposeInputs refuses inputs that cannot make a file (no new file, a source
+//      missing or refused by its check);
+//   2. ComposeQuestion is the summary, asked Yes or No;
+//   3. ReplaceQuestion, when there is one, is asked next;
+//   4. MakeTexFile makes the file; its message says so.
+// A No to either question ends the command with nothing more said and nothing written.
+messages::Result<void> CheckComposeInputs(const ComposerInputs& inputs);
+messages::Message ComposeQuestion(const ComposerInputs& inputs);
 
-// Reads every source and assembles the new file in memory. Refuses, with a message, a
-// source that cannot be read, a block whose end lies before its start, or blocks that
-// would not fit in a TEX file.
-std::optional<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& inputs, messages::Prompts& prompts);
+// A TEX file in the new file's place is replaced without a question, as the summary said;
+// anything else there (a disc image chosen by mistake, say) only when the user says Yes to
+// this question, asked when the Make File command gets there.
+std::optional<messages::Message> ReplaceQuestion(const std::string& newFilePath);
 
-// The Make File command: checks the inputs, asks for confirmation, assembles the file and
-// replaces `newFilePath` with it in one step. True when the file was written.
-bool ComposeTexFile(const ComposerInputs& inputs, messages::Prompts& prompts);
+// Reads every source and assembles the new file in memory. Refuses a source that cannot be
+// read, a block whose end lies before its start, or blocks that would not fit in a TEX file.
+messages::Result<std::vector<std::uint8_t>> AssembleTexFile(const ComposerInputs& inputs);
+
+// Assembles the file and replaces `newFilePath` with it in one step; the message that says
+// it was made. Every source is read before the new file is touched, so it may be one of them.
+messages::Result<messages::Message> MakeTexFile(const ComposerInputs& inputs);
 
 } // namespace kitloom::composer

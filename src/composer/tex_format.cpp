@@ -66,24 +66,25 @@ TexRange BlockRange(ByteSpan header, unsigned fromPointer, unsigned toPointer) {
     return {PointerValue(header, fromPointer), PointerValue(header, toPointer)};
 }
 
-messages::CheckResult CheckTexSource(const std::string& path, const messages::LookUpTexts& texts,
-                                     messages::Prompts& prompts) {
+messages::CheckAnswer CheckTexSource(const std::string& path, const messages::LookUpTexts& texts) {
+    using messages::CheckFailure;
     using messages::CheckResult;
-    if (!messages::LookUpChosenFile(path, TexSourceAttributes, texts, prompts)) return CheckResult::Refused;
+    const auto status = messages::LookUpChosenFile(path, TexSourceAttributes, texts);
+    if (!status) return CheckFailure{CheckResult::Refused, status.error()};
     TexHeader header;
-    const auto got = messages::ReadChosenFileStart(path, header.bytes, prompts);
-    if (!got) return CheckResult::FileError;
+    const auto got = messages::ReadChosenFileStart(path, header.bytes);
+    if (!got) return CheckFailure{CheckResult::FileError, got.error()};
+    messages::CheckPass pass;
+    pass.size = status->size;
     // A short file breaks the rule: only the bytes actually read are judged.
-    if (CheckTexHeader(ByteSpan(header.bytes).first(*got))) return CheckResult::Accepted;
-    return prompts.Ask(messages::LoadString(messages::StringId::TexNotStandard), messages::Icon::Error)
-               ? CheckResult::Accepted
-               : CheckResult::Declined;
+    if (!CheckTexHeader(ByteSpan(header.bytes).first(*got)))
+        pass.question = messages::Message(messages::StringId::TexNotStandard, {}, messages::Icon::Error);
+    return pass;
 }
 
-bool CheckTexFile(const std::string& path, messages::Prompts& prompts) {
+messages::CheckAnswer CheckTexFile(const std::string& path) {
     using messages::StringId;
-    return CheckTexSource(path, {StringId::TexSourceNotFound, StringId::TexSourceInvalid}, prompts) ==
-           messages::CheckResult::Accepted;
+    return CheckTexSource(path, {StringId::TexSourceNotFound, StringId::TexSourceInvalid});
 }
 
 } // namespace kitloom::composer

@@ -9,7 +9,6 @@
 
 #include "platform/byte_order.h"
 #include "messages/chosen_file.h"
-#include "messages/prompts.h"
 
 namespace kitloom::composer {
 
@@ -96,13 +95,12 @@ constexpr std::array<std::uint8_t, 3> TexSourceAttributes{platform::Attribute::N
                                                           platform::Attribute::ReadOnly};
 
 // The one check of a user-chosen TEX source: looks it up (`texts` are the caller's own
-// messages for a missing file and for attributes outside TexSourceAttributes), reads its
-// header, and asks the user whether to go on when the header breaks the rule. Never writes
-// the file.
-messages::CheckResult CheckTexSource(const std::string& path, const messages::LookUpTexts& texts,
-                                     messages::Prompts& prompts);
+// messages for a missing file and for attributes outside TexSourceAttributes) and reads its
+// header. A header breaking the rule lets the file through only on the user's Yes to the
+// check's question ("TexNotStandard"). Never writes the file.
+messages::CheckAnswer CheckTexSource(const std::string& path, const messages::LookUpTexts& texts);
 
-// The composer's check of a component source: true when it may be used.
-bool CheckTexFile(const std::string& path, messages::Prompts& prompts);
+// The composer's check of a component source, with the composer's own texts.
+messages::CheckAnswer CheckTexFile(const std::string& path);
 
 } // namespace kitloom::composer

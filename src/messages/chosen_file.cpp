@@ -4,25 +4,19 @@
 
 namespace kitloom::messages {
 
-std::optional<platform::FileStatus> LookUpChosenFile(const std::string& path, std::span<const std::uint8_t> allowed,
-                                           const LookUpTexts& texts, Prompts& prompts) {
+Result<platform::FileStatus> LookUpChosenFile(const std::string& path, std::span<const std::uint8_t> allowed,
+                                              const LookUpTexts& texts) {
     const auto status = platform::GetFileStatus(platform::PathFromUtf8(path));
-    if (!status) {
-        prompts.Message(FormatString(texts.notFound, {path}), Icon::Error);
-        return std::nullopt;
-    }
-    if (std::find(allowed.begin(), allowed.end(), status->attributes) == allowed.end()) {
-        prompts.Message(FormatString(texts.notAllowed, {path}), Icon::Error);
-        return std::nullopt;
-    }
-    return status;
+    if (!status) return Error(texts.notFound, {path}, Icon::Error);
+    if (std::find(allowed.begin(), allowed.end(), status->attributes) == allowed.end())
+        return Error(texts.notAllowed, {path}, Icon::Error);
+    return *status;
 }
 
-std::optional<std::size_t> ReadChosenFileStart(const std::string& path, std::span<std::uint8_t> out,
-                                               Prompts& prompts) {
+Result<std::size_t> ReadChosenFileStart(const std::string& path, std::span<std::uint8_t> out) {
     const auto got = platform::ReadFileStart(platform::PathFromUtf8(path), out);
-    if (!got) prompts.Message(FormatString(StringId::FileUnreadable, {path}), Icon::Error);
-    return got;
+    if (!got) return Error(StringId::FileUnreadable, {path}, Icon::Error);
+    return *got;
 }
 
 } // namespace kitloom::messages

@@ -13,6 +13,8 @@
 namespace kitloom::sample {
 namespace {
 
+using messages::Icon;
+
 // A small deterministic generator, so the same seed always gives the same file.
 class ByteStream {
 public:
@@ -81,14 +83,22 @@ std::vector<std::uint8_t> MakeSampleTex(unsigned seed) {
     return file;
 }
 
-bool WriteSampleImage(games::GameId game, const std::string& outPath, messages::Prompts& prompts) {
-    using messages::FormatString;
+messages::Result<std::optional<messages::Message>> PrepareSampleImage(games::GameId game, const std::string& outPath) {
+    using messages::StringId;
+    if (!games::ExpectedImageSize(game)) return messages::Error(StringId::NoSuchGame, {std::to_string(game)}, Icon::Error);
+    const auto path = platform::PathFromUtf8(outPath);
+    // Replacing an image another Kitloom is reading or changing would pull it from under it.
+    if (platform::LockedByAnother(path)) return messages::Error(StringId::ImageInUse, {outPath}, Icon::Error);
+    if (!platform::FileExists(path) || platform::IsFolder(path)) return std::optional<messages::Message>();
+    const auto existing = platform::GetFileStatus(path);
+    return std::optional(messages::Message(StringId::ReplaceExistingFile,
+                                           {outPath, std::to_string(existing ? existing->size : 0)}, Icon::Information));
+}
+
+messages::Result<void> WriteSampleImage(games::GameId game, const std::string& outPath) {
     using messages::StringId;
     const auto size = games::ExpectedImageSize(game);
-    if (!size) {
-        prompts.Message(FormatString(StringId::NoSuchGame, {std::to_string(game)}), messages::Icon::Error);
-        return false;
-    }
+    if (!size) return messages::Error(StringId::NoSuchGame, {std::to_string(game)}, Icon::Error);
     RawImageBuilder builder({.volumeId = "KITLOOM_SAMPLE"});
     const std::string_view cnf = "BOOT = cdrom:\\SLPM_999.99;1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFFF0\r\n";
     // XA areas in every record, as PlayStation mastering tools write them.
@@ -100,28 +110,16 @@ bool WriteSampleImage(games::GameId game, const std::string& outPath, messages::
         builder.AddFile("\\BIN\\" + games::TexFileName(static_cast<unsigned>(i)),
                         MakeSampleTex(static_cast<unsigned>(i)), options);
     }
-    const auto path = platform::PathFromUtf8(outPath);
-    // Replacing an image another Kitloom is reading or changing would pull it from under it.
-    if (platform::LockedByAnother(path)) {
-        prompts.Message(FormatString(StringId::ImageInUse, {outPath}), messages::Icon::Error);
-        return false;
-    }
-    if (platform::FileExists(path) && !platform::IsFolder(path)) {
-        const auto existing = platform::GetFileStatus(path);
-        const std::string question =
-            FormatString(StringId::ReplaceExistingFile, {outPath, std::to_string(existing ? existing->size : 0)});
-        if (prompts.Show(question, {}, messages::Icon::Information, messages::Buttons::YesNo) == messages::Answer::No)
-            return false;
-    }
+    if (platform::LockedByAnother(platform::PathFromUtf8(outPath)))
+        return messages::Error(StringId::ImageInUse, {outPath}, Icon::Error);
     std::error_code error;
     if (!builder.WriteTo(outPath, *size / disc::Sector::RawSize, error)) {
-        const std::string text = error == std::errc::device_or_resource_busy
-                                     ? FormatString(StringId::ImageInUse, {outPath})
-                                     : FormatString(StringId::WriteError, {outPath}) + "\n" + error.message();
-        prompts.Message(text, messages::Icon::Error);
-        return false;
+        if (error == std::errc::device_or_resource_busy)
+            return messages::Error(StringId::ImageInUse, {outPath}, Icon::Error);
+        return messages::Error(
+            messages::Message(StringId::WriteError, {outPath}, Icon::Error).Append("\n" + error.message()));
     }
-    return true;
+    return {};
 }
 
 } // namespace kitloom::sample

@@ -9,7 +9,7 @@
 
 #include "games/team_table.h"
 #include "composer/tex_format.h"
-#include "messages/prompts.h"
+#include "messages/error.h"
 
 namespace kitloom::sample {
 
@@ -25,12 +25,16 @@ void WriteTexLayout(std::span<std::uint8_t> file, const std::array<std::size_t, 
 // with the seed too; many are over 2048 bytes and not a multiple of it.
 std::vector<std::uint8_t> MakeSampleTex(unsigned seed);
 
-// Writes a raw image of game g's exact expected size: raw signature, an ISO 9660 volume
-// whose root directory is at sector 22, SYSTEM.CNF and \BIN\TEX_xx.BIN for every team
-// of the game's table (team i holds MakeSampleTex(i)). Written sparse where the file
-// system allows, and whole: an existing file is replaced only once the new image is
-// complete, after the user said Yes to replacing it, and never while another Kitloom holds
-// it. Reports failures through prompts and returns false.
-bool WriteSampleImage(games::GameId game, const std::string& outPath, messages::Prompts& prompts);
+// make-sample-image in two steps with the user's answer between them. First the refusals
+// before anything is built (no such game; a file at outPath that another Kitloom holds) or
+// the question to ask before a file at outPath is replaced (nothing: no file is there).
+messages::Result<std::optional<messages::Message>> PrepareSampleImage(games::GameId game, const std::string& outPath);
+
+// Then, unless the user said No: writes a raw image of game g's exact expected size: raw
+// signature, an ISO 9660 volume whose root directory is at sector 22, SYSTEM.CNF and
+// \BIN\TEX_xx.BIN for every team of the game's table (team i holds MakeSampleTex(i)).
+// Written sparse where the file system allows, and whole: an existing file is replaced
+// only once the new image is complete, and never while another Kitloom holds it.
+messages::Result<void> WriteSampleImage(games::GameId game, const std::string& outPath);
 
 } // namespace kitloom::sample

@@ -10,6 +10,7 @@
 #include "composer/composer.h"
 #include "platform/file.h"
 #include "support/scripted_prompts.h"
+#include "support/shell_steps.h"
 #include "support/tex_fixture.h"
 
 namespace kitloom::composer {
@@ -67,14 +68,14 @@ protected:
     // Make File with every slot taken from the source, default parts, answering Yes.
     bool ComposeAllFromSource() {
         prompts.Answering(Answer::Yes);
-        return ComposeTexFile(AllFrom(sourcePath, newPath), prompts);
+        return testing::Compose(AllFrom(sourcePath, newPath), prompts);
     }
 
     // Runs Make File answering Yes, expecting one error message that mentions `needle`.
     void ExpectRefused(const ComposerInputs& inputs, const std::string& needle) {
         const auto filesBefore = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
         prompts.Answering(Answer::Yes);
-        EXPECT_FALSE(ComposeTexFile(inputs, prompts));
+        EXPECT_FALSE(testing::Compose(inputs, prompts));
         ASSERT_EQ(prompts.shown.size(), 2u); // the confirmation, then the refusal
         EXPECT_EQ(prompts.shown[1].icon, Icon::Error);
         EXPECT_NE(prompts.shown[1].text.find(needle), std::string::npos) << prompts.shown[1].text;

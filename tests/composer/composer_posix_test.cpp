@@ -25,7 +25,7 @@ TEST(CheckTexFile, ReadOnlyFileIsAccepted) {
     const testing::ReadOnlyFile readOnly(path);
     if (!readOnly.Active()) GTEST_SKIP() << readOnly.WhyNot();
     testing::ScriptedPrompts prompts;
-    EXPECT_TRUE(CheckTexFile(path, prompts));
+    EXPECT_EQ(testing::Conclude(prompts, CheckTexFile(path)), messages::CheckResult::Accepted);
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -36,7 +36,7 @@ TEST(CheckTexFile, FoundButUnreadableFileIsRefusedByName) {
     testing::WriteBytes(path, testing::MakeTexFile(testing::PatternBlocks(testing::SmallTexBlockLengths, 3)));
     std::filesystem::permissions(path, std::filesystem::perms::none);
     testing::ScriptedPrompts prompts;
-    EXPECT_FALSE(CheckTexFile(path, prompts));
+    EXPECT_EQ(testing::Conclude(prompts, CheckTexFile(path)), messages::CheckResult::FileError);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_NE(prompts.shown[0].text.find(path), std::string::npos);
     EXPECT_EQ(prompts.shown[0].icon, Icon::Error);

@@ -22,7 +22,7 @@ TEST_P(ComposerInputCheck, RefusesIncompleteInputsBeforeAsking) {
     inputs.newFilePath = c.newFileChosen ? "/nonexistent/new.bin" : "";
     for (std::size_t i = 0; i < SlotCount; ++i) inputs.components[i].valid = c.allValid || i != 9;
     testing::ScriptedPrompts prompts;
-    EXPECT_FALSE(ComposeTexFile(inputs, prompts));
+    EXPECT_FALSE(testing::Compose(inputs, prompts));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, c.text);
     EXPECT_EQ(prompts.shown[0].caption, "Warning, error!");
@@ -38,6 +38,93 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"one_source_missing", true, false,
                   "Invalid Params!\n\nNew TEX file missed or not all shirts specified!"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same refusals as values: the first text names the kind, the second says which.
+TEST(CheckComposeInputs, RefusalIsInvalidParamsAndWhatIsMissing) {
+    using messages::StringId;
+    const struct {
+        bool newFileChosen;
+        bool allValid;
+        StringId what;
+    } cases[] = {{false, false, StringId::ComposeNothingChosen},
+                 {false, true, StringId::ComposeNoNewFile},
+                 {true, false, StringId::ComposeSourceMissing}};
+    for (const auto& c : cases) {
+        ComposerInputs inputs;
+        inputs.newFileChosen = c.newFileChosen;
+        for (std::size_t i = 0; i < SlotCount; ++i) inputs.components[i].valid = c.allValid || i != 9;
+        const auto usable = CheckComposeInputs(inputs);
+        ASSERT_FALSE(usable.has_value());
+        ASSERT_EQ(usable.error().Messages().size(), 1u);
+        const messages::Message& refusal = usable.error().Messages()[0];
+        EXPECT_EQ(refusal.Id(), StringId::InvalidParams);
+        EXPECT_TRUE(refusal.Has(c.what));
+        EXPECT_EQ(refusal.caption, StringId::WarningCaption);
+        EXPECT_EQ(refusal.icon, Icon::Error);
+    }
+    ComposerInputs complete = AllFrom("S.BIN", "N.BIN");
+    EXPECT_TRUE(CheckComposeInputs(complete).has_value());
+}
+
+TEST(ComposeQuestion, IsTheSummaryWithEveryPathAndPartAsValues) {
+    ComposerInputs inputs = AllFrom("S.BIN", "N.BIN");
+    inputs.components[9].sourcePath = "MF.BIN";
+    const messages::Message question = ComposeQuestion(inputs);
+    EXPECT_EQ(question.Id(), messages::StringId::ComposeSummary);
+    EXPECT_EQ(question.icon, Icon::Information);
+    EXPECT_FALSE(question.caption.has_value());
+    const std::vector<std::string> expected{"N.BIN",  "S.BIN", "P1", "S.BIN", "P1", "S.BIN", "P2", "S.BIN",
+                                            "P2",     "S.BIN", "G1", "S.BIN", "G2", "S.BIN", "S1", "S.BIN",
+                                            "S2",     "S.BIN", "MF.BIN", "MF", "S.BIN"};
+    EXPECT_EQ(question.Values(), expected);
+}
+
+TEST_F(Composer, StepsSayWhatHappenedAsValues) {
+    using messages::StringId;
+    // Nothing where the new file goes, and a TEX file there: no question.
+    EXPECT_FALSE(ReplaceQuestion(newPath).has_value());
+    testing::WriteBytes(newPath, OldTexFile());
+    EXPECT_FALSE(ReplaceQuestion(newPath).has_value());
+    // Anything else is named with its size.
+    testing::WriteBytes(newPath, Bytes(20, 0));
+    const auto replace = ReplaceQuestion(newPath);
+    ASSERT_TRUE(replace.has_value());
+    EXPECT_EQ(replace->Id(), StringId::ReplaceNonTexFile);
+    EXPECT_EQ(replace->Values(), (std::vector<std::string>{newPath, "20"}));
+    EXPECT_EQ(replace->icon, Icon::Information);
+
+    const auto made = MakeTexFile(AllFrom(sourcePath, newPath));
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->Id(), StringId::ComposeSucceeded);
+    EXPECT_EQ(made->caption, StringId::SuccessCaption);
+    EXPECT_EQ(testing::ReadBytes(newPath), source);
+
+    // Refusals of the assembly, each followed by "nothing was written".
+    ComposerInputs badPart = AllFrom(sourcePath, newPath);
+    badPart.components[1].part = 7;
+    const std::string gone = folder.File("GONE.BIN");
+    ComposerInputs vanished = AllFrom(sourcePath, newPath);
+    vanished.components[10].sourcePath = gone;
+    const struct {
+        ComposerInputs inputs;
+        StringId id;
+        std::vector<std::string> values;
+        bool warning;
+    } refusals[] = {{badPart, StringId::InvalidPart, {"7", "Players Palette Shirt 1"}, true},
+                    {vanished, StringId::SourceUnreadable, {gone}, false}};
+    for (const auto& r : refusals) {
+        const auto assembled = AssembleTexFile(r.inputs);
+        ASSERT_FALSE(assembled.has_value()) << r.values[0];
+        EXPECT_EQ(assembled.error().Id(), r.id);
+        EXPECT_EQ(assembled.error().Values(), r.values);
+        EXPECT_TRUE(assembled.error().Has(StringId::NoFileWritten));
+        EXPECT_EQ(assembled.error().Messages()[0].icon, Icon::Error);
+        EXPECT_EQ(assembled.error().Messages()[0].caption,
+                  r.warning ? std::optional(StringId::WarningCaption) : std::nullopt);
+        EXPECT_FALSE(MakeTexFile(r.inputs).has_value());
+    }
+    EXPECT_EQ(testing::ReadBytes(newPath), source) << "a refused composition wrote";
+}
 
 TEST(ComposeSummary, ListsTheTwentyOneValuesInOrder) {
     ComposerInputs inputs;
@@ -61,7 +148,7 @@ TEST(ComposeSummary, ListsTheTwentyOneValuesInOrder) {
 
 TEST_F(Composer, NoToTheConfirmationWritesAndShowsNothingMore) {
     prompts.Answering(Answer::No);
-    EXPECT_FALSE(ComposeTexFile(AllFrom(sourcePath, newPath), prompts));
+    EXPECT_FALSE(testing::Compose(AllFrom(sourcePath, newPath), prompts));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].icon, Icon::Information);
     EXPECT_EQ(prompts.shown[0].caption, "");
@@ -98,7 +185,7 @@ TEST_F(Composer, OtherPartsLandInTheirSlotsBlocks) {
     inputs.components[9].sourcePath = sourcePath;
     SetPart(inputs, 9, 0);
     prompts.Answering(Answer::Yes);
-    ASSERT_TRUE(ComposeTexFile(inputs, prompts));
+    ASSERT_TRUE(testing::Compose(inputs, prompts));
     EXPECT_NE(prompts.shown[0].text.find("Mini Flags Palette : \t\t" + sourcePath + " [P1]\n"), std::string::npos);
     EXPECT_NE(prompts.shown[0].text.find("Texture Shirt 1 :\t" + sourcePath + " [P2]\n"), std::string::npos);
 
@@ -126,10 +213,10 @@ TEST_F(Composer, NewFileMayBeOneOfItsSources) {
     ComposerInputs intoNew = AllFrom(sourcePath, newPath);
     SetPart(intoNew, 4, 0); // goalkeepers' palette 1 from the players' palette 1
     prompts.Answering(Answer::Yes).Answering(Answer::Yes);
-    ASSERT_TRUE(ComposeTexFile(intoNew, prompts));
+    ASSERT_TRUE(testing::Compose(intoNew, prompts));
     ComposerInputs inputs = intoNew;
     inputs.newFilePath = sourcePath;
-    ASSERT_TRUE(ComposeTexFile(inputs, prompts));
+    ASSERT_TRUE(testing::Compose(inputs, prompts));
     auto expected = blocks;
     expected[3] = blocks[2];
     EXPECT_EQ(testing::ReadBytes(sourcePath), testing::MakeTexFile(expected));
@@ -153,7 +240,7 @@ TEST_P(ComposerOverExisting, AsksBeforeReplacingAnythingButATexFile) {
         prompts.answers.clear();
         prompts.Answering(Answer::Yes);
         if (GetParam().asks) prompts.Answering(answer);
-        const bool made = ComposeTexFile(AllFrom(sourcePath, newPath), prompts);
+        const bool made = testing::Compose(AllFrom(sourcePath, newPath), prompts);
         EXPECT_EQ(prompts.unexpectedQuestions, 0);
         if (!GetParam().asks) {
             EXPECT_TRUE(made);
@@ -256,7 +343,7 @@ TEST_F(Composer, VanishedSourceIsReportedAndExistingFileSurvives) {
     ComposerInputs inputs = AllFrom(sourcePath, newPath);
     inputs.components[10].sourcePath = folder.File("GONE.BIN");
     prompts.Answering(Answer::Yes);
-    EXPECT_FALSE(ComposeTexFile(inputs, prompts));
+    EXPECT_FALSE(testing::Compose(inputs, prompts));
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_NE(prompts.shown[1].text.find(folder.File("GONE.BIN")), std::string::npos);
     EXPECT_EQ(testing::ReadBytes(newPath), old);

@@ -28,7 +28,7 @@ TEST(CheckTexFile, SourceHeldWithoutSharingIsRefusedByName) {
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     testing::ScriptedPrompts prompts;
-    EXPECT_FALSE(CheckTexFile(path, prompts));
+    EXPECT_NE(testing::Conclude(prompts, CheckTexFile(path)), messages::CheckResult::Accepted);
     ::CloseHandle(holder);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_NE(prompts.shown[0].text.find(path), std::string::npos);

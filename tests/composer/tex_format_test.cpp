@@ -2,6 +2,7 @@
 
 #include "composer/tex_format.h"
 #include "support/scripted_prompts.h"
+#include "support/shell_steps.h"
 #include "support/system_quirks.h"
 #include "support/tex_fixture.h"
 
@@ -162,7 +163,7 @@ TEST_P(CheckTexFileVerdict, AcceptsRefusesOrAsks) {
 
     testing::ScriptedPrompts prompts;
     if (c.answer) prompts.Answering(*c.answer);
-    EXPECT_EQ(CheckTexFile(path, prompts), c.accepted);
+    EXPECT_EQ(testing::Conclude(prompts, CheckTexFile(path)) == messages::CheckResult::Accepted, c.accepted);
     EXPECT_EQ(prompts.unexpectedQuestions, 0);
     EXPECT_TRUE(prompts.answers.empty());
     if (std::string(c.textEnd).empty()) {
@@ -182,6 +183,24 @@ TEST_P(CheckTexFileVerdict, AcceptsRefusesOrAsks) {
     }
     if (isFile) {
         EXPECT_EQ(testing::ReadBytes(path), before); // never written
+    }
+}
+
+// The composer's own texts for a source it refuses, as values: the kind of refusal, the
+// text and the path that fills it.
+TEST(CheckTexFile, RefusalsCarryTheComposerTextsAndThePath) {
+    using messages::StringId;
+    testing::TempFolder folder;
+    const std::string missing = folder.File("NOPE.BIN");
+    const std::string directory = folder.File("DIR.BIN");
+    std::filesystem::create_directory(directory);
+    for (const auto& [path, id] : {std::pair{missing, StringId::TexSourceNotFound},
+                                   std::pair{directory, StringId::TexSourceInvalid}}) {
+        const messages::CheckAnswer check = CheckTexFile(path);
+        ASSERT_FALSE(check.has_value()) << path;
+        EXPECT_EQ(check.error().result, messages::CheckResult::Refused);
+        EXPECT_EQ(check.error().error.Id(), id);
+        EXPECT_EQ(check.error().error.Values(), std::vector<std::string>{path});
     }
 }
 

@@ -29,6 +29,7 @@
 #include "step_fault_store.h"
 #include "support/shown_catalogue.h"
 #include "support/child_process.h"
+#include "support/shell_steps.h"
 #include "support/write_failure.h"
 
 namespace {
@@ -101,7 +102,7 @@ int Compose(const std::vector<std::string>& args, int killAt) {
         slot.valid = true;
     }
     StderrPrompts prompts(messages::Answer::Yes);
-    return composer::ComposeTexFile(inputs, prompts) ? Done : Refused;
+    return testing::Compose(inputs, prompts) ? Done : Refused;
 }
 
 int InsertLimited(const std::vector<std::string>& args) {

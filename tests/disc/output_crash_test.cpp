@@ -4,6 +4,7 @@
 #include "crash_safety_fixture.h"
 
 #include "composer/composer.h"
+#include "support/shell_steps.h"
 #include "support/shown_catalogue.h"
 #include "support/tex_fixture.h"
 
@@ -39,7 +40,7 @@ protected:
                 slot.valid = true;
             }
             prompts.Answering(messages::Answer::Yes);
-            return composer::ComposeTexFile(inputs, prompts);
+            return testing::Compose(inputs, prompts);
         }
         testing::ShownCatalogue catalogue(prompts);
         EXPECT_TRUE(catalogue.Open(path));

@@ -11,6 +11,7 @@
 
 #include "games/file_check.h"
 #include "support/scripted_prompts.h"
+#include "support/shell_steps.h"
 #include "support/temp_folder.h"
 
 namespace kitloom::games {
@@ -49,7 +50,8 @@ class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 
 inline std::optional<CheckResult> Check(FileKind kind, const std::string& path, ScriptedPrompts& prompts) {
     std::uint64_t expected = 4704;
-    return kind == FileKind::Image ? CheckImageFile(path, expected, prompts) : CheckCustomTexFile(path, prompts);
+    return kind == FileKind::Image ? testing::ConcludeImageCheck(prompts, CheckImageFile(path, expected), expected)
+                                   : testing::Conclude(prompts, CheckCustomTexFile(path));
 }
 
 inline void ExpectSingleRefusal(const ScriptedPrompts& prompts, const std::string& text) {
@@ -67,7 +69,8 @@ inline void ExpectFileErrorNamingTheFile(const std::string& path) {
         ScriptedPrompts prompts;
         std::uint64_t expected = 4704;
         const CheckResult result =
-            kind == FileKind::Image ? CheckImageFile(path, expected, prompts) : CheckCustomTexFile(path, prompts);
+            kind == FileKind::Image ? testing::ConcludeImageCheck(prompts, CheckImageFile(path, expected), expected)
+                                    : testing::Conclude(prompts, CheckCustomTexFile(path));
         EXPECT_EQ(result, CheckResult::FileError);
         ASSERT_EQ(prompts.shown.size(), 1u);
         EXPECT_NE(prompts.shown[0].text.find(path), std::string::npos);

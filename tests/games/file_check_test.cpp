@@ -5,7 +5,9 @@
 
 #include <array>
 
+#include "disc/image_journal.h"
 #include "platform/file.h"
+#include "support/journal_bytes.h"
 #include "support/system_quirks.h"
 
 namespace kitloom::games {
@@ -33,7 +35,7 @@ TEST_P(ImageVerdict, AsksWhatTheFileDeservesAndKeepsTheAcceptedSize) {
     if (c.answer) prompts.Answering(*c.answer);
     std::uint64_t expected = c.expected;
 
-    EXPECT_EQ(CheckImageFile(path, expected, prompts), c.result);
+    EXPECT_EQ(testing::ConcludeImageCheck(prompts, CheckImageFile(path, expected), expected), c.result);
     EXPECT_EQ(prompts.unexpectedQuestions, 0);
     if (c.question == nullptr) {
         EXPECT_TRUE(prompts.shown.empty());
@@ -69,6 +71,101 @@ INSTANTIATE_TEST_SUITE_P(
                   "BIN!\n\nDo you want to continue (at your risk)?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The check itself says nothing: its question, with the values that fill it, and the size
+// that becomes the expected one are what it answers.
+TEST(CheckImageFile, AnswersWithTheQuestionAndTheImageSize) {
+    using messages::StringId;
+    const struct {
+        std::size_t size;
+        bool signature;
+        std::uint64_t expected;
+        std::optional<StringId> question;
+        std::vector<std::string> values;
+    } cases[] = {{4704, true, 4704, std::nullopt, {}},
+                 {4704, false, 4704, StringId::ImageNotStandard, {}},
+                 {7056, true, 471698304, StringId::ImageSize, {"471698304"}},
+                 {4096, false, 4704, StringId::ImageSizeNotStandard, {"4704"}}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string path = folder.Write("GAME.BIN", ImageBytes(c.size, c.signature));
+        const CheckAnswer check = CheckImageFile(path, c.expected);
+        ASSERT_TRUE(check.has_value()) << c.size;
+        EXPECT_EQ(check->size, c.size);
+        EXPECT_TRUE(check->notices.empty());
+        ASSERT_EQ(check->question.has_value(), c.question.has_value()) << c.size;
+        if (!c.question) continue;
+        EXPECT_EQ(check->question->Id(), c.question);
+        EXPECT_EQ(check->question->Values(), c.values);
+        EXPECT_EQ(check->question->icon, Icon::Error);
+    }
+}
+
+// An interrupted change is rolled back before the image is looked at, and that is told
+// first; a journal that must stay refuses the image with recovery's own words.
+TEST(CheckImageFile, RecoveryIsToldBeforeTheCheckSaysAnything) {
+    using messages::StringId;
+    constexpr std::size_t SectorSize = 2352;
+    TempFolder folder;
+    const std::string path = folder.Write("GAME.BIN", ImageBytes(2 * SectorSize, false));
+    const std::string journal = disc::JournalPath(path);
+    const std::vector<std::uint8_t> original(SectorSize, 0x11);
+    testing::WriteBytes(journal,
+                        testing::EncodeJournal({2 * SectorSize, {{SectorSize, original, std::nullopt}}, std::nullopt}));
+
+    ScriptedPrompts prompts;
+    prompts.Answering(Answer::No);
+    const CheckAnswer check = CheckImageFile(path, 2 * SectorSize);
+    ASSERT_TRUE(check.has_value());
+    ASSERT_EQ(check->notices.size(), 1u);
+    EXPECT_EQ(check->notices[0].Id(), StringId::JournalRolledBack);
+    EXPECT_EQ(check->notices[0].Values(), std::vector<std::string>{path});
+    ASSERT_TRUE(check->question.has_value());
+    EXPECT_EQ(check->question->Id(), StringId::ImageNotStandard);
+    EXPECT_FALSE(fs::exists(journal));
+    const auto image = testing::ReadBytes(path);
+    EXPECT_TRUE(std::equal(original.begin(), original.end(), image.begin() + SectorSize)) << "not rolled back";
+    // The shell shows the notice, then asks.
+    EXPECT_EQ(testing::Conclude(prompts, check), CheckResult::Declined);
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
+    EXPECT_NE(prompts.shown[0].text.find(path), std::string::npos);
+    EXPECT_EQ(prompts.shown[1].text, NotRawQuestion);
+
+    // A journal kept for an image of another size: nothing may be written while it is there.
+    testing::WriteBytes(journal, testing::EncodeJournal({3 * SectorSize, {}, std::nullopt}));
+    const CheckAnswer refused = CheckImageFile(path, 2 * SectorSize);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().result, CheckResult::Refused);
+    EXPECT_EQ(refused.error().error.Id(), StringId::JournalOfAnotherImage);
+    EXPECT_EQ(refused.error().error.Values(), std::vector<std::string>{journal});
+    EXPECT_TRUE(fs::exists(journal));
+}
+
+TEST(Refusals, AreTheKindAndTheTextNamingTheFile) {
+    using messages::StringId;
+    TempFolder folder;
+    const std::string missing = folder.File("NOPE.BIN");
+    const std::string directory = folder.File("DIR.BIN");
+    fs::create_directory(directory);
+    const struct {
+        std::string path;
+        FileKind kind;
+        StringId id;
+    } cases[] = {{missing, FileKind::Image, StringId::ImageNotFound},
+                 {missing, FileKind::Tex, StringId::CustomTexNotFound},
+                 {directory, FileKind::Image, StringId::ImageAttributes},
+                 {directory, FileKind::Tex, StringId::CustomTexAttributes}};
+    for (const auto& c : cases) {
+        const CheckAnswer check = c.kind == FileKind::Image ? CheckImageFile(c.path, 4704) : CheckCustomTexFile(c.path);
+        ASSERT_FALSE(check.has_value()) << c.path;
+        EXPECT_EQ(check.error().result, CheckResult::Refused);
+        EXPECT_EQ(check.error().error.Id(), c.id);
+        EXPECT_EQ(check.error().error.Values(), std::vector<std::string>{c.path});
+        ASSERT_EQ(check.error().error.Messages().size(), 1u);
+        EXPECT_EQ(check.error().error.Messages()[0].icon, Icon::Error);
+    }
+}
+
 TEST(CheckImageFile, AfterAcceptingAnotherSizeTheSecondImageOfThatSizeIsNotQuestioned) {
     TempFolder folder;
     const std::string first = folder.Write("A.BIN", ImageBytes(7056, true));
@@ -76,8 +173,8 @@ TEST(CheckImageFile, AfterAcceptingAnotherSizeTheSecondImageOfThatSizeIsNotQuest
     ScriptedPrompts prompts;
     prompts.Answering(Answer::Yes);
     std::uint64_t expected = 471698304;
-    ASSERT_EQ(CheckImageFile(first, expected, prompts), CheckResult::Accepted);
-    ASSERT_EQ(CheckImageFile(second, expected, prompts), CheckResult::Accepted);
+    ASSERT_EQ(testing::ConcludeImageCheck(prompts, CheckImageFile(first, expected), expected), CheckResult::Accepted);
+    ASSERT_EQ(testing::ConcludeImageCheck(prompts, CheckImageFile(second, expected), expected), CheckResult::Accepted);
     EXPECT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(expected, 7056u);
 }
@@ -90,7 +187,7 @@ TEST(CheckImageFile, AnImageFourGibibytesLargerThanExpectedGetsTheSizeQuestion) 
     ScriptedPrompts prompts;
     prompts.Answering(Answer::No);
     std::uint64_t expected = 4704;
-    EXPECT_EQ(CheckImageFile(path, expected, prompts), CheckResult::Declined);
+    EXPECT_EQ(testing::ConcludeImageCheck(prompts, CheckImageFile(path, expected), expected), CheckResult::Declined);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text,
               "Error opening imagefilefile SOULD BE exatcly 4704 bytes.\n\nDo you want to continue (at your risk)?");
@@ -157,7 +254,7 @@ TEST_P(TexVerdict, AsksOnlyWhenTheHeaderBreaksTheRule) {
     const std::string path = folder.Write("CUSTOM.BIN", c.bytes);
     ScriptedPrompts prompts;
     if (c.answer) prompts.Answering(*c.answer);
-    EXPECT_EQ(CheckCustomTexFile(path, prompts), c.result);
+    EXPECT_EQ(testing::Conclude(prompts, CheckCustomTexFile(path)), c.result);
     EXPECT_EQ(prompts.unexpectedQuestions, 0);
     if (!c.answer) {
         EXPECT_TRUE(prompts.shown.empty());
@@ -167,6 +264,21 @@ TEST_P(TexVerdict, AsksOnlyWhenTheHeaderBreaksTheRule) {
         EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
         EXPECT_EQ(prompts.shown[0].buttons, Buttons::YesNo);
     }
+}
+
+TEST(CheckCustomTexFile, AsksWithTheTexQuestionOnlyForABrokenHeader) {
+    TempFolder folder;
+    std::vector<std::uint8_t> broken = TexHeader();
+    broken[2] = 0x0E;
+    const CheckAnswer good = CheckCustomTexFile(folder.Write("GOOD.BIN", TexHeader()));
+    const CheckAnswer bad = CheckCustomTexFile(folder.Write("BAD.BIN", broken));
+    ASSERT_TRUE(good.has_value());
+    ASSERT_TRUE(bad.has_value());
+    EXPECT_FALSE(good->question.has_value());
+    EXPECT_EQ(good->size, 48u);
+    ASSERT_TRUE(bad->question.has_value());
+    EXPECT_EQ(bad->question->Id(), messages::StringId::TexNotStandard);
+    EXPECT_EQ(bad->question->icon, Icon::Error);
 }
 
 std::vector<std::uint8_t> With(std::vector<std::uint8_t> bytes, std::size_t at, std::uint8_t value) {

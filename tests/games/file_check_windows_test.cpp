@@ -42,10 +42,11 @@ TEST_P(Attributes, DecideWhichKindOfFileIsTaken) {
 
     ScriptedPrompts imagePrompts, texPrompts;
     std::uint64_t expected = 4704;
-    const CheckResult imageResult = CheckImageFile(image, expected, imagePrompts);
-    const CheckResult texResult = CheckCustomTexFile(tex, texPrompts);
+    const CheckResult imageResult = testing::ConcludeImageCheck(imagePrompts, CheckImageFile(image, expected), expected);
+    const CheckResult texResult = testing::Conclude(texPrompts, CheckCustomTexFile(tex));
     ScriptedPrompts sourcePrompts;
-    const bool sourceTaken = composer::CheckTexFile(tex, sourcePrompts);
+    const bool sourceTaken =
+        testing::Conclude(sourcePrompts, composer::CheckTexFile(tex)) == messages::CheckResult::Accepted;
     for (const std::string& path : {image, tex})
         ::SetFileAttributesW(platform::PathFromUtf8(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 
@@ -79,7 +80,7 @@ TEST(Refusals, DotFileIsNoHiddenFileHere) {
     const std::string path = folder.Write(".GAME.BIN", ImageBytes(4704, true));
     ScriptedPrompts prompts;
     std::uint64_t expected = 4704;
-    EXPECT_EQ(CheckImageFile(path, expected, prompts), CheckResult::Accepted);
+    EXPECT_EQ(testing::ConcludeImageCheck(prompts, CheckImageFile(path, expected), expected), CheckResult::Accepted);
     EXPECT_TRUE(prompts.shown.empty());
 }
 

@@ -31,6 +31,7 @@
 #include "support/shown_catalogue.h"
 #include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
+#include "support/shell_steps.h"
 #include "support/temp_folder.h"
 #include "health/repair_image.h"
 #include "health/sector_health.h"
@@ -183,7 +184,7 @@ private:
         // An image left by an earlier test is replaced, as the question about it is answered.
         if (std::filesystem::exists(path)) quiet.Answering(Answer::Yes);
         testing::ShownCatalogue catalogue(quiet);
-        if (!sample::WriteSampleImage(0, path, quiet) || !catalogue.Open(path)) return 0;
+        if (!testing::MakeSampleImage(0, path, quiet) || !catalogue.Open(path)) return 0;
         const std::uint64_t sector = catalogue.FindEntry("\\BIN\\TEX_00.BIN")->record.extentLocationLE;
         Bytes image = SectorOf(path, sector);
         image[disc::Sector::UserDataOffset + 40] ^= 0x5A;
@@ -209,8 +210,8 @@ void MainWindowTest::initTestCase() {
     testing::ScriptedPrompts quiet;
     game0Image = Path("olympic.bin");
     game1Image = Path("jleague.bin");
-    QVERIFY(sample::WriteSampleImage(0, game0Image, quiet));
-    QVERIFY(sample::WriteSampleImage(1, game1Image, quiet));
+    QVERIFY(testing::MakeSampleImage(0, game0Image, quiet));
+    QVERIFY(testing::MakeSampleImage(1, game1Image, quiet));
     smallImage = Path("small.bin");
     otherSmallImage = Path("small2.bin");
     WriteBytes(smallImage, SmallRawImage(20));
@@ -660,7 +661,7 @@ void MainWindowTest::ProceedNeedsListsThatDescribeASwap() {
     QFETCH(QString, caption);
     const std::string image = Path("lists.bin");
     testing::ScriptedPrompts quiet;
-    QVERIFY(std::filesystem::exists(image) || sample::WriteSampleImage(0, image, quiet));
+    QVERIFY(std::filesystem::exists(image) || testing::MakeSampleImage(0, image, quiet));
     const Bytes before = ReadBytes(image);
     if (imageAccepted) AcceptImage(image);
     // Items the lists never hold, for positions without a team behind them.
@@ -684,7 +685,7 @@ void MainWindowTest::ProceedNeedsListsThatDescribeASwap() {
 void MainWindowTest::ProceedSwapsTheShirtsInTheImage() {
     const std::string image = Path("swap_me.bin");
     testing::ScriptedPrompts quiet;
-    QVERIFY(sample::WriteSampleImage(1, image, quiet));
+    QVERIFY(testing::MakeSampleImage(1, image, quiet));
     Pick(Id::GameList, 1);
     AcceptImage(image);
     Pick(Id::ReadList, 9);       // Jubilo Iwata, TEX_08.BIN
@@ -719,7 +720,7 @@ void MainWindowTest::ProceedSwapsTheShirtsInTheImage() {
 void MainWindowTest::ProceedFromACustomFile() {
     const std::string image = Path("custom_into.bin");
     testing::ScriptedPrompts quiet;
-    QVERIFY(sample::WriteSampleImage(0, image, quiet));
+    QVERIFY(testing::MakeSampleImage(0, image, quiet));
     AcceptImage(image);
     dialogs.Choosing(goodTex);
     Click(Id::CustomTexButton);
@@ -760,7 +761,7 @@ void MainWindowTest::FailedSwapSaysWhyAndLeavesTheImage() {
     const std::string image = Path("fails.bin");
     testing::ScriptedPrompts quiet;
     if (std::filesystem::exists(platform::PathFromUtf8(image))) quiet.Answering(Answer::Yes);
-    QVERIFY(sample::WriteSampleImage(0, image, quiet));
+    QVERIFY(testing::MakeSampleImage(0, image, quiet));
     const std::vector<std::uint8_t> original = ReadBytes(image);
     AcceptImage(image);
     if (failure == SwapFailure::TooLargeReplacement) {

@@ -17,6 +17,7 @@
 #include "sample/image_builder.h"
 #include "support/shown_catalogue.h"
 #include "support/scripted_prompts.h"
+#include "support/shell_steps.h"
 #include "support/system_quirks.h"
 #include "support/temp_folder.h"
 
@@ -76,11 +77,12 @@ protected:
 
 TEST_F(SampleImage, IsAcceptedByTheImageCheckAndHoldsEveryTeamsFile) {
     ScriptedPrompts prompts;
-    ASSERT_TRUE(WriteSampleImage(1, image, prompts));
+    ASSERT_TRUE(testing::MakeSampleImage(1, image, prompts));
     EXPECT_EQ(fs::file_size(image), 460683888u);
 
     std::uint64_t expected = *games::ExpectedImageSize(1);
-    EXPECT_EQ(games::CheckImageFile(image, expected, prompts), games::CheckResult::Accepted);
+    EXPECT_EQ(testing::ConcludeImageCheck(prompts, games::CheckImageFile(image, expected), expected),
+              games::CheckResult::Accepted);
 
     testing::ShownCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(image));
@@ -97,7 +99,7 @@ TEST_F(SampleImage, IsAcceptedByTheImageCheckAndHoldsEveryTeamsFile) {
 TEST_F(SampleImage, VolumeDescriptorTellsTheTruthAndWrittenSectorsCarryValidCodes) {
     namespace At = VolumeDescriptorOffset;
     ScriptedPrompts prompts;
-    ASSERT_TRUE(WriteSampleImage(0, image, prompts));
+    ASSERT_TRUE(testing::MakeSampleImage(0, image, prompts));
     const std::uint64_t sectors = 471698304 / Sector::RawSize;
     const auto pvd = ReadSector(disc::PrimaryVolumeDescriptorSector);
     ASSERT_EQ(pvd.size(), Sector::RawSize);
@@ -129,9 +131,34 @@ TEST(WriteSampleImage, UnknownGameIsReportedAndWritesNothing) {
     testing::TempFolder folder;
     ScriptedPrompts prompts;
     const std::string path = folder.File("no-such-game.bin");
-    EXPECT_FALSE(WriteSampleImage(7, path, prompts));
+    EXPECT_FALSE(testing::MakeSampleImage(7, path, prompts));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"There is no game 7."});
     EXPECT_FALSE(fs::exists(path));
+}
+
+// What make-sample-image must ask or refuse before anything is built, as values.
+TEST(PrepareSampleImage, RefusesAnUnknownGameAndAsksOnlyBeforeReplacingAFile) {
+    testing::TempFolder folder;
+    const std::string path = folder.File("SAMPLE.BIN");
+    const auto unknown = PrepareSampleImage(7, path);
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_EQ(unknown.error().Id(), messages::StringId::NoSuchGame);
+    EXPECT_EQ(unknown.error().Values(), std::vector<std::string>{"7"});
+    const auto unwritten = WriteSampleImage(7, path);
+    ASSERT_FALSE(unwritten.has_value());
+    EXPECT_EQ(unwritten.error().Id(), messages::StringId::NoSuchGame);
+
+    const auto nothingThere = PrepareSampleImage(0, path);
+    ASSERT_TRUE(nothingThere.has_value());
+    EXPECT_FALSE(nothingThere->has_value());
+
+    testing::WriteBytes(path, std::vector<std::uint8_t>(123, 1));
+    const auto fileThere = PrepareSampleImage(0, path);
+    ASSERT_TRUE(fileThere.has_value());
+    ASSERT_TRUE(fileThere->has_value());
+    EXPECT_EQ((*fileThere)->Id(), messages::StringId::ReplaceExistingFile);
+    EXPECT_EQ((*fileThere)->Values(), (std::vector<std::string>{path, "123"}));
+    EXPECT_EQ(testing::ReadBytes(path), std::vector<std::uint8_t>(123, 1)) << "asking changed the file";
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "gui/widgets/qt_string_table.h"
 #include "gui/widgets/tip_control_widget.h"
 #include "gui/widgets/up_down_widget.h"
+#include "messages/check_conclusion.h"
+#include "messages/error.h"
 
 namespace kitloom::composer {
 
@@ -142,7 +144,7 @@ void ComposerWindow::UseComponent(std::size_t slot, const std::string& path) {
     if (slot >= SlotCount) return;
     ComponentSlot& state = inputs.components[slot];
     state.sourcePath = path;
-    if (!CheckTexFile(state.sourcePath, prompts)) {
+    if (messages::Conclude(prompts, CheckTexFile(state.sourcePath)) != messages::CheckResult::Accepted) {
         // The rejected path stays stored and shows at the next refresh; Make File refuses.
         state.valid = false;
         return;
@@ -227,7 +229,14 @@ void ComposerWindow::ShowPartTip(std::size_t slot) {
     if (text) tips->AddTip(rows[slot].part->label, *text);
 }
 
-void ComposerWindow::MakeFile() { ComposeTexFile(inputs, prompts); }
+void ComposerWindow::MakeFile() {
+    if (const auto usable = CheckComposeInputs(inputs); !usable) return messages::Show(prompts, usable.error());
+    if (!messages::Ask(prompts, ComposeQuestion(inputs))) return;
+    if (const auto replace = ReplaceQuestion(inputs.newFilePath); replace && !messages::Ask(prompts, *replace)) return;
+    const auto made = MakeTexFile(inputs);
+    if (!made) return messages::Show(prompts, made.error());
+    messages::Show(prompts, *made);
+}
 
 void ComposerWindow::ShowInformations() {
     widgets::InfoDialog info(StringId::ComposerHelp, this);

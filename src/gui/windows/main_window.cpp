@@ -19,6 +19,7 @@
 #include "gui/widgets/qt_dropped_file.h"
 #include "gui/widgets/qt_path_label.h"
 #include "gui/widgets/qt_string_table.h"
+#include "messages/check_conclusion.h"
 #include "messages/error.h"
 
 namespace kitloom::swap {
@@ -140,9 +141,11 @@ void MainWindow::UpdatePathLabels(bool fromScreen) {
 
 bool MainWindow::ValidateFile(games::FileKind kind, const std::string& path) {
     if (kind == games::FileKind::Tex)
-        return games::CheckCustomTexFile(path, prompts) == games::CheckResult::Accepted;
+        return messages::Conclude(prompts, games::CheckCustomTexFile(path)) == games::CheckResult::Accepted;
 
-    const games::CheckResult result = games::CheckImageFile(path, expectedImageSize, prompts);
+    const games::CheckAnswer check = games::CheckImageFile(path, expectedImageSize);
+    const games::CheckResult result = messages::Conclude(prompts, check);
+    if (result == games::CheckResult::Accepted) expectedImageSize = check->size;
     if (result == games::CheckResult::Declined) {
         imageAccepted = false;
         imagePath.clear();
