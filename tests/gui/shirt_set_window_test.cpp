@@ -94,10 +94,9 @@ void ShirtSetWindowTest::initTestCase() { QVERIFY(folder.isValid()); }
 
 void ShirtSetWindowTest::init() {
     // Every test changes the image, so each has a fresh one.
-    testing::ScriptedPrompts quiet;
     image = Path("jleague.bin");
     std::filesystem::remove(image);
-    QVERIFY(sample::WriteSampleImage(1, image, quiet));
+    QVERIFY(sample::WriteSampleImage(1, image).has_value());
     prompts = {};
     dialogs = {};
     window = std::make_unique<swap::MainWindow>(prompts, dialogs);
