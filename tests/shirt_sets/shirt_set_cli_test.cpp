@@ -68,8 +68,12 @@ protected:
         return files ? files->front() : Bytes{};
     }
 
-    std::string In(const std::string& folderPath, unsigned team) const {
-        return folderPath + "/" + games::TexFileName(team);
+    // A file in a folder, named as the program names it in its messages (with the system's separator).
+    static std::string In(const std::string& folderPath, const std::string& name) {
+        return platform::PathToUtf8(platform::PathFromUtf8(folderPath) / platform::PathFromUtf8(name));
+    }
+    static std::string In(const std::string& folderPath, unsigned team) {
+        return In(folderPath, games::TexFileName(team));
     }
 
     RunResult Apply(const std::string& from, std::vector<std::string> more = {"--yes"}) const {
@@ -202,7 +206,7 @@ TEST_F(ShirtSetCli, AMalformedIndexIsReportedAndTheSetStillApplies) {
     WriteBytes(set + "/photo.png", {1});
     const RunResult run = Apply(set);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(Says(run, set + "/teams.txt is not as export writes it, so it was ignored")) << run.output;
+    EXPECT_TRUE(Says(run, In(set, "teams.txt") + " is not as export writes it, so it was ignored")) << run.output;
     EXPECT_TRUE(Says(run, "left alone: photo.png")) << run.output;
     EXPECT_EQ(DiscFile(6), other);
 }

@@ -61,7 +61,10 @@ protected:
         fs::create_directory(fs::path(set));
     }
 
-    std::string SetFile(unsigned team) const { return set + "/" + games::TexFileName(team); }
+    // Named as the program names it in its messages, with the system's separator.
+    std::string SetFile(unsigned team) const {
+        return platform::PathToUtf8(platform::PathFromUtf8(set) / games::TexFileName(team));
+    }
 
     Bytes DiscFile(unsigned team) const {
         disc::DiscCatalogue catalogue;
