@@ -22,5 +22,6 @@ void AddDiscCommands(CLI::App& app, CommandContext& context);     // ls, extract
 void AddSwapCommands(CLI::App& app, CommandContext& context);     // games, teams, checks, swap, sample image
 void AddComposerCommands(CLI::App& app, CommandContext& context); // tex-info, compose
 void AddHealthCommands(CLI::App& app, CommandContext& context);   // verify, repair
+void AddShirtSetCommands(CLI::App& app, CommandContext& context); // export-shirts, apply-shirts
 
 } // namespace kitloom::cli

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     cli::AddSwapCommands(app, context);
     cli::AddComposerCommands(app, context);
     cli::AddHealthCommands(app, context);
+    cli::AddShirtSetCommands(app, context);
 
     // Names on the command line reach the commands as UTF-8 text on every system.
     const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);

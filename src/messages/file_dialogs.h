@@ -1,5 +1,5 @@
 #pragma once
-// File-open and file-save dialogs behind an interface, so that windows can be driven
+// File-open, file-save and folder dialogs behind an interface, so that windows can be driven
 // by scripted answers in tests.
 #include <optional>
 #include <string>
@@ -22,6 +22,9 @@ public:
     virtual std::optional<std::string> OpenFile(const FileDialogRequest& request) = 0;
     // The chosen full path, or nothing when the user cancelled. The file need not exist.
     virtual std::optional<std::string> SaveFile(const FileDialogRequest& request) = 0;
+    // The chosen folder's full path, or nothing when the user cancelled. Only the title of the
+    // request is used.
+    virtual std::optional<std::string> ChooseFolder(const FileDialogRequest& request) = 0;
 };
 
 } // namespace kitloom::messages

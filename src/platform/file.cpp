@@ -54,6 +54,15 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std
     return bytes;
 }
 
+std::optional<std::vector<std::string>> FolderEntryNames(const fs::path& folder, std::error_code& error) {
+    std::vector<std::string> names;
+    fs::directory_iterator it(folder, error);
+    if (error) return std::nullopt;
+    for (; it != fs::directory_iterator(); it.increment(error)) names.push_back(PathToUtf8(it->path().filename()));
+    if (error) return std::nullopt;
+    return names;
+}
+
 bool SameFile(const fs::path& a, const fs::path& b) {
     const auto first = IdentityOf(a);
     return first && IdentityOf(b) == first;

@@ -157,6 +157,10 @@ void SetWriteStepHook(WriteStepHook hook);
 // point leaves the target as it was and the reason in `error`.
 bool ReplaceFileAtomically(const fs::path& target, std::span<const std::uint8_t> bytes, std::error_code& error);
 
+// The names (UTF-8) of the entries of a folder, in no particular order; nothing, with the
+// reason in `error`, when it is no folder or cannot be read.
+std::optional<std::vector<std::string>> FolderEntryNames(const fs::path& folder, std::error_code& error);
+
 // Makes a file created in or removed from `path`'s folder durable.
 bool FlushFolderOf(const fs::path& path);
 bool RemoveFile(const fs::path& path);

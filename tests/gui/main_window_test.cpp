@@ -866,7 +866,8 @@ void MainWindowTest::InformationsOpensTheMainHelp() {
         menu.actions().constFirst()->trigger();
     });
     QCOMPARE(entries, (QStringList{QStringLiteral("Infor&mations about Kitloom..."), QStringLiteral("Verify image..."),
-                                   QStringLiteral("Repair image...")}));
+                                   QStringLiteral("Repair image..."), QStringLiteral("Export all shirts..."),
+                                   QStringLiteral("Apply shirts from folder...")}));
     QCOMPARE(lines, 30);
     QVERIFY(prompts.shown.empty());
 }
@@ -879,9 +880,9 @@ void MainWindowTest::ContextMenuOffersTheImageChecksOnceAnImageIsChosen() {
         });
         return enabled;
     };
-    QCOMPARE(enabledEntries(), (QList<bool>{true, false, false}));
+    QCOMPARE(enabledEntries(), (QList<bool>{true, false, false, false, false}));
     AcceptImage(game0Image);
-    QCOMPARE(enabledEntries(), (QList<bool>{true, true, true}));
+    QCOMPARE(enabledEntries(), (QList<bool>{true, true, true, true, true}));
 }
 
 void MainWindowTest::VerifyTellsTheDamagedFile() {

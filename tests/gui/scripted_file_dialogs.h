@@ -12,6 +12,7 @@ namespace kitloom::testing {
 
 struct DialogCall {
     bool save = false;
+    bool folder = false;
     messages::FileDialogRequest request;
 };
 
@@ -35,16 +36,26 @@ public:
     std::optional<std::string> SaveFile(const messages::FileDialogRequest& request) override {
         return Answer(true, request);
     }
+    std::optional<std::string> ChooseFolder(const messages::FileDialogRequest& request) override {
+        return Answer(false, request, true);
+    }
+    // The folder requests, in order.
+    std::vector<messages::FileDialogRequest> Folders() const {
+        std::vector<messages::FileDialogRequest> requests;
+        for (const DialogCall& call : calls)
+            if (call.folder) requests.push_back(call.request);
+        return requests;
+    }
 
 private:
     std::vector<messages::FileDialogRequest> Requests(bool save) const {
         std::vector<messages::FileDialogRequest> requests;
         for (const DialogCall& call : calls)
-            if (call.save == save) requests.push_back(call.request);
+            if (call.save == save && !call.folder) requests.push_back(call.request);
         return requests;
     }
-    std::optional<std::string> Answer(bool save, const messages::FileDialogRequest& request) {
-        calls.push_back({save, request});
+    std::optional<std::string> Answer(bool save, const messages::FileDialogRequest& request, bool folder = false) {
+        calls.push_back({save, folder, request});
         if (answers.empty()) return std::nullopt;
         auto answer = answers.front();
         answers.pop_front();

@@ -7,16 +7,30 @@
 
 namespace kitloom::widgets {
 
-std::optional<std::string> DroppedFile(const QMimeData* data) {
+namespace {
+
+std::optional<QString> OneLocalPath(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return std::nullopt;
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
-    const QString path = urls.front().toLocalFile();
+    return urls.front().toLocalFile();
+}
+
+} // namespace
+
+std::optional<std::string> DroppedFile(const QMimeData* data) {
+    const auto path = OneLocalPath(data);
     // Regular files only: a folder, and a pipe or device whose reading could block, are not.
-    if (!QFileInfo(path).isFile()) return std::nullopt;
+    if (!path || !QFileInfo(*path).isFile()) return std::nullopt;
     // Qt writes paths with '/'; the windows show and pass on the system's own form
     // (C:\Users\ann\TEX_08.BIN on Windows), as a path chosen in a file dialog is.
-    return QDir::toNativeSeparators(path).toStdString();
+    return QDir::toNativeSeparators(*path).toStdString();
+}
+
+std::optional<std::string> DroppedFolder(const QMimeData* data) {
+    const auto path = OneLocalPath(data);
+    if (!path || !QFileInfo(*path).isDir()) return std::nullopt;
+    return QDir::toNativeSeparators(*path).toStdString();
 }
 
 } // namespace kitloom::widgets

@@ -13,4 +13,7 @@ namespace kitloom::widgets {
 // carries, or nothing.
 std::optional<std::string> DroppedFile(const QMimeData* data);
 
+// The same for the one local folder `data` carries (a set of shirts to apply), or nothing.
+std::optional<std::string> DroppedFolder(const QMimeData* data);
+
 } // namespace kitloom::widgets

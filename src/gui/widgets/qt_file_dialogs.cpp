@@ -88,4 +88,15 @@ std::optional<std::string> QtFileDialogs::SaveFile(const messages::FileDialogReq
     return Ask(request, QFileDialog::AcceptSave);
 }
 
+std::optional<std::string> QtFileDialogs::ChooseFolder(const messages::FileDialogRequest& request) {
+    QFileDialog dialog(DialogOwner(), QString::fromStdString(request.title));
+    // A folder that is not there yet may be typed: export makes it.
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList folders = dialog.selectedFiles();
+    if (folders.isEmpty() || folders.front().isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(folders.front()).toStdString();
+}
+
 } // namespace kitloom::widgets

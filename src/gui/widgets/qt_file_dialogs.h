@@ -15,6 +15,7 @@ class QtFileDialogs : public messages::FileDialogs {
 public:
     std::optional<std::string> OpenFile(const messages::FileDialogRequest& request) override;
     std::optional<std::string> SaveFile(const messages::FileDialogRequest& request) override;
+    std::optional<std::string> ChooseFolder(const messages::FileDialogRequest& request) override;
 };
 
 } // namespace kitloom::widgets

@@ -281,14 +281,30 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
         ->setEnabled(imageAccepted);
     menu.addAction(widgets::LoadString(StringId::RepairImageMenu), this, &MainWindow::RepairChosenImage)
         ->setEnabled(imageAccepted);
+    menu.addAction(widgets::LoadString(StringId::ExportShirtsMenu), this, [this] {
+        ExportAllShirts(ShirtSetChoiceNow(), prompts, fileDialogs);
+    })->setEnabled(imageAccepted);
+    menu.addAction(widgets::LoadString(StringId::ApplyShirtsMenu), this, [this] {
+        ApplyShirtsFromFolder(ShirtSetChoiceNow(), prompts, fileDialogs);
+    })->setEnabled(imageAccepted);
     menu.exec(event->globalPos());
 }
 
+ShirtSetChoice MainWindow::ShirtSetChoiceNow() const {
+    return {gameCombo->currentIndex(), imageAccepted ? imagePath : std::string()};
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (widgets::DroppedFile(event->mimeData())) event->acceptProposedAction();
+    // A folder is a set of shirts to apply, which needs an image to apply it to.
+    if (widgets::DroppedFile(event->mimeData()) || (imageAccepted && widgets::DroppedFolder(event->mimeData())))
+        event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
+    if (const auto folder = widgets::DroppedFolder(event->mimeData()); folder && imageAccepted) {
+        event->acceptProposedAction();
+        return OfferToApplyFolder(ShirtSetChoiceNow(), *folder, prompts, fileDialogs);
+    }
     const auto dropped = widgets::DroppedFile(event->mimeData());
     if (!dropped) return;
     event->acceptProposedAction();

@@ -14,6 +14,7 @@
 #include "messages/file_dialogs.h"
 #include "messages/prompts.h"
 #include "swap/swap_command.h"
+#include "gui/windows/shirt_set_actions.h"
 #include "gui/widgets/qt_dialog_layout.h"
 #include "gui/widgets/tip_control_widget.h"
 
@@ -42,6 +43,8 @@ public:
     // From the context menu, on the chosen image.
     void VerifyChosenImage();
     void RepairChosenImage();
+    // The game and accepted image that "Export all shirts..." and "Apply shirts from folder..." use.
+    ShirtSetChoice ShirtSetChoiceNow() const;
 
     // The swap the lists describe, or why they describe none.
     messages::Result<Swap> SwapFromLists() const;
