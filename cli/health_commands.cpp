@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "cli/answer_options.h"
 #include "cli/commands.h"
 #include "health/repair_report.h"
 #include "health/verify_report.h"
 #include "cli/cli_prompts.h"
+#include "messages/error.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "messages/string_table.h"
@@ -60,22 +60,6 @@ private:
     std::size_t shownLength = 0;
 };
 
-// Messages begin on a clean line, not after the progress.
-class PromptsBelowProgress : public messages::Prompts {
-public:
-    PromptsBelowProgress(ProgressLine& progress, cli::CliPrompts messages)
-        : progress(progress), messages(std::move(messages)) {}
-    messages::Answer Show(std::string_view text, std::string_view caption, messages::Icon icon,
-                          messages::Buttons buttons) override {
-        progress.Clear();
-        return messages.Show(text, caption, icon, buttons);
-    }
-
-private:
-    ProgressLine& progress;
-    cli::CliPrompts messages;
-};
-
 // The progress line's callback; none when stderr is no terminal.
 health::ProgressCallback ProgressOn(ProgressLine& progressLine) {
     if (!platform::IsTerminal(stderr)) return {};
@@ -87,10 +71,15 @@ health::ProgressCallback ProgressOn(ProgressLine& progressLine) {
 
 int Verify(const VerifyArguments& arguments) {
     ProgressLine progressLine;
-    PromptsBelowProgress prompts(progressLine, cli::CliPrompts());
-    const auto result = health::VerifyImage(arguments.image, prompts, ProgressOn(progressLine));
+    const auto result = health::VerifyImage(arguments.image, ProgressOn(progressLine));
     progressLine.Clear();
-    if (!result) return 1;
+    cli::CliPrompts prompts;
+    if (!result) {
+        messages::Show(prompts, result.error());
+        return 1;
+    }
+    for (const messages::Message& notice : result->notices) messages::Show(prompts, notice);
+    if (const auto end = health::ScanEndMessage(result->scan, arguments.image)) messages::Show(prompts, *end);
 
     for (const std::string& line : health::SummaryLines(*result, arguments.image))
         platform::Print(stdout, "%s\n", line.c_str());
@@ -110,13 +99,20 @@ struct RepairArguments {
 
 int Repair(const RepairArguments& arguments) {
     ProgressLine progressLine;
-    PromptsBelowProgress prompts(progressLine, PromptsFor(arguments.answers));
-    const auto result = health::RepairImage(arguments.image, prompts, ProgressOn(progressLine));
+    auto plan = health::PlanRepair(arguments.image, ProgressOn(progressLine));
     progressLine.Clear();
-    if (!result) return 1;
-    for (const std::string& line : health::RepairSummaryLines(*result, arguments.image))
+    cli::CliPrompts prompts = PromptsFor(arguments.answers);
+    if (!plan) {
+        messages::Show(prompts, plan.error());
+        return 1;
+    }
+    for (const messages::Message& notice : plan->Result().found.notices) messages::Show(prompts, notice);
+    const auto question = plan->Question();
+    const health::RepairResult result = plan->Finish(question && messages::Ask(prompts, *question));
+    if (result.why) messages::Show(prompts, *result.why);
+    for (const std::string& line : health::RepairSummaryLines(result, arguments.image))
         platform::Print(stdout, "%s\n", line.c_str());
-    return health::RepairSucceeded(result->outcome) ? 0 : 1;
+    return health::RepairSucceeded(result.outcome) ? 0 : 1;
 }
 
 } // namespace

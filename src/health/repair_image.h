@@ -7,9 +7,11 @@
 // The image is locked for writing from before the scan to after the last write, so what the
 // user is asked about is what gets written. The scan is verify's, once over the image; then
 // only the sectors to mend are read again, and all of them are written as one change through
-// the image's journal, all or nothing. Memory: the sectors to mend, as they are and as they
-// will be, at most RepairLimit::MaxBytes of them.
+// the image's journal, all or nothing. The question between the scan and the writes is the
+// shell's to ask: PlanRepair scans and plans, RepairPlan::Finish takes the answer. Memory:
+// the sectors to mend, as they are and as they will be, at most RepairLimit::MaxBytes of them.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,15 +53,49 @@ struct RepairResult {
     std::vector<OwnerGroup> mendGroups;  // the same by owner
     std::vector<OwnerGroup> leftGroups;  // the other bad sectors by owner, left as they are
     std::uint64_t sectorsLeft = 0;
+    // Why the repair was cancelled or refused, told before the summary, once and in repair's
+    // own words (nothing was written); nothing for the other outcomes.
+    std::optional<messages::Message> why;
 };
 
-// Opens the image for writing, rolls back an interrupted change, scans it, asks through
-// prompts whether to mend the sectors it can, and mends them. Nothing when the image cannot
-// be opened or scanned at all; the reason has gone through prompts, as has every refusal.
-std::optional<RepairResult> RepairImage(disc::ImageStore& store, messages::Prompts& prompts,
-                                        const ProgressCallback& progress, const RepairOptions& options = {});
+// A repair between its scan and its writes: the image stays open and locked exclusively
+// until the plan is finished or dropped, so what the user is asked about is what gets
+// written. Dropping it writes nothing.
+class RepairPlan {
+public:
+    RepairPlan(RepairPlan&&) noexcept;
+    RepairPlan& operator=(RepairPlan&&) noexcept;
+    ~RepairPlan();
+
+    // The image as the scan found it, what to mend and what to leave; its outcome is final
+    // unless there is a question.
+    const RepairResult& Result() const { return result; }
+    // What repair will write and whether to go on; nothing when the scan settled the outcome
+    // (nothing to mend, cancelled, refused).
+    std::optional<messages::Message> Question() const;
+    // The answer to the question: true mends, all or nothing; false leaves the image as it is.
+    // Without a question the result stays as it was. The image is closed either way.
+    RepairResult Finish(bool mend);
+
+private:
+    friend messages::Result<RepairPlan> PlanRepair(disc::ImageStore&, const ProgressCallback&, const RepairOptions&);
+    friend messages::Result<RepairPlan> PlanRepair(const std::string&, const ProgressCallback&, const RepairOptions&);
+    RepairPlan();
+
+    std::unique_ptr<disc::ImageStore> ownStore;  // the image file's, when planned by path
+    disc::ImageStore* store = nullptr;
+    std::unique_ptr<disc::SectorSource> image;
+    RepairResult result;
+    bool asks = false;
+};
+
+// Opens the image for writing, takes the exclusive lock, rolls back an interrupted change,
+// scans it and plans what to mend. An error, after the notices of the opening, when the
+// image cannot be opened or scanned at all.
+messages::Result<RepairPlan> PlanRepair(disc::ImageStore& store, const ProgressCallback& progress,
+                                        const RepairOptions& options = {});
 // The same for the image file at imagePath.
-std::optional<RepairResult> RepairImage(const std::string& imagePath, messages::Prompts& prompts,
-                                        const ProgressCallback& progress, const RepairOptions& options = {});
+messages::Result<RepairPlan> PlanRepair(const std::string& imagePath, const ProgressCallback& progress,
+                                        const RepairOptions& options = {});
 
 } // namespace kitloom::health
