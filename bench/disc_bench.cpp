@@ -11,9 +11,7 @@
 #include "disc/disc_catalogue.h"
 #include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
-#include "messages/prompts.h"
 #include "sample/image_builder.h"
-#include "support/silent_prompts.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -41,8 +39,8 @@ struct Workbench {
     }
     // Extracts one file and inserts over another; false when either failed.
     bool Run(disc::DiscCatalogue& catalogue) {
-        return catalogue.ExtractFile("\\BIN\\TEX_08.BIN", extracted) &&
-               catalogue.InsertFile("\\BIN\\TEX_11.BIN", sources[turn++ % sources.size()]);
+        return catalogue.ExtractFile("\\BIN\\TEX_08.BIN", extracted).has_value() &&
+               catalogue.InsertFile("\\BIN\\TEX_11.BIN", sources[turn++ % sources.size()]).has_value();
     }
 
     std::uint64_t sectors;
@@ -56,9 +54,8 @@ struct Workbench {
 // A fresh catalogue per iteration, opened by `open`, then the extraction and insertion.
 template <typename Open>
 void Measure(benchmark::State& state, Workbench& bench, Open open) {
-    kitloom::testing::SilentPrompts prompts(messages::Answer::No);
     for (auto _ : state) {
-        disc::DiscCatalogue catalogue(prompts);
+        disc::DiscCatalogue catalogue;
         if (!open(catalogue) || !bench.Run(catalogue)) {
             state.SkipWithError("operation failed");
             break;
@@ -70,7 +67,7 @@ void Measure(benchmark::State& state, Workbench& bench, Open open) {
 void InMemory(benchmark::State& state) {
     Workbench bench(static_cast<std::uint64_t>(state.range(0)));
     disc::MemoryImageStore image(bench.builder.Build(bench.sectors));
-    Measure(state, bench, [&](disc::DiscCatalogue& catalogue) { return catalogue.Open(image); });
+    Measure(state, bench, [&](disc::DiscCatalogue& catalogue) { return catalogue.Open(image).has_value(); });
 }
 
 void OnAnImageFile(benchmark::State& state) {
@@ -80,7 +77,7 @@ void OnAnImageFile(benchmark::State& state) {
         state.SkipWithError("cannot write the image");
         return;
     }
-    Measure(state, bench, [&](disc::DiscCatalogue& catalogue) { return catalogue.Open(image); });
+    Measure(state, bench, [&](disc::DiscCatalogue& catalogue) { return catalogue.Open(image).has_value(); });
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "cli/commands.h"
 #include "disc/disc_catalogue.h"
 #include "cli/cli_prompts.h"
 #include "platform/console.h"
+#include "messages/error.h"
 #include "messages/string_table.h"
 
 namespace kitloom::cli {
@@ -62,11 +64,22 @@ std::optional<std::string> OnlyKeyIgnoringCase(const disc::DiscCatalogue& catalo
 // separator.
 enum class KeyCase { Exact, AnyWhenOnlyOne };
 
+// What the catalogue said on the way, then the operation's failure, if any: the order in
+// which the user would have met them.
+template <class T, class E>
+bool Tell(messages::Prompts& prompts, disc::DiscCatalogue& catalogue, const messages::Result<T, E>& result) {
+    for (const messages::Message& notice : catalogue.TakeNotices()) messages::Show(prompts, notice);
+    if (result) return true;
+    if constexpr (std::is_same_v<E, disc::ChangeError>) messages::Show(prompts, result.error().error);
+    else messages::Show(prompts, result.error());
+    return false;
+}
+
 // Opens the image and looks the typed key up; the key as the catalogue knows it, or
 // nothing after the failure was reported.
 std::optional<std::string> OpenAndFind(disc::DiscCatalogue& catalogue, const DiscArguments& arguments,
                                        messages::Prompts& prompts, KeyCase keyCase) {
-    if (!catalogue.Open(arguments.image)) return std::nullopt;
+    if (!Tell(prompts, catalogue, catalogue.Open(arguments.image))) return std::nullopt;
     std::string key = disc::KeyFromTypedPath(arguments.key);
     if (catalogue.FindEntry(key) != nullptr) return key;
     if (keyCase == KeyCase::AnyWhenOnlyOne) {
@@ -86,7 +99,16 @@ std::optional<std::string> OpenAndFind(disc::DiscCatalogue& catalogue, const Dis
 constexpr const char* ImageHelp = "Raw disc image (2352-byte sectors)";
 
 // extract and insert: one file of an image and one on the user's disk.
-using FileOperation = bool (disc::DiscCatalogue::*)(std::string_view key, const std::string& path);
+using FileOperation = bool (*)(messages::Prompts& prompts, disc::DiscCatalogue& catalogue, const std::string& key,
+                               const std::string& path);
+
+bool Extract(messages::Prompts& prompts, disc::DiscCatalogue& catalogue, const std::string& key, const std::string& path) {
+    return Tell(prompts, catalogue, catalogue.ExtractFile(key, path));
+}
+
+bool Insert(messages::Prompts& prompts, disc::DiscCatalogue& catalogue, const std::string& key, const std::string& path) {
+    return Tell(prompts, catalogue, catalogue.InsertFile(key, path));
+}
 
 void AddFileCommand(CLI::App& app, CommandContext& context, const char* name, const char* description,
                     const char* fileName, const char* fileHelp, FileOperation operation, KeyCase keyCase) {
@@ -97,9 +119,9 @@ void AddFileCommand(CLI::App& app, CommandContext& context, const char* name, co
     command->add_option(fileName, arguments->file, fileHelp)->required();
     command->callback([&context, arguments, operation, keyCase] {
         cli::CliPrompts prompts;
-        disc::DiscCatalogue catalogue(prompts);
+        disc::DiscCatalogue catalogue;
         const auto key = OpenAndFind(catalogue, *arguments, prompts, keyCase);
-        context.exitCode = key && (catalogue.*operation)(*key, arguments->file) ? 0 : 1;
+        context.exitCode = key && operation(prompts, catalogue, *key, arguments->file) ? 0 : 1;
     });
 }
 
@@ -111,8 +133,8 @@ void AddDiscCommands(CLI::App& app, CommandContext& context) {
     ls->add_option("IMAGE", arguments->image, ImageHelp)->required();
     ls->callback([&context, arguments] {
         cli::CliPrompts prompts;
-        disc::DiscCatalogue catalogue(prompts);
-        if (!catalogue.Open(arguments->image)) {
+        disc::DiscCatalogue catalogue;
+        if (!Tell(prompts, catalogue, catalogue.Open(arguments->image))) {
             context.exitCode = 1;
             return;
         }
@@ -121,9 +143,9 @@ void AddDiscCommands(CLI::App& app, CommandContext& context) {
     });
 
     AddFileCommand(app, context, "extract", "Copy one file out of an image", "OUT", "File to write",
-                   &disc::DiscCatalogue::ExtractFile, KeyCase::AnyWhenOnlyOne);
+                   &Extract, KeyCase::AnyWhenOnlyOne);
     AddFileCommand(app, context, "insert", "Write a file over one file of an image, in place", "SOURCE",
-                   "File whose bytes are written", &disc::DiscCatalogue::InsertFile, KeyCase::Exact);
+                   "File whose bytes are written", &Insert, KeyCase::Exact);
 }
 
 } // namespace kitloom::cli

@@ -7,6 +7,7 @@
 #include "disc/memory_image_store.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/image_input.h"
+#include "support/shown_catalogue.h"
 #include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
@@ -25,7 +26,7 @@ int FuzzCatalogue(Bytes input) {
     const std::vector<std::uint8_t>& image = store.Image();
 
     testing::SilentPrompts prompts;
-    disc::DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     const bool opened = catalogue.Open(store);
     const std::vector<const disc::DiscFileEntry*> entries = catalogue.Entries();
     if (!opened && !entries.empty()) Fail("a failed Open kept entries");

@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/image_input.h"
+#include "support/shown_catalogue.h"
 #include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
@@ -53,7 +54,7 @@ int FuzzExtract(Bytes input) {
     const std::string outputPath = ScratchPath(outputName);
 
     testing::SilentPrompts prompts;
-    disc::DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     if (!catalogue.Open(store)) return 0;
 
     std::size_t tried = 0;

@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/image_input.h"
+#include "support/shown_catalogue.h"
 #include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
@@ -74,7 +75,7 @@ int FuzzInsert(Bytes input) {
     const std::string sourcePath = WriteScratchFile("insert.src", source);
 
     testing::SilentPrompts prompts;
-    DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     if (!catalogue.Open(store)) return 0;
     const std::vector<const DiscFileEntry*> entries = catalogue.Entries();
     if (entries.empty()) return 0;

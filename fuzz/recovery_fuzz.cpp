@@ -12,7 +12,6 @@
 #include "fuzz/recovery_input.h"
 #include "platform/byte_order.h"
 #include "support/journal_bytes.h"
-#include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
 
@@ -79,14 +78,14 @@ int FuzzRecovery(Bytes input) {
     if (!store.CreateJournal() || !store.AppendToJournal(given.journal) || !store.CloseJournal())
         Fail("the journal could not be put beside the image");
 
-    testing::SilentPrompts prompts;
-    const disc::RecoveryOutcome outcome = disc::RecoverInterruptedChange(store, prompts);
+    const disc::Recovery recovery = disc::RecoverInterruptedChange(store);
+    const disc::RecoveryOutcome outcome = recovery.outcome;
     const testing::ExpectedRecovery model = testing::ExpectRecovery(given.journal, given.image);
     const Expected expected = ExpectedFor(model.fate);
     if (outcome != expected.outcome) Fail("the outcome is not the model's");
     if (store.Image() != model.image) Fail("the image is not what the model expects");
     if (store.HasJournal() != expected.journalKept) Fail("the journal was kept or removed against the model");
-    if (prompts.shownCount != expected.messages) Fail("the user was told too much or too little");
+    if ((recovery.message ? 1 : 0) != expected.messages) Fail("the user was told too much or too little");
     return 0;
 }
 

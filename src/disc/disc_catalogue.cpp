@@ -46,10 +46,13 @@ std::vector<std::uint32_t> IterationOrder(std::size_t count) {
     return order;
 }
 
+using messages::Message;
+
 // A refusal made before any byte of the image changed says so at its end.
-std::string Refusal(std::string reason) {
-    return reason + " " + std::string(messages::LoadString(StringId::NothingWritten));
-}
+Message Refusal(Message reason) { return reason.Append(" ").Append(StringId::NothingWritten); }
+
+ChangeError Refused(Message reason) { return ChangeError{true, Refusal(std::move(reason))}; }
+ChangeError Failure(Message reason) { return ChangeError{false, std::move(reason)}; }
 
 // How much of its last sector a file needs: a reader only the file's own bytes, a writer
 // the whole sector, since it rewrites the sector with fresh codes.
@@ -88,11 +91,10 @@ bool ReadUserData(SectorSource& image, std::uint32_t extent, std::span<std::uint
 
 // A new file of exactly these bytes, or none: a partial copy is worse than none, as it
 // looks like the file. A file that was there stays as it was until the new one is whole.
-bool WriteOutput(ByteSpan data, const std::string& outputPath, messages::Prompts& prompts) {
+messages::Result<void> WriteOutput(ByteSpan data, const std::string& outputPath) {
     std::error_code error;
-    if (platform::ReplaceFileAtomically(platform::PathFromUtf8(outputPath), data, error)) return true;
-    prompts.Message(FormatString(StringId::WriteError, {outputPath}) + "\n" + error.message());
-    return false;
+    if (platform::ReplaceFileAtomically(platform::PathFromUtf8(outputPath), data, error)) return {};
+    return Message(StringId::WriteError, {outputPath}).Append("\n").Append(error.message());
 }
 
 // Whole raw sectors, read once and patched in memory, so that their EDC and ECC can follow
@@ -132,41 +134,52 @@ private:
 };
 
 // The new record body, if the size changed, then the source over the file's blocks: the
-// order in which the bytes would be written. Nothing when a sector cannot be read or the
+// order in which the bytes would be written. False when a sector cannot be read or the
 // record does not lie within the user data of one sector.
-std::optional<std::vector<ImageChange>> PatchSectors(SectorSource& image, const DiscFileEntry& entry,
-                                                     const DirectoryRecordBody& newBody, ByteSpan source) {
-    SectorPatches patches(image);
+bool PatchFile(SectorPatches& patches, const DiscFileEntry& entry, const DirectoryRecordBody& newBody, ByteSpan source) {
     if (newBody.dataLengthLE != entry.record.dataLengthLE) {
         const std::size_t inner = entry.recordOffset % Sector::RawSize;
         const auto raw = patches.Sector(SectorOf(entry.recordOffset));
         if (!raw || inner < Sector::UserDataOffset || inner + BodyOffset::Size > Sector::UserDataOffset + Sector::UserDataSize)
-            return std::nullopt;
+            return false;
         const auto body = newBody.Serialise();
         std::copy(body.begin(), body.end(), raw->begin() + static_cast<std::ptrdiff_t>(inner));
     }
     for (std::size_t done = 0, block = 0; done < source.size(); ++block) {
         const auto raw = patches.Sector(std::uint64_t{entry.record.extentLocationLE} + block);
-        if (!raw) return std::nullopt;
+        if (!raw) return false;
         const std::size_t count = std::min(Sector::UserDataSize, source.size() - done);
         std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(done), count, raw->begin() + Sector::UserDataOffset);
         done += count;
     }
-    return patches.Changes();
+    return true;
+}
+
+// The sectors a change of these sizes may touch: every block of each new file, and each
+// file's record sector. The journal holds each original once, so this bounds it from above.
+std::uint64_t JournalBytesAtMost(std::span<const FileReplacement> files) {
+    constexpr std::uint64_t PieceBytes = 12 + Sector::RawSize;
+    std::uint64_t sectors = 0;
+    for (const FileReplacement& file : files) sectors += BlocksFor(file.bytes.size()) + 1;
+    return sectors * PieceBytes;
 }
 
 } // namespace
 
-DiscCatalogue::DiscCatalogue(messages::Prompts& prompts) : prompts(prompts) {}
+std::uint64_t RoomOf(const DiscFileEntry& entry) {
+    return std::min<std::uint64_t>(BlocksFor(entry.record.dataLengthLE) * Sector::UserDataSize, UINT32_MAX);
+}
+
+DiscCatalogue::DiscCatalogue() = default;
 
 DiscCatalogue::~DiscCatalogue() = default;
 
-bool DiscCatalogue::Open(const std::string& path) {
+messages::Result<void> DiscCatalogue::Open(const std::string& path) {
     ownStore = std::make_unique<FileImageStore>(path);
     return Open(*ownStore);
 }
 
-bool DiscCatalogue::Open(ImageStore& imageStore) {
+messages::Result<void> DiscCatalogue::Open(ImageStore& imageStore) {
     store = &imageStore;
     imagePath = store->ImagePath();
     entries.clear();
@@ -174,27 +187,29 @@ bool DiscCatalogue::Open(ImageStore& imageStore) {
     problems.clear();
     writeBlocked = false;
 
-    auto image = store->OpenImage(ImageAccess::Read);
-    if (!image) {
-        prompts.Message(std::string(messages::LoadString(StringId::ImageNotFound)) + "\n" + imagePath);
-        return false;
+    auto opened = OpenForReading(*store);
+    if (!opened) {
+        OpenFailure& failure = opened.error();
+        notices.insert(notices.end(), failure.notices.begin(), failure.notices.end());
+        switch (failure.step) {
+        case OpenStep::Open: return Message(StringId::ImageNotFound).Append("\n").Append(imagePath);
+        case OpenStep::Recover: return *failure.message;
+        case OpenStep::Lock: return Message(StringId::ImageInUse, {imagePath});
+        case OpenStep::Size: return Message::Verbatim(imagePath).Append(" ").Append(StringId::NotRawImage);
+        }
     }
-    const RecoveryOutcome recovery = RecoverInterruptedChange(*store, prompts);
-    if (recovery == RecoveryOutcome::InUse) return false;
-    writeBlocked = !MayWrite(recovery);
-    if (!image->TryLock(ImageLock::Shared)) {
-        prompts.Message(FormatString(StringId::ImageInUse, {imagePath}));
-        return false;
-    }
+    notices.insert(notices.end(), opened->notices.begin(), opened->notices.end());
+    writeBlocked = opened->writeBlocked;
+    SectorSource& image = *opened->image;
     ImageSignatureBytes signature{};
-    if (!image->ReadExactly(0, signature) || signature != ImageSignature) {
-        prompts.Message(imagePath + " " + std::string(messages::LoadString(StringId::NotRawImage)));
-        return false;
-    }
-    WalkDirectoryTree(*image, entries, problems);
+    if (!image.ReadExactly(0, signature) || signature != ImageSignature)
+        return Message::Verbatim(imagePath).Append(" ").Append(StringId::NotRawImage);
+    WalkDirectoryTree(image, entries, problems);
     order = IterationOrder(entries.size());
-    return true;
+    return {};
 }
+
+std::vector<messages::Message> DiscCatalogue::TakeNotices() { return std::exchange(notices, {}); }
 
 const DiscFileEntry* DiscCatalogue::FindEntry(std::string_view key) const {
     for (const std::uint32_t k : order)
@@ -213,169 +228,172 @@ std::vector<const DiscFileEntry*> DiscCatalogue::Entries() const {
     return result;
 }
 
-bool DiscCatalogue::ExtractFile(std::string_view key, const std::string& outputPath) {
+messages::Result<void> DiscCatalogue::ExtractFile(std::string_view key, const std::string& outputPath) {
     const DiscFileEntry* entry = FindEntry(key);
-    if (entry == nullptr) return false;
+    if (entry == nullptr) return messages::Error::WithoutWords();
     if ((entry->record.fileFlags & FileFlag::Directory) != 0) {
         // Its extent holds records, not a file: what came out would look like a file and be none.
-        prompts.Message(Refusal(FormatString(StringId::ExtractDirectory, {ReadableKey(key), imagePath})),
-                        messages::Icon::Error);
-        return false;
+        Message refusal = Refusal(Message(StringId::ExtractDirectory, {ReadableKey(key), imagePath}));
+        refusal.icon = messages::Icon::Error;
+        return refusal;
     }
     // By identity: "./x", "../d/x", a link or another letter case all name the image too.
-    if (platform::SameFile(platform::PathFromUtf8(outputPath), platform::PathFromUtf8(imagePath))) {
-        prompts.Message(FormatString(StringId::OutputIsInput, {outputPath, imagePath}), messages::Icon::Error);
-        return false;
-    }
-    const auto data = ReadFile(*entry, key);
-    return data && WriteOutput(*data, outputPath, prompts);
+    if (platform::SameFile(platform::PathFromUtf8(outputPath), platform::PathFromUtf8(imagePath)))
+        return Message(StringId::OutputIsInput, {outputPath, imagePath}, messages::Icon::Error);
+    const std::string keyText(key);
+    auto data = ReadFiles(std::span(&keyText, 1));
+    if (!data) return data.error();
+    return WriteOutput(data->front(), outputPath);
 }
 
-std::optional<std::vector<std::uint8_t>> DiscCatalogue::ReadFile(const DiscFileEntry& entry, std::string_view key) {
-    const std::uint32_t size = entry.record.dataLengthLE;
-    const std::uint32_t extent = entry.record.extentLocationLE;
-    const std::string readError = FormatString(StringId::ImageReadError, {imagePath});
-    if (!BlockedByReportedJournal() && RecoverInterruptedChange(*store, prompts) == RecoveryOutcome::InUse)
-        return std::nullopt;
-    auto image = store->OpenImage(ImageAccess::Read);
-    if (!image) {
-        prompts.Message(readError);
-        return std::nullopt;
+messages::Result<std::vector<std::vector<std::uint8_t>>> DiscCatalogue::ReadFiles(std::span<const std::string> keys) {
+    const Message readError(StringId::ImageReadError, {imagePath});
+    std::vector<const DiscFileEntry*> wanted;
+    for (const std::string& key : keys) {
+        const DiscFileEntry* entry = FindEntry(key);
+        if (entry == nullptr) return messages::Error::WithoutWords();
+        wanted.push_back(entry);
     }
-    if (!image->TryLock(ImageLock::Shared)) {
-        prompts.Message(FormatString(StringId::ImageInUse, {imagePath}));
-        return std::nullopt;
+    auto opened = OpenForReading(*store, BlockedByReportedJournal() ? Recover::Skip : Recover::First);
+    const auto runsPast = [&](std::string_view key) {
+        return Message(readError).Append("\n").Append(StringId::FileRunsPastImageEnd, {std::string(key)});
+    };
+    if (!opened) {
+        OpenFailure& failure = opened.error();
+        notices.insert(notices.end(), failure.notices.begin(), failure.notices.end());
+        switch (failure.step) {
+        case OpenStep::Open: return readError;
+        case OpenStep::Recover: return *failure.message;
+        case OpenStep::Lock: return Message(StringId::ImageInUse, {imagePath});
+        case OpenStep::Size: return runsPast(keys.front());
+        }
     }
-    const auto imageSize = image->Size();
-    // Checked before any buffer is sized from the record, so no allocation exceeds the image.
-    if (!imageSize || !ExtentInsideImage(extent, size, *imageSize, LastSector::FileBytes)) {
-        prompts.Message(readError + "\n" + FormatString(StringId::FileRunsPastImageEnd, {key}));
-        return std::nullopt;
+    notices.insert(notices.end(), opened->notices.begin(), opened->notices.end());
+    std::vector<std::vector<std::uint8_t>> files;
+    files.reserve(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const std::uint32_t size = wanted[i]->record.dataLengthLE;
+        const std::uint32_t extent = wanted[i]->record.extentLocationLE;
+        // Checked before any buffer is sized from the record, so no allocation exceeds the image.
+        if (!ExtentInsideImage(extent, size, opened->size, LastSector::FileBytes)) return runsPast(keys[i]);
+        std::vector<std::uint8_t> data;
+        try {
+            data.resize(size);
+        } catch (const std::bad_alloc&) {
+            return messages::Error::WithoutWords();
+        }
+        if (!ReadUserData(*opened->image, extent, data)) return readError;
+        files.push_back(std::move(data));
     }
-    std::vector<std::uint8_t> data;
-    try {
-        data.resize(size);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-    if (!ReadUserData(*image, extent, data)) {
-        prompts.Message(readError);
-        return std::nullopt;
-    }
-    return data;
+    return files;
 }
 
-bool DiscCatalogue::InsertFile(std::string_view key, const std::string& sourcePath) {
-    return Insert(key, sourcePath, sourcePath) == InsertResult::Inserted;
+messages::Result<void, ChangeError> DiscCatalogue::InsertFile(std::string_view key, const std::string& sourcePath) {
+    return Insert(key, sourcePath, sourcePath);
 }
 
-InsertResult DiscCatalogue::Insert(std::string_view key, const std::string& sourcePath, std::string_view sourceName) {
+messages::Result<void, ChangeError> DiscCatalogue::Insert(std::string_view key, const std::string& sourcePath,
+                                                          std::string_view sourceName) {
     DiscFileEntry* entry = FindMutable(key);
-    if (entry == nullptr) return InsertResult::Failed;
+    if (entry == nullptr) return ChangeError{false, messages::Error::WithoutWords()};
     auto image = OpenForWriting();
-    if (!image) return InsertResult::Failed;
-    if (!MayWriteOver(*entry, key)) return InsertResult::Refused;
-    // The whole source is read before the image is touched, once it is known to fit.
+    if (!image) return image.error();
+    if ((entry->record.fileFlags & FileFlag::Directory) != 0)
+        return Refused(Message(StringId::InsertOverDirectory, {std::string(key), imagePath}));
+    // The source is read whole before the image is touched, once it is known to fit.
     auto source = platform::File::Open(platform::PathFromUtf8(sourcePath), platform::OpenMode::Read);
     const auto sourceSize = source ? source->Size() : std::nullopt;
-    if (!sourceSize) {
-        prompts.Message(FormatString(StringId::ReadError, {sourcePath}));
-        return InsertResult::Failed;
+    if (!sourceSize) return Failure(Message(StringId::ReadError, {sourcePath}));
+    if (*sourceSize > RoomOf(*entry)) {
+        // Writing on would run over whatever the disc stores after this file.
+        return Refused(Message(StringId::InsertLargerThanRoom, {std::string(sourceName), std::to_string(*sourceSize),
+                                                                std::string(key), std::to_string(RoomOf(*entry))}));
     }
-    if (const auto unfit = WhyItDoesNotFit(*entry, key, sourceName, *sourceSize, *image)) return *unfit;
-    const auto data = ReadSource(*source, *sourceSize, sourcePath);
-    if (!data) return InsertResult::Failed;
-    DirectoryRecordBody newBody = entry->record;
-    newBody.SetDataLength(static_cast<std::uint32_t>(data->size()));
-    if (!WriteChanges(*image, *entry, newBody, *data)) return InsertResult::Failed;
-    entry->record = newBody;
-    return InsertResult::Inserted;
+    FileReplacement file{std::string(key), {}, std::string(sourceName)};
+    try {
+        file.bytes.resize(static_cast<std::size_t>(*sourceSize));
+    } catch (const std::bad_alloc&) {
+        return ChangeError{false, messages::Error::WithoutWords()};
+    }
+    if (!source->ReadExactly(0, file.bytes)) return Failure(Message(StringId::ReadError, {sourcePath}));
+    return Write(**image, std::span(&file, 1));
+}
+
+messages::Result<void, ChangeError> DiscCatalogue::Replace(std::span<const FileReplacement> files,
+                                                           std::optional<std::uint64_t> journalBound) {
+    for (const FileReplacement& file : files)
+        if (FindEntry(file.key) == nullptr) return ChangeError{false, messages::Error::WithoutWords()};
+    auto image = OpenForWriting();
+    if (!image) return image.error();
+    // Every file at fault is named, not only the first: the user mends them all at once.
+    std::optional<Message> refusal;
+    const auto refuse = [&](Message reason) {
+        if (refusal) refusal->Append("\n").Append(reason);
+        else refusal = std::move(reason);
+    };
+    for (const FileReplacement& file : files) {
+        const DiscFileEntry& entry = *FindEntry(file.key);
+        if ((entry.record.fileFlags & FileFlag::Directory) != 0)
+            refuse(Message(StringId::InsertOverDirectory, {file.key, imagePath}));
+        else if (file.bytes.size() > RoomOf(entry))
+            refuse(Message(StringId::InsertLargerThanRoom, {file.sourceName, std::to_string(file.bytes.size()), file.key,
+                                                            std::to_string(RoomOf(entry))}));
+    }
+    if (refusal) return Refused(std::move(*refusal));
+    if (journalBound && JournalBytesAtMost(files) > *journalBound)
+        return Refused(Message(StringId::ChangeTooLarge, {std::to_string(files.size()), std::to_string(*journalBound >> 20)}));
+    return Write(**image, files);
+}
+
+// The patched sectors through the journal, then the image closed: the change is whole only
+// once closing reported no error. Each file must fit its room (checked by the caller).
+messages::Result<void, ChangeError> DiscCatalogue::Write(SectorSource& image, std::span<const FileReplacement> files) {
+    const auto imageSize = image.Size();
+    SectorPatches patches(image);
+    std::vector<DirectoryRecordBody> bodies;
+    for (const FileReplacement& file : files) {
+        const DiscFileEntry& entry = *FindEntry(file.key);
+        if (!imageSize || !ExtentInsideImage(entry.record.extentLocationLE, file.bytes.size(), *imageSize, LastSector::Whole))
+            return Failure(Message(StringId::WriteError, {imagePath}).Append("\n").Append(
+                Refusal(Message(StringId::FileRunsPastImageEnd, {file.key}))));
+        DirectoryRecordBody newBody = entry.record;
+        newBody.SetDataLength(static_cast<std::uint32_t>(file.bytes.size()));
+        if (!PatchFile(patches, entry, newBody, file.bytes)) return Failure(Message(StringId::ReadError, {imagePath}));
+        bodies.push_back(newBody);
+    }
+    const auto changes = patches.Changes();
+    if (!changes.empty()) {
+        if (auto applied = ApplyChanges(*store, image, changes); !applied) {
+            Message failure(StringId::WriteError, {imagePath});
+            for (const Message& why : applied.error().Messages()) failure.Append("\n").Append(why);
+            return Failure(std::move(failure));
+        }
+    }
+    if (!image.Close()) return Failure(Message(StringId::WriteError, {imagePath}));
+    for (std::size_t i = 0; i < files.size(); ++i) FindMutable(files[i].key)->record = bodies[i];
+    return {};
 }
 
 // The image, open for writing and locked, with any interrupted change rolled back.
-std::unique_ptr<SectorSource> DiscCatalogue::OpenForWriting() {
-    auto image = store->OpenImage(ImageAccess::ReadWrite);
-    if (!image) {
-        prompts.Message(FormatString(StringId::ReadError, {imagePath}));
-        return nullptr;
+messages::Result<std::unique_ptr<SectorSource>, ChangeError> DiscCatalogue::OpenForWriting() {
+    auto opened = OpenForChange(*store);
+    if (!opened) {
+        OpenFailure& failure = opened.error();
+        switch (failure.step) {
+        case OpenStep::Open: return Failure(Message(StringId::ReadError, {imagePath}));
+        case OpenStep::Lock: return Failure(Message(StringId::ImageInUse, {imagePath}));
+        case OpenStep::Size: return Failure(Message(StringId::ReadError, {imagePath}));
+        case OpenStep::Recover:
+            // A journal Open told the user about already fails without a second word.
+            if (BlockedByReportedJournal() || !failure.message) return ChangeError{false, messages::Error::WithoutWords()};
+            return Failure(*failure.message);
+        }
     }
-    if (!image->TryLock(ImageLock::Exclusive)) {
-        prompts.Message(FormatString(StringId::ImageInUse, {imagePath}));
-        return nullptr;
-    }
-    if (BlockedByReportedJournal() || !MayWrite(RecoverLocked(*store, *image, prompts))) return nullptr;
-    return image;
+    notices.insert(notices.end(), opened->notices.begin(), opened->notices.end());
+    return std::move(opened->image);
 }
 
 bool DiscCatalogue::BlockedByReportedJournal() { return writeBlocked && store->JournalExists(); }
-
-bool DiscCatalogue::MayWriteOver(const DiscFileEntry& entry, std::string_view key) {
-    if ((entry.record.fileFlags & FileFlag::Directory) == 0) return true;
-    // A directory's extent holds its records; file bytes written there would cut off
-    // everything below it.
-    prompts.Message(Refusal(FormatString(StringId::InsertOverDirectory, {key, imagePath})));
-    return false;
-}
-
-std::optional<std::vector<std::uint8_t>> DiscCatalogue::ReadSource(platform::File& source, std::uint64_t size,
-                                                                   const std::string& sourcePath) {
-    std::vector<std::uint8_t> data;
-    try {
-        data.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-    if (!source.ReadExactly(0, data)) {
-        prompts.Message(FormatString(StringId::ReadError, {sourcePath}));
-        return std::nullopt;
-    }
-    return data;
-}
-
-// Nothing when the source fits; Refused when it is larger than the room of the file it
-// would replace (the image is sound, the choice is wrong); Failed when that room does not
-// lie in the image.
-std::optional<InsertResult> DiscCatalogue::WhyItDoesNotFit(const DiscFileEntry& entry, std::string_view key,
-                                                           std::string_view sourceName, std::uint64_t sourceSize,
-                                                           SectorSource& image) {
-    // The directory record holds the size in 32 bits, so no room is larger than that.
-    const std::uint64_t room =
-        std::min<std::uint64_t>(BlocksFor(entry.record.dataLengthLE) * Sector::UserDataSize, UINT32_MAX);
-    if (sourceSize > room) {
-        // Writing on would run over whatever the disc stores after this file.
-        prompts.Message(Refusal(FormatString(StringId::InsertLargerThanRoom, {sourceName, std::to_string(sourceSize), key,
-                                                                             std::to_string(room)})));
-        return InsertResult::Refused;
-    }
-    const auto imageSize = image.Size();
-    if (!imageSize || !ExtentInsideImage(entry.record.extentLocationLE, sourceSize, *imageSize, LastSector::Whole)) {
-        prompts.Message(FormatString(StringId::WriteError, {imagePath}) + "\n" +
-                        Refusal(FormatString(StringId::FileRunsPastImageEnd, {key})));
-        return InsertResult::Failed;
-    }
-    return std::nullopt;
-}
-
-// The patched sectors through the journal, then the image closed: the change is whole
-// only once closing reported no error.
-bool DiscCatalogue::WriteChanges(SectorSource& image, const DiscFileEntry& entry, const DirectoryRecordBody& newBody,
-                                 const std::vector<std::uint8_t>& source) {
-    const auto changes = PatchSectors(image, entry, newBody, source);
-    if (!changes) {
-        prompts.Message(FormatString(StringId::ReadError, {imagePath}));
-        return false;
-    }
-    std::string failure;
-    if (!changes->empty() && !ApplyChanges(*store, image, *changes, failure)) {
-        prompts.Message(FormatString(StringId::WriteError, {imagePath}) + "\n" + failure);
-        return false;
-    }
-    if (!image.Close()) {
-        prompts.Message(FormatString(StringId::WriteError, {imagePath}));
-        return false;
-    }
-    return true;
-}
 
 std::string KeyFromTypedPath(std::string_view typed) {
     std::string key(typed);

@@ -3,10 +3,11 @@
 // with its key, the image offset of its body and a copy of the body. Extraction and
 // insertion work from these entries. The catalogue is the front of the disc engine: it
 // locks the image for each operation, rolls back an interrupted change before it reads,
-// and tells the user what went wrong through the prompts.
+// and returns what went wrong as values for the windows and the command line to word.
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,37 +15,67 @@
 #include "disc/directory_record.h"
 #include "disc/directory_walk.h"
 #include "disc/image_store.h"
-#include "messages/prompts.h"
-
-namespace kitloom::platform {
-class File;
-}
+#include "disc/opened_image.h"
+#include "messages/error.h"
 
 namespace kitloom::disc {
 
-// What an insertion came to. Refused: the catalogue turned the source down before it
-// touched the image (a source larger than the room of the file it would replace, or a
-// directory as target), so the image is sound and unchanged, and the message it showed
-// says all there is to say. Failed: something went wrong with the image or the files.
-enum class InsertResult { Inserted, Refused, Failed };
+// Why a change of the image was not made. Refused: the catalogue turned it down before it
+// touched the image (a source larger than the room of the file it would replace, a directory
+// as target, a change too large for the journal), so the image is sound and unchanged and the
+// error says all there is to say. Otherwise something went wrong with the image or the files.
+struct ChangeError {
+    bool refused = false;
+    messages::Error error;
+};
+
+// One file's new bytes in a change of several. `sourceName` is how the user knows them: the
+// file they came from, or the team's file on the disc.
+struct FileReplacement {
+    std::string key;
+    std::vector<std::uint8_t> bytes;
+    std::string sourceName;
+};
+
+// The journal of one change holds at most this much: 64 MiB, the originals of 28,532 sectors.
+// A set of shirts is a few hundred sectors; a change near this size is a mistake.
+constexpr std::uint64_t MaxChangeJournalBytes = std::uint64_t{64} << 20;
+
+// The bytes a replacement of the entry's file may hold: the whole sectors it occupies (a
+// directory record holds no size larger than 32 bits).
+std::uint64_t RoomOf(const DiscFileEntry& entry);
 
 class DiscCatalogue {
 public:
-    explicit DiscCatalogue(messages::Prompts& prompts);
+    DiscCatalogue();
     ~DiscCatalogue();
 
-    // The image file at imagePath.
-    bool Open(const std::string& imagePath);
+    // The image file at imagePath. A failed Open leaves the catalogue empty.
+    messages::Result<void> Open(const std::string& imagePath);
     // The image a store holds (memory, or files behind a test's own store); the store
     // must outlive the catalogue.
-    bool Open(ImageStore& store);
+    messages::Result<void> Open(ImageStore& store);
+    // What was said on the way and is no failure (an interrupted change rolled back, a journal
+    // that must stay): the caller shows these before the operation's own result.
+    std::vector<messages::Message> TakeNotices();
+
     // First entry in iteration order whose path equals key exactly.
     const DiscFileEntry* FindEntry(std::string_view key) const;
-    bool ExtractFile(std::string_view key, const std::string& outputPath);
-    bool InsertFile(std::string_view key, const std::string& sourcePath);
+    // A key that is in no entry fails without words: the caller says what it was doing.
+    messages::Result<void> ExtractFile(std::string_view key, const std::string& outputPath);
+    // The files' bytes, read under one shared lock, nothing but their own sectors.
+    messages::Result<std::vector<std::vector<std::uint8_t>>> ReadFiles(std::span<const std::string> keys);
+    messages::Result<void, ChangeError> InsertFile(std::string_view key, const std::string& sourcePath);
     // The same, naming the source in its messages as the user knows it (`sourceName`: the
-    // team's file on the disc, say, rather than the work file it was copied to).
-    InsertResult Insert(std::string_view key, const std::string& sourcePath, std::string_view sourceName);
+    // team's file on the disc, say, rather than the work file it was copied to). A change of
+    // one file, with no bound on its journal: a single file may be as large as its room.
+    messages::Result<void, ChangeError> Insert(std::string_view key, const std::string& sourcePath,
+                                               std::string_view sourceName);
+    // Every file in one change: one exclusive lock, one journal, fresh codes for every changed
+    // sector, all or none. Every file is checked before a byte is written, and a refusal names
+    // every file at fault. A change whose journal would exceed `journalBound` is refused too.
+    messages::Result<void, ChangeError> Replace(std::span<const FileReplacement> files,
+                                                std::optional<std::uint64_t> journalBound = MaxChangeJournalBytes);
 
     // Every entry in iteration order.
     std::vector<const DiscFileEntry*> Entries() const;
@@ -55,22 +86,12 @@ public:
 
 private:
     DiscFileEntry* FindMutable(std::string_view key);
-    // The steps of ExtractFile and InsertFile; each tells the user why it failed.
-    std::optional<std::vector<std::uint8_t>> ReadFile(const DiscFileEntry& entry, std::string_view key);
-    std::unique_ptr<SectorSource> OpenForWriting();
-    // Open reported a journal that forbids writing; while it lies there, looking at it again
-    // would only tell the user the same thing twice.
+    messages::Result<std::unique_ptr<SectorSource>, ChangeError> OpenForWriting();
+    messages::Result<void, ChangeError> Write(SectorSource& image, std::span<const FileReplacement> files);
+    // Open told the user of a journal that forbids writing; while it lies there, looking at it
+    // again would only tell the same thing twice.
     bool BlockedByReportedJournal();
-    bool MayWriteOver(const DiscFileEntry& entry, std::string_view key);
-    std::optional<InsertResult> WhyItDoesNotFit(const DiscFileEntry& entry, std::string_view key,
-                                                std::string_view sourceName, std::uint64_t sourceSize,
-                                                SectorSource& image);
-    std::optional<std::vector<std::uint8_t>> ReadSource(platform::File& source, std::uint64_t size,
-                                                        const std::string& sourcePath);
-    bool WriteChanges(SectorSource& image, const DiscFileEntry& entry, const DirectoryRecordBody& newBody,
-                      const std::vector<std::uint8_t>& source);
 
-    messages::Prompts& prompts;
     std::unique_ptr<ImageStore> ownStore;   // the image file's, when opened by path
     ImageStore* store = nullptr;
     std::string imagePath;
@@ -83,6 +104,7 @@ private:
     // A journal this image cannot use lies beside it: nothing may be written.
     bool writeBlocked = false;
     std::vector<std::string> problems;
+    std::vector<messages::Message> notices;
 };
 
 // A key typed with '/' as separator becomes the disc's form with '\'. Nothing else changes.

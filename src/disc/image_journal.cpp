@@ -53,6 +53,8 @@ private:
     std::uint32_t state = 0xFFFFFFFFu;
 };
 
+using messages::Message;
+
 std::string Text(StringId id, std::string_view value) { return FormatString(id, {value}); }
 
 enum class RangeProblem { None, NotOneSector, PastTheEnd, OutOfOrder };
@@ -183,24 +185,19 @@ bool AppendJournal(ImageStore& store, std::uint64_t imageSize, const std::vector
 }
 
 // The journal of the originals, complete and on the disk with its folder entry.
-bool WriteJournal(ImageStore& store, std::uint64_t imageSize, const std::vector<ImageChange>& changes,
-                  std::string& failure) {
-    if (!store.CreateJournal()) {
-        failure = Text(StringId::JournalNotCreated, store.JournalPath());
-        return false;
-    }
+messages::Result<void> WriteJournal(ImageStore& store, std::uint64_t imageSize, const std::vector<ImageChange>& changes) {
+    if (!store.CreateJournal()) return Message(StringId::JournalNotCreated, {store.JournalPath()});
     // The journal is written in pieces; one that does not fit in memory fails like a full disk.
     bool appended = false;
     try {
         appended = AppendJournal(store, imageSize, changes);
     } catch (const std::bad_alloc&) {
     }
-    if (appended && store.FlushJournal() && store.CloseJournal() && store.FlushJournalFolder()) return true;
+    if (appended && store.FlushJournal() && store.CloseJournal() && store.FlushJournalFolder()) return {};
     store.CloseJournal();
     store.RemoveJournal();
     store.FlushJournalFolder();
-    failure = Text(StringId::JournalNotWritten, store.JournalPath());
-    return false;
+    return Message(StringId::JournalNotWritten, {store.JournalPath()});
 }
 
 // Writes back the originals; true when they are on the disk.
@@ -211,42 +208,33 @@ bool Restore(SectorSource& image, const std::vector<ImageChange>& changes) {
 }
 
 // After a failed image write: the originals go back, or the journal stays to do it later.
-bool Undo(ImageStore& store, SectorSource& image, const std::vector<ImageChange>& changes, std::string what,
-          std::string& failure) {
+Message Undo(ImageStore& store, SectorSource& image, const std::vector<ImageChange>& changes, Message what) {
+    what.Append(" ");
     if (Restore(image, changes) && store.RemoveJournal()) {
         store.FlushJournalFolder();
-        failure = what + " " + std::string(messages::LoadString(StringId::ImageRestored));
-    } else {
-        failure = what + " " + Text(StringId::JournalKeptForUndo, store.JournalPath());
+        return what.Append(StringId::ImageRestored);
     }
-    return false;
+    return what.Append(StringId::JournalKeptForUndo, {store.JournalPath()});
 }
 
-bool WriteImage(ImageStore& store, SectorSource& image, const std::vector<ImageChange>& changes,
-                std::string& failure) {
-    auto undo = [&](std::string what) { return Undo(store, image, changes, std::move(what), failure); };
+messages::Result<void> WriteImage(ImageStore& store, SectorSource& image, const std::vector<ImageChange>& changes) {
+    auto undo = [&](Message what) { return Undo(store, image, changes, std::move(what)); };
     for (const ImageChange& change : changes)
-        if (!image.WriteAt(change.offset, change.replacement))
-            return undo(std::string(messages::LoadString(StringId::ImageWriteFailed)));
-    if (!image.Flush()) return undo(std::string(messages::LoadString(StringId::ImageFlushFailed)));
-    if (!store.RemoveJournal()) return undo(Text(StringId::JournalNotRemoved, store.JournalPath()));
+        if (!image.WriteAt(change.offset, change.replacement)) return undo(Message(StringId::ImageWriteFailed));
+    if (!image.Flush()) return undo(Message(StringId::ImageFlushFailed));
+    if (!store.RemoveJournal()) return undo(Message(StringId::JournalNotRemoved, {store.JournalPath()}));
     // The image is complete and on the disk; should the removal itself be lost, the next open
     // rolls back to the old image, which is still a whole image.
     store.FlushJournalFolder();
-    return true;
+    return {};
 }
 
 } // namespace
 
-RecoveryOutcome RecoverLocked(ImageStore& store, SectorSource& image, messages::Prompts& prompts) {
-    if (!store.JournalExists()) return RecoveryOutcome::NothingToDo;
-    auto failed = [&]() {
-        prompts.Message(Text(StringId::JournalUnusable, store.JournalPath()));
-        return RecoveryOutcome::Failed;
-    };
-    auto refused = [&](const std::string& problem) {
-        prompts.Message(FormatString(StringId::JournalDoesNotFit, {problem, store.JournalPath()}));
-        return RecoveryOutcome::Failed;
+Recovery RecoverLocked(ImageStore& store, SectorSource& image) {
+    if (!store.JournalExists()) return {RecoveryOutcome::NothingToDo, std::nullopt};
+    const auto failed = [&] {
+        return Recovery{RecoveryOutcome::Failed, Message(StringId::JournalUnusable, {store.JournalPath()})};
     };
     const auto imageSize = image.Size();
     if (!imageSize) return failed();
@@ -259,56 +247,45 @@ RecoveryOutcome RecoverLocked(ImageStore& store, SectorSource& image, messages::
         // The journal never got its checksum, so the image was never touched.
         if (!store.RemoveJournal()) return failed();
         store.FlushJournalFolder();
-        return RecoveryOutcome::DiscardedIncomplete;
+        return {RecoveryOutcome::DiscardedIncomplete, std::nullopt};
     case JournalVerdict::OtherImage:
-        prompts.Message(Text(StringId::JournalOfAnotherImage, store.JournalPath()));
-        return RecoveryOutcome::ForeignJournal;
-    case JournalVerdict::DoesNotFit: return refused(check.problem);
+        return {RecoveryOutcome::ForeignJournal, Message(StringId::JournalOfAnotherImage, {store.JournalPath()})};
+    case JournalVerdict::DoesNotFit:
+        return {RecoveryOutcome::Failed, Message(StringId::JournalDoesNotFit, {check.problem, store.JournalPath()})};
     case JournalVerdict::Usable: break;
     }
     if (!RollBack(image, *journal, check.ranges) || !store.RemoveJournal()) return failed();
     store.FlushJournalFolder();
-    prompts.Message(Text(StringId::JournalRolledBack, store.ImagePath()));
-    return RecoveryOutcome::RolledBack;
+    return {RecoveryOutcome::RolledBack, Message(StringId::JournalRolledBack, {store.ImagePath()})};
 }
 
-RecoveryOutcome RecoverInterruptedChange(ImageStore& store, messages::Prompts& prompts) {
-    if (!store.JournalExists()) return RecoveryOutcome::NothingToDo;
+Recovery RecoverInterruptedChange(ImageStore& store) {
+    if (!store.JournalExists()) return {RecoveryOutcome::NothingToDo, std::nullopt};
     auto image = store.OpenImage(ImageAccess::ReadWrite);
-    if (!image) {
-        prompts.Message(Text(StringId::JournalImageNotWritable, store.ImagePath()));
-        return RecoveryOutcome::Failed;
-    }
-    if (!image->TryLock(ImageLock::Exclusive)) {
-        prompts.Message(Text(StringId::ImageInUse, store.ImagePath()));
-        return RecoveryOutcome::InUse;
-    }
-    return RecoverLocked(store, *image, prompts);
+    if (!image) return {RecoveryOutcome::Failed, Message(StringId::JournalImageNotWritable, {store.ImagePath()})};
+    if (!image->TryLock(ImageLock::Exclusive))
+        return {RecoveryOutcome::InUse, Message(StringId::ImageInUse, {store.ImagePath()})};
+    return RecoverLocked(store, *image);
 }
 
-RecoveryOutcome RecoverInterruptedChange(const std::string& imagePath, messages::Prompts& prompts) {
+Recovery RecoverInterruptedChange(const std::string& imagePath) {
     FileImageStore store(imagePath);
-    return RecoverInterruptedChange(store, prompts);
+    return RecoverInterruptedChange(store);
 }
 
-bool ApplyChanges(ImageStore& store, SectorSource& image, const std::vector<ImageChange>& changes,
-                  std::string& failure) {
+messages::Result<void> ApplyChanges(ImageStore& store, SectorSource& image, const std::vector<ImageChange>& changes) {
     const auto imageSize = image.Size();
-    if (!imageSize) {
-        failure = messages::LoadString(StringId::ImageSizeUnknown);
-        return false;
-    }
+    if (!imageSize) return Message(StringId::ImageSizeUnknown);
     std::uint64_t earliest = 0;
     for (const ImageChange& change : changes) {
         // Recovery would refuse anything else, so nothing else is written.
         if (change.original.size() != change.replacement.size() ||
-            CheckRange(change.offset, change.original.size(), *imageSize, earliest) != RangeProblem::None) {
-            failure = messages::LoadString(StringId::ChangeNotWholeSectors);
-            return false;
-        }
+            CheckRange(change.offset, change.original.size(), *imageSize, earliest) != RangeProblem::None)
+            return Message(StringId::ChangeNotWholeSectors);
         earliest = change.offset + Sector::RawSize;
     }
-    return WriteJournal(store, *imageSize, changes, failure) && WriteImage(store, image, changes, failure);
+    if (auto journal = WriteJournal(store, *imageSize, changes); !journal) return journal;
+    return WriteImage(store, image, changes);
 }
 
 } // namespace kitloom::disc

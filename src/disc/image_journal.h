@@ -4,11 +4,12 @@
 // (IMAGE.kitloom-journal). A journal that survives a crash is rolled back by the next
 // operation that opens the image.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "disc/image_store.h"
-#include "messages/prompts.h"
+#include "messages/error.h"
 
 namespace kitloom::disc {
 
@@ -28,15 +29,21 @@ constexpr bool MayWrite(RecoveryOutcome outcome) {
            outcome == RecoveryOutcome::DiscardedIncomplete;
 }
 
-// Every operation that opens an image calls this first. It tells the user once, through
-// prompts, when it undid an interrupted change or when it found a journal it must leave.
-// The journal is checked whole before the first byte of it is written back.
-RecoveryOutcome RecoverInterruptedChange(ImageStore& store, messages::Prompts& prompts);
+// What recovery did, and what the user must be told of it once: an interrupted change
+// undone, or a journal that must stay where it is (and why).
+struct Recovery {
+    RecoveryOutcome outcome = RecoveryOutcome::NothingToDo;
+    std::optional<messages::Message> message;
+};
+
+// Every operation that opens an image calls this first. The journal is checked whole before
+// the first byte of it is written back.
+Recovery RecoverInterruptedChange(ImageStore& store);
 // The same for the image file at imagePath.
-RecoveryOutcome RecoverInterruptedChange(const std::string& imagePath, messages::Prompts& prompts);
+Recovery RecoverInterruptedChange(const std::string& imagePath);
 
 // The same, for a caller that already holds the image open for writing and locked.
-RecoveryOutcome RecoverLocked(ImageStore& store, SectorSource& image, messages::Prompts& prompts);
+Recovery RecoverLocked(ImageStore& store, SectorSource& image);
 
 // New bytes for one range of an image.
 struct ImageChange {
@@ -47,8 +54,8 @@ struct ImageChange {
 
 // Writes the changes all or nothing: journal of the originals, flushed with its folder; then the
 // image, flushed; then the journal is removed. On failure the image is left as it was (or, when
-// even restoring fails, the journal stays for the next open to roll back) and `failure` says why.
-bool ApplyChanges(ImageStore& store, SectorSource& image, const std::vector<ImageChange>& changes,
-                  std::string& failure);
+// even restoring fails, the journal stays for the next open to roll back) and the error says
+// what failed and which of the two came of it.
+messages::Result<void> ApplyChanges(ImageStore& store, SectorSource& image, const std::vector<ImageChange>& changes);
 
 } // namespace kitloom::disc

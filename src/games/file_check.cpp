@@ -4,6 +4,7 @@
 
 #include "composer/tex_format.h"
 #include "disc/image_journal.h"
+#include "messages/error.h"
 #include "disc/raw_image.h"
 #include "messages/string_table.h"
 
@@ -25,7 +26,9 @@ CheckResult CheckImageFile(const std::string& path, std::uint64_t& expectedImage
 
     // A change that a crash interrupted is undone before the image is looked at; an image
     // that must not be written (a journal it cannot apply, another writer) is not taken.
-    if (!disc::MayWrite(disc::RecoverInterruptedChange(path, prompts))) return CheckResult::Refused;
+    const disc::Recovery recovery = disc::RecoverInterruptedChange(path);
+    if (recovery.message) messages::Show(prompts, *recovery.message);
+    if (!disc::MayWrite(recovery.outcome)) return CheckResult::Refused;
 
     disc::ImageSignatureBytes start{};
     const auto got = messages::ReadChosenFileStart(path, start, prompts);

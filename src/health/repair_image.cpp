@@ -7,7 +7,7 @@
 #include "disc/file_image_store.h"
 #include "disc/image_journal.h"
 #include "disc/sector_runs.h"
-#include "health/image_opening.h"
+#include "disc/opened_image.h"
 #include "health/repair_report.h"
 #include "messages/string_table.h"
 
@@ -75,9 +75,11 @@ std::optional<Message> Mend(disc::ImageStore& store, disc::SectorSource& image, 
     const std::string& imagePath = store.ImagePath();
     auto changes = MendedSectors(image, result, imagePath);
     if (!changes) return changes.error().Messages().front();
-    std::string failure;
-    if (!disc::ApplyChanges(store, image, *changes, failure))
-        return Message(StringId::WriteError, {imagePath}, Icon::Error).Append("\n").Append(failure);
+    if (auto applied = disc::ApplyChanges(store, image, *changes); !applied) {
+        Message failure(StringId::WriteError, {imagePath}, Icon::Error);
+        for (const Message& why : applied.error().Messages()) failure.Append("\n").Append(why);
+        return failure;
+    }
     if (!image.Close()) return Message(StringId::WriteError, {imagePath}, Icon::Error);
     return std::nullopt;
 }
@@ -125,8 +127,24 @@ RepairResult RepairPlan::Finish(bool mend) {
 messages::Result<RepairPlan> PlanRepair(disc::ImageStore& store, const ProgressCallback& progress,
                                         const RepairOptions& options) {
     const std::string& imagePath = store.ImagePath();
-    auto opened = OpenForChange(store);
-    if (!opened) return NoticesThen(std::move(opened.error().notices), std::move(opened.error().error));
+    auto opened = disc::OpenForChange(store);
+    if (!opened) {
+        disc::OpenFailure& failure = opened.error();
+        const auto why = [&]() -> Message {
+            switch (failure.step) {
+            case disc::OpenStep::Open: break;
+            case disc::OpenStep::Lock: return Message(StringId::ImageInUse, {imagePath}, Icon::Error);
+            case disc::OpenStep::Recover:
+                if (failure.message) return *failure.message;
+                break;
+            case disc::OpenStep::Size:
+                return Message(StringId::HealthImageUnreadable,
+                               {imagePath, messages::LoadStdString(StringId::HealthSizeUnreadable)}, Icon::Error);
+            }
+            return WhyNotOpened(imagePath, StringId::RepairNotWritable);
+        }();
+        return NoticesThen(std::move(failure.notices), why);
+    }
     std::vector<Message> notices = std::move(opened->notices);
 
     // A stop asked for as the last of the scan is read still counts: nothing is written.
@@ -136,12 +154,12 @@ messages::Result<RepairPlan> PlanRepair(disc::ImageStore& store, const ProgressC
         stopAsked = stopAsked || !goOn;
         return goOn;
     };
-    auto found = VerifyHeldImage(imagePath, *opened->source, watched, options.scan);
+    auto found = VerifyHeldImage(imagePath, *opened->image, watched, options.scan);
     if (!found) return NoticesThen(std::move(notices), std::move(found.error()));
 
     RepairPlan plan;
     plan.store = &store;
-    plan.image = std::move(opened->source);
+    plan.image = std::move(opened->image);
     RepairResult& result = plan.result;
     result.found = std::move(*found);
     result.found.notices = std::move(notices);

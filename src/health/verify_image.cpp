@@ -6,7 +6,8 @@
 
 #include "disc/file_image_store.h"
 #include "disc/raw_image.h"
-#include "health/image_opening.h"
+#include "disc/disc_catalogue.h"
+#include "disc/opened_image.h"
 #include "messages/string_table.h"
 #include "platform/file.h"
 
@@ -84,20 +85,22 @@ std::string OneLine(const messages::Error& error) {
 void NameFiles(const std::string& imagePath, disc::SectorSource& image, VerifyResult& result) {
     const std::uint64_t descriptorsEnd = VolumeDescriptorsEnd(image);
     HeldImageStore held(image, imagePath);
-    std::optional<messages::Error> failure;
+    disc::DiscCatalogue catalogue;
+    std::string reasons;
     try {
-        auto named = ReadOwners(held, descriptorsEnd);
-        if (named) {
-            result.owners = std::move(named->owners);
-            result.treeProblems = std::move(named->treeProblems);
+        const auto opened = catalogue.Open(held);
+        if (opened) {
+            result.owners = SectorOwners(descriptorsEnd, catalogue.Entries());
+            result.treeProblems = catalogue.Problems();
             return;
         }
-        failure = std::move(named.error());
+        reasons = OneLine(opened.error());
     } catch (const std::bad_alloc&) {
-        failure = messages::Error(StringId::WalkOutOfMemory);
+        reasons = messages::LoadStdString(StringId::WalkOutOfMemory);
     }
-    result.unnamedReason = StartsWith(image, 0, disc::ImageSignature) ? OneLine(*failure)
-                                                                       : messages::LoadStdString(StringId::HealthNoSignature);
+    result.unnamedReason = StartsWith(image, 0, disc::ImageSignature) && !reasons.empty()
+                               ? reasons
+                               : messages::LoadStdString(StringId::HealthNoSignature);
     result.owners = SectorOwners(descriptorsEnd);
 }
 
@@ -150,20 +153,36 @@ std::optional<Message> ScanEndMessage(const ScanReport& scan, const std::string&
     return std::nullopt;
 }
 
+messages::Error NoticesThen(std::vector<Message> notices, messages::Error error) {
+    if (notices.empty()) return error;
+    messages::Error all(std::move(notices.front()));
+    for (std::size_t i = 1; i < notices.size(); ++i) all.Then(std::move(notices[i]));
+    for (const Message& message : error.Messages()) all.Then(message);
+    return all;
+}
+
 messages::Result<VerifyResult> VerifyImage(disc::ImageStore& store, const ProgressCallback& progress,
                                            const ScanOptions& options) {
     const std::string& imagePath = store.ImagePath();
-    auto opened = OpenForReading(store);
-    if (!opened) return NoticesThen(std::move(opened.error().notices), std::move(opened.error().error));
-    OpenedImage& image = *opened;
-    const auto fail = [&](messages::Error error) { return NoticesThen(std::move(image.notices), std::move(error)); };
-    if (!image.source) return fail(WhyNotOpened(imagePath, StringId::HealthImageUnreadable, store.OpenFailure()));
-    const auto size = image.source->Size();
-    if (!size) return fail(SizeUnreadable(imagePath));
-    if (auto why = WhyNoRawImage(*image.source, *size, imagePath)) return fail(std::move(*why));
-    if (!image.source->TryLock(disc::ImageLock::Shared))
-        return fail(Message(StringId::HealthImageInUse, {imagePath}, Icon::Error));
-    VerifyResult result = NameAndScan(imagePath, *image.source, progress, options);
+    auto opened = disc::OpenForReading(store);
+    if (!opened) {
+        disc::OpenFailure& failure = opened.error();
+        const auto why = [&]() -> Message {
+            switch (failure.step) {
+            case disc::OpenStep::Open: break;
+            case disc::OpenStep::Recover:
+                if (failure.message) return *failure.message;
+                break;
+            case disc::OpenStep::Lock: return Message(StringId::HealthImageInUse, {imagePath}, Icon::Error);
+            case disc::OpenStep::Size: return SizeUnreadable(imagePath);
+            }
+            return WhyNotOpened(imagePath, StringId::HealthImageUnreadable, store.OpenFailure());
+        }();
+        return NoticesThen(std::move(failure.notices), why);
+    }
+    disc::OpenedImage& image = *opened;
+    if (auto why = WhyNoRawImage(*image.image, image.size, imagePath)) return NoticesThen(std::move(image.notices), *why);
+    VerifyResult result = NameAndScan(imagePath, *image.image, progress, options);
     result.notices = std::move(image.notices);
     return result;
 }

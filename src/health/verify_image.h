@@ -48,6 +48,9 @@ messages::Result<VerifyResult> VerifyHeldImage(const std::string& imagePath, dis
 // memory); nothing for a scan that read the whole image.
 std::optional<messages::Message> ScanEndMessage(const ScanReport& scan, const std::string& imagePath);
 
+// An error that the notices of the opening precede, as the user reads them.
+messages::Error NoticesThen(std::vector<messages::Message> notices, messages::Error error);
+
 // Why the image at imagePath could not be opened, as verify and repair both tell it: there
 // is no such file, it is a folder, or else `otherwise`, filled with the path and then
 // `reason`.

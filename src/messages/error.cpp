@@ -74,6 +74,8 @@ bool operator==(const Message& a, const Message& b) {
     return a.pieces == b.pieces && a.icon == b.icon && a.caption == b.caption;
 }
 
+const std::vector<std::string>& Error::Values() const { return messages.empty() ? NoValues : messages.front().Values(); }
+
 bool Error::Has(StringId id) const {
     return std::any_of(messages.begin(), messages.end(), [id](const Message& message) { return message.Has(id); });
 }

@@ -67,20 +67,25 @@ public:
     Error(StringId id, std::vector<std::string> values = {}, Icon icon = Icon::None)
         : messages{Message(id, std::move(values), icon)} {}
 
+    // A failure with no words of its own: the caller says what it was doing (a file that is
+    // not in the catalogue, for one).
+    static Error WithoutWords() { return Error(); }
+
     Error& Then(Message next) {
         messages.push_back(std::move(next));
         return *this;
     }
 
     // The first message's id and values.
-    std::optional<StringId> Id() const { return messages.front().Id(); }
-    const std::vector<std::string>& Values() const { return messages.front().Values(); }
+    std::optional<StringId> Id() const { return messages.empty() ? std::nullopt : messages.front().Id(); }
+    const std::vector<std::string>& Values() const;
     bool Has(StringId id) const;
     const std::vector<Message>& Messages() const { return messages; }
     // Every message's words, one message per paragraph.
     std::string Text() const;
 
 private:
+    Error() = default;
     std::vector<Message> messages;
 };
 

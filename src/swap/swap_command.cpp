@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "disc/disc_catalogue.h"
+#include "messages/error.h"
 #include "platform/file.h"
 #include "platform/program_folder.h"
 #include "messages/string_table.h"
@@ -140,10 +141,15 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, messages::Prom
         return false;
     }
 
-    disc::DiscCatalogue catalogue(prompts);
-    // A failed Open reports itself and leaves the catalogue empty; the steps below then
-    // fail and report in turn.
-    catalogue.Open(request.imagePath);
+    disc::DiscCatalogue catalogue;
+    // What the catalogue said on the way comes first, then a failure, as the user meets them.
+    const auto tell = [&](const messages::Error* failure) {
+        for (const messages::Message& notice : catalogue.TakeNotices()) messages::Show(prompts, notice);
+        if (failure != nullptr) messages::Show(prompts, *failure);
+    };
+    // A failed Open leaves the catalogue empty; the steps below then fail and say so in turn.
+    const auto opened = catalogue.Open(request.imagePath);
+    tell(opened ? nullptr : &opened.error());
 
     // That it exists already, or can't be made, is no failure here.
     if (!request.workFolder.empty()) platform::CreateFolder(PathFromUtf8(request.workFolder));
@@ -152,10 +158,11 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, messages::Prom
     // A refusal (the source does not fit) has said what was wrong and left the image as it
     // was; only a real failure earns the warning about the file system.
     const auto insert = [&](const std::string& sourcePath, std::string_view sourceName) {
-        const disc::InsertResult result = catalogue.Insert(overwriteKey, sourcePath, sourceName);
-        if (result == disc::InsertResult::Failed)
+        const auto inserted = catalogue.Insert(overwriteKey, sourcePath, sourceName);
+        tell(inserted ? nullptr : &inserted.error().error);
+        if (!inserted && !inserted.error().refused)
             prompts.Message(messages::LoadString(StringId::InsertFailed), Icon::Error);
-        return result == disc::InsertResult::Inserted;
+        return inserted.has_value();
     };
     bool inserted = false;
     std::optional<WorkPlace> work; // holds the work folder's lock until the clean-up is done
@@ -165,7 +172,12 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, messages::Prom
         // Whatever an earlier run left in the work folder is gone before the extraction, so
         // only bytes read from this image can ever be written back into it.
         work = PrepareWorkFile(request.workFolder, names.insertTexName);
-        const bool extracted = work && catalogue.ExtractFile("\\BIN\\" + names.insertTexName, work->file);
+        bool extracted = false;
+        if (work) {
+            const auto extraction = catalogue.ExtractFile("\\BIN\\" + names.insertTexName, work->file);
+            tell(extraction ? nullptr : &extraction.error());
+            extracted = extraction.has_value();
+        }
         if (!work) {
             prompts.Message(messages::FormatString(StringId::WriteError,
                                                    {request.workFolder + Separator + names.insertTexName}));

@@ -12,6 +12,7 @@
 #include "disc/memory_image_store.h"
 #include "disc_fixtures.h"
 #include "platform/file.h"
+#include "support/shown_catalogue.h"
 #include "support/child_process.h"
 #include "support/scripted_prompts.h"
 
@@ -53,7 +54,7 @@ protected:
         // The expected new image, made once by a plain insertion.
         MemoryImageStore reference(before);
         ScriptedPrompts quiet;
-        DiscCatalogue catalogue(quiet);
+        testing::ShownCatalogue catalogue(quiet);
         EXPECT_TRUE(catalogue.Open(reference) && catalogue.InsertFile(key, source));
         expected = reference.Image();
         ASSERT_NE(expected, before);

@@ -9,6 +9,7 @@
 #include "health/repair_image.h"
 #include "messages/error.h"
 #include "step_fault_store.h"
+#include "support/shown_catalogue.h"
 
 namespace kitloom::disc {
 namespace {
@@ -52,7 +53,7 @@ protected:
             if (result.why) messages::Show(prompts, *result.why);
             return result.outcome == health::RepairOutcome::Repaired;
         }
-        DiscCatalogue catalogue(prompts);
+        testing::ShownCatalogue catalogue(prompts);
         EXPECT_TRUE(catalogue.Open(store));
         if (catalogue.InsertFile(key, source)) return true;
         EXPECT_EQ(catalogue.FindEntry(key)->record.dataLengthLE, 5000u);
@@ -83,7 +84,7 @@ TEST_P(ChangeCrashSafety, AKillAtAnyStepLeavesTheOldImageOrTheNewOne) {
         ASSERT_TRUE(testing::WasKilled(run)) << "step " << step << ", signal " << run.signal;
 
         ScriptedPrompts prompts;
-        DiscCatalogue catalogue(prompts);
+        testing::ShownCatalogue catalogue(prompts);
         ASSERT_TRUE(catalogue.Open(path)) << "step " << step;
         const Bytes now = ReadBytes(path);
         EXPECT_FALSE(fs::exists(JournalPath(path))) << "step " << step;
@@ -137,7 +138,7 @@ TEST_F(CrashSafety, AnUnfinishedJournalIsRemovedSilently) {
     std::copy_n("KITLOOM-JOURNAL1", 16, garbage.begin());
     WriteBytes(JournalPath(path), garbage);
     ScriptedPrompts prompts;
-    EXPECT_EQ(RecoverInterruptedChange(path, prompts), RecoveryOutcome::DiscardedIncomplete);
+    EXPECT_EQ(testing::ShownRecovery(prompts, RecoverInterruptedChange(path)), RecoveryOutcome::DiscardedIncomplete);
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_FALSE(fs::exists(JournalPath(path)));
     EXPECT_EQ(ReadBytes(path), before);
@@ -153,7 +154,7 @@ TEST_F(CrashSafety, AJournalOfAnotherImageSizeIsLeftAloneAndBlocksWriting) {
     WriteBytes(path, grown);
 
     ScriptedPrompts prompts;
-    DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(path));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text,
@@ -175,7 +176,7 @@ TEST_F(CrashSafety, OpeningWhileAnotherProcessWritesIsRefused) {
     ASSERT_TRUE(other.Holding());
 
     ScriptedPrompts prompts;
-    DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     EXPECT_FALSE(catalogue.Open(path));
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{InUseText + path});
     other.Release();
@@ -184,7 +185,7 @@ TEST_F(CrashSafety, OpeningWhileAnotherProcessWritesIsRefused) {
 
 TEST_F(CrashSafety, AnInsertionIsRefusedWhileAnotherProcessWrites) {
     ScriptedPrompts prompts;
-    DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(path));
 
     LockHoldingProcess other(path, folder.File("locked"));
@@ -209,14 +210,14 @@ TEST_F(CrashSafety, AJournalIsNotRolledBackUnderAWriterThatIsStillAlive) {
     ASSERT_TRUE(writer.Holding());
 
     ScriptedPrompts prompts;
-    EXPECT_EQ(RecoverInterruptedChange(path, prompts), RecoveryOutcome::InUse);
+    EXPECT_EQ(testing::ShownRecovery(prompts, RecoverInterruptedChange(path)), RecoveryOutcome::InUse);
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{InUseText + path});
     EXPECT_EQ(ReadBytes(JournalPath(path)), journal);
 
     writer.Release();
     // Once the writer is gone, the next open rolls the change back.
     ScriptedPrompts later;
-    EXPECT_EQ(RecoverInterruptedChange(path, later), RecoveryOutcome::RolledBack);
+    EXPECT_EQ(testing::ShownRecovery(later, RecoverInterruptedChange(path)), RecoveryOutcome::RolledBack);
     EXPECT_EQ(ReadBytes(path), before);
 }
 

@@ -7,6 +7,7 @@
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
 #include "memory_image_test.h"
+#include "support/shown_catalogue.h"
 #include "support/directory_record_bytes.h"
 
 namespace kitloom::disc {
@@ -18,7 +19,7 @@ using testing::RecordFields;
 using testing::Bytes;
 using testing::TempFolder;
 
-std::vector<std::string> Keys(const DiscCatalogue& catalogue) {
+std::vector<std::string> Keys(const testing::ShownCatalogue& catalogue) {
     std::vector<std::string> keys;
     for (const DiscFileEntry* entry : catalogue.Entries()) keys.push_back(entry->path);
     return keys;

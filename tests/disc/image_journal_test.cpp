@@ -6,6 +6,7 @@
 #include "disc/image_journal.h"
 #include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
+#include "support/shown_catalogue.h"
 #include "support/journal_bytes.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
@@ -46,7 +47,7 @@ TEST_P(JournalRecovery, AppliesOnlyAJournalThatFitsTheImage) {
     ASSERT_TRUE(store.CreateJournal() && store.AppendToJournal(journal) && store.CloseJournal());
 
     testing::ScriptedPrompts prompts;
-    const RecoveryOutcome outcome = RecoverInterruptedChange(store, prompts);
+    const RecoveryOutcome outcome = testing::ShownRecovery(prompts, RecoverInterruptedChange(store));
     EXPECT_EQ(outcome, GetParam().outcome);
 
     const testing::ExpectedRecovery expected = testing::ExpectRecovery(journal, image);
@@ -206,9 +207,9 @@ TEST(JournalWriter, WritesWhatRecoveryRestores) {
     const Bytes image = Pattern(ImageSize, 9);
     JournalCopyingStore store(image);
     const auto source = store.OpenImage(ImageAccess::ReadWrite);
-    std::string failure;
     const std::vector<ImageChange> changes = {SectorChange(image, 2, 50), SectorChange(image, 3, 51), SectorChange(image, 19, 52)};
-    ASSERT_TRUE(ApplyChanges(store, *source, changes, failure)) << failure;
+    const auto applied = ApplyChanges(store, *source, changes);
+    ASSERT_TRUE(applied) << applied.error().Text();
 
     // The journal of that change, beside the changed image, must give the old image back.
     const testing::ExpectedRecovery expected = testing::ExpectRecovery(store.written, store.Image());
@@ -226,9 +227,10 @@ TEST_P(JournalWriterShape, RefusesAChangeRecoveryWouldRefuse) {
     const Bytes image = Pattern(ImageSize, 9);
     MemoryImageStore store(image);
     const auto source = store.OpenImage(ImageAccess::ReadWrite);
-    std::string failure;
-    EXPECT_FALSE(ApplyChanges(store, *source, GetParam().changes(image), failure));
-    EXPECT_EQ(failure, "The change is not made of whole sectors in order inside the image; nothing was written.");
+    const auto applied = ApplyChanges(store, *source, GetParam().changes(image));
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.error().Id(), messages::StringId::ChangeNotWholeSectors);
+    EXPECT_EQ(applied.error().Text(), "The change is not made of whole sectors in order inside the image; nothing was written.");
     EXPECT_FALSE(store.HasJournal());
     EXPECT_EQ(store.Image(), image);
 }

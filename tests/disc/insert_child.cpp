@@ -28,6 +28,7 @@
 #include "messages/error.h"
 #include "platform/file.h"
 #include "step_fault_store.h"
+#include "support/shown_catalogue.h"
 #include "support/child_process.h"
 #include "support/write_failure.h"
 
@@ -62,7 +63,7 @@ int Insert(const std::vector<std::string>& args, int killAt) {
     disc::FileImageStore files(args[0]);
     testing::StepFaultStore store(files, KillAt(killAt));
     StderrPrompts prompts;
-    disc::DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     if (!catalogue.Open(store)) return NotOpened;
     return catalogue.InsertFile(args[1], args[2]) ? Done : Refused;
 }
@@ -93,7 +94,7 @@ void KillAtWriteStep(int killAt) {
 int Extract(const std::vector<std::string>& args, int killAt) {
     KillAtWriteStep(killAt);
     StderrPrompts prompts;
-    disc::DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     if (!catalogue.Open(args[0])) return NotOpened;
     return catalogue.ExtractFile(args[1], args[2]) ? Done : Refused;
 }

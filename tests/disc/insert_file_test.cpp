@@ -8,6 +8,7 @@
 #include "disc/raw_image.h"
 #include "disc_fixtures.h"
 #include "memory_image_test.h"
+#include "support/shown_catalogue.h"
 #include "support/read_only_file.h"
 
 namespace kitloom::disc {
@@ -29,7 +30,7 @@ protected:
     Bytes Extracted(const std::string& key) {
         ScriptedPrompts quiet;
         MemoryImageStore copy(Image());
-        DiscCatalogue fresh(quiet);
+        testing::ShownCatalogue fresh(quiet);
         if (!fresh.Open(copy) || !fresh.ExtractFile(key, folder.File("check.out"))) return {};
         return ReadBytes(folder.File("check.out"));
     }
@@ -209,7 +210,10 @@ TEST_F(Insert, NoRoomIsLargerThanARecordCanHold) {
     ASSERT_TRUE(OpenImage(image));
     testing::WriteBytes(source, {});
     fs::resize_file(source, std::uint64_t{UINT32_MAX} + 1);
-    EXPECT_EQ(catalogue.Insert("\\BIN\\TEX_00.BIN", source, source), InsertResult::Refused);
+    const auto inserted = catalogue.Insert("\\BIN\\TEX_00.BIN", source, source);
+    ASSERT_FALSE(inserted);
+    EXPECT_TRUE(inserted.error().refused);
+    EXPECT_EQ(inserted.error().error.Id(), messages::StringId::InsertLargerThanRoom);
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"The file " + source +
                                                         " (4294967296 bytes) is larger than the room of "
                                                         "\\BIN\\TEX_00.BIN in the image (4294967295 bytes). "
@@ -218,10 +222,66 @@ TEST_F(Insert, NoRoomIsLargerThanARecordCanHold) {
 }
 
 // The same insertion through an image file gives the same bytes and entry as in memory.
+// A change of several files: one journal, all or nothing.
+TEST_F(Insert, ManyFilesChangeInOneGoWithFreshCodesAndBothSizes) {
+    const Bytes tex00 = testing::Pattern(2048, 40), tex01 = testing::Pattern(6000, 41), tex02 = testing::Pattern(90, 42);
+    const std::vector<FileReplacement> files{{"\\BIN\\TEX_00.BIN", tex00, "a"},
+                                             {"\\BIN\\TEX_01.BIN", tex01, "b"},
+                                             {"\\BIN\\TEX_02.BIN", tex02, "c"}};
+    ASSERT_FALSE(catalogue.Core().Replace(files).has_value()) << "TEX_01 has room for 4096 bytes only";
+    EXPECT_EQ(Image(), before);
+
+    const std::vector<FileReplacement> fitting{{"\\BIN\\TEX_00.BIN", tex00, "a"},
+                                               {"\\BIN\\TEX_01.BIN", testing::Pattern(4000, 41), "b"},
+                                               {"\\BIN\\TEX_02.BIN", tex02, "c"}};
+    ASSERT_TRUE(catalogue.Core().Replace(fitting).has_value());
+    EXPECT_TRUE(testing::SectorsFailingCodes(Image()).empty());
+    EXPECT_EQ(Extracted("\\BIN\\TEX_00.BIN"), tex00);
+    EXPECT_EQ(Extracted("\\BIN\\TEX_01.BIN"), testing::Pattern(4000, 41));
+    EXPECT_EQ(Extracted("\\BIN\\TEX_02.BIN"), tex02);
+    for (const char* key : {"\\BIN\\TEX_00.BIN", "\\BIN\\TEX_01.BIN", "\\BIN\\TEX_02.BIN"}) {
+        const std::size_t record = builder.Find(key)->recordOffset;
+        const DiscFileEntry* entry = catalogue.FindEntry(key);
+        EXPECT_EQ(ReadLe32(Image(), record + BodyOffset::DataLengthLE), entry->record.dataLengthLE) << key;
+        EXPECT_EQ(ReadBe32(Image(), record + BodyOffset::DataLengthBE), entry->record.dataLengthLE) << key;
+    }
+    EXPECT_FALSE(store->HasJournal());
+}
+
+TEST_F(Insert, ARefusedChangeOfManyNamesEveryFileAtFaultAndWritesNothing) {
+    const std::vector<FileReplacement> files{{"\\BIN\\TEX_00.BIN", testing::Pattern(7000, 1), "first.tex"},
+                                             {"\\BIN\\TEX_01.BIN", testing::Pattern(100, 2), "fine.tex"},
+                                             {"\\BIN", testing::Pattern(10, 3), "folder.tex"},
+                                             {"\\BIN\\TEX_02.BIN", testing::Pattern(2049, 4), "last.tex"}};
+    const auto replaced = catalogue.Core().Replace(files);
+    ASSERT_FALSE(replaced);
+    EXPECT_TRUE(replaced.error().refused);
+    EXPECT_EQ(replaced.error().error.Id(), messages::StringId::InsertLargerThanRoom);
+    EXPECT_TRUE(replaced.error().error.Has(messages::StringId::InsertOverDirectory));
+    EXPECT_TRUE(replaced.error().error.Has(messages::StringId::NothingWritten));
+    const std::string text = replaced.error().error.Text();
+    for (const char* named : {"first.tex", "\\BIN is a directory", "last.tex"}) EXPECT_NE(text.find(named), std::string::npos) << named;
+    EXPECT_EQ(text.find("fine.tex"), std::string::npos);
+    EXPECT_EQ(Image(), before);
+    EXPECT_FALSE(store->HasJournal());
+}
+
+TEST_F(Insert, AChangeBeyondTheJournalBoundIsRefusedBeforeAnyWrite) {
+    const std::vector<FileReplacement> files{{"\\BIN\\TEX_00.BIN", testing::Pattern(5000, 1), "a"},
+                                             {"\\BIN\\TEX_01.BIN", testing::Pattern(4000, 2), "b"}};
+    // Five blocks and two record sectors of originals: 7 pieces of 2364 bytes.
+    const auto refused = catalogue.Core().Replace(files, 7 * 2364 - 1);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().refused);
+    EXPECT_EQ(refused.error().error.Id(), messages::StringId::ChangeTooLarge);
+    EXPECT_EQ(Image(), before);
+    EXPECT_TRUE(catalogue.Core().Replace(files, 7 * 2364).has_value());
+}
+
 TEST_F(Insert, AnImageFileChangesAsMemoryDoes) {
     const std::string file = folder.Write("disc.bin", before);
     ScriptedPrompts quiet;
-    DiscCatalogue onFile(quiet);
+    testing::ShownCatalogue onFile(quiet);
     ASSERT_TRUE(onFile.Open(file));
     for (const std::size_t size : {6144u, 5000u, 100u}) {
         testing::WriteBytes(source, testing::Pattern(size, 61));

@@ -9,6 +9,7 @@
 #include "disc/disc_catalogue.h"
 #include "disc/memory_image_store.h"
 #include "disc_fixtures.h"
+#include "support/shown_catalogue.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
 
@@ -25,7 +26,7 @@ protected:
     std::string path = "disc.bin";
     std::optional<disc::MemoryImageStore> store;
     ScriptedPrompts prompts;
-    disc::DiscCatalogue catalogue{prompts};
+    testing::ShownCatalogue catalogue{prompts};
 };
 
 // The same for the small disc of disc_fixtures.h, not opened yet, with a folder for the

@@ -4,6 +4,7 @@
 #include "crash_safety_fixture.h"
 
 #include "composer/composer.h"
+#include "support/shown_catalogue.h"
 #include "support/tex_fixture.h"
 
 namespace kitloom::disc {
@@ -40,7 +41,7 @@ protected:
             prompts.Answering(messages::Answer::Yes);
             return composer::ComposeTexFile(inputs, prompts);
         }
-        DiscCatalogue catalogue(prompts);
+        testing::ShownCatalogue catalogue(prompts);
         EXPECT_TRUE(catalogue.Open(path));
         return catalogue.ExtractFile(key, out);
     }

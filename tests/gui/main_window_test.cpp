@@ -28,6 +28,7 @@
 #include "platform/file.h"
 #include "platform/version.h"
 #include "scripted_file_dialogs.h"
+#include "support/shown_catalogue.h"
 #include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
@@ -179,7 +180,7 @@ private:
         testing::ScriptedPrompts quiet;
         // An image left by an earlier test is replaced, as the question about it is answered.
         if (std::filesystem::exists(path)) quiet.Answering(Answer::Yes);
-        disc::DiscCatalogue catalogue(quiet);
+        testing::ShownCatalogue catalogue(quiet);
         if (!sample::WriteSampleImage(0, path, quiet) || !catalogue.Open(path)) return 0;
         const std::uint64_t sector = catalogue.FindEntry("\\BIN\\TEX_00.BIN")->record.extentLocationLE;
         Bytes image = SectorOf(path, sector);
@@ -651,7 +652,7 @@ void MainWindowTest::ProceedSwapsTheShirtsInTheImage() {
     QCOMPARE(window->LastSwapNames().insertTexName, std::string("TEX_08.BIN"));
     QVERIFY(!std::filesystem::exists(window->WorkFolder()));
 
-    disc::DiscCatalogue catalogue(quiet);
+    testing::ShownCatalogue catalogue(quiet);
     QVERIFY(catalogue.Open(image));
     const std::string out = Path("tex11_after.bin");
     QVERIFY(catalogue.ExtractFile("\\BIN\\TEX_11.BIN", out));
@@ -679,7 +680,7 @@ void MainWindowTest::ProceedFromACustomFile() {
     QVERIFY(prompts.shown[1].text.find("Team to insert : Custom\nTEX file name to insert : " + goodTex) !=
             std::string::npos);
 
-    disc::DiscCatalogue catalogue(quiet);
+    testing::ShownCatalogue catalogue(quiet);
     QVERIFY(catalogue.Open(image));
     const std::string out = Path("tex02_after.bin");
     QVERIFY(catalogue.ExtractFile("\\BIN\\TEX_02.BIN", out));

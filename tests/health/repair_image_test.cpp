@@ -264,6 +264,7 @@ TEST(RepairImage, HoldsTheImageLockedFromTheScanToTheAnswer) {
     const auto meanwhile = VerifyImage(path, {});
     ASSERT_FALSE(meanwhile.has_value());
     EXPECT_NE(meanwhile.error().Text().find("in use by another Kitloom process"), std::string::npos) << meanwhile.error().Text();
+    EXPECT_EQ(meanwhile.error().Id(), messages::StringId::HealthImageInUse);
 
     const RepairResult result = plan->Finish(false);
     EXPECT_EQ(result.outcome, RepairOutcome::Declined);

@@ -15,6 +15,7 @@
 #include "disc/raw_image.h"
 #include "platform/file.h"
 #include "sample/image_builder.h"
+#include "support/shown_catalogue.h"
 #include "support/scripted_prompts.h"
 #include "support/system_quirks.h"
 #include "support/temp_folder.h"
@@ -81,7 +82,7 @@ TEST_F(SampleImage, IsAcceptedByTheImageCheckAndHoldsEveryTeamsFile) {
     std::uint64_t expected = *games::ExpectedImageSize(1);
     EXPECT_EQ(games::CheckImageFile(image, expected, prompts), games::CheckResult::Accepted);
 
-    disc::DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(image));
     EXPECT_NE(catalogue.FindEntry("\\SYSTEM.CNF"), nullptr);
     for (unsigned i = 0; i < games::JLeagueTable.size(); ++i) {

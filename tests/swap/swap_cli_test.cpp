@@ -8,6 +8,7 @@
 
 #include "sample/sample_image.h"
 #include "disc/disc_catalogue.h"
+#include "support/shown_catalogue.h"
 #include "support/child_process.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
@@ -59,7 +60,7 @@ TEST_F(SwapCli, SwapByTeamNamesCopiesTheReadTeamsFile) {
     EXPECT_NE(swap.output.find("Editing successful!"), std::string::npos);
 
     testing::ScriptedPrompts prompts;
-    disc::DiscCatalogue catalogue(prompts);
+    testing::ShownCatalogue catalogue(prompts);
     ASSERT_TRUE(catalogue.Open(image));
     const std::string out = folder.File("out.bin");
     ASSERT_TRUE(catalogue.ExtractFile("\\BIN\\TEX_11.BIN", out));

@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "platform/program_folder.h"
 #include "swap/swap_command.h"
+#include "support/shown_catalogue.h"
 #include "support/read_only_file.h"
 #include "support/scripted_prompts.h"
 #include "support/system_quirks.h"
@@ -71,7 +72,7 @@ protected:
 
     std::vector<std::uint8_t> FileOnDisc(const std::string& name) {
         ScriptedPrompts quiet;
-        disc::DiscCatalogue catalogue(quiet);
+        testing::ShownCatalogue catalogue(quiet);
         EXPECT_TRUE(catalogue.Open(image));
         const std::string out = folder.File("check.out");
         EXPECT_TRUE(catalogue.ExtractFile("\\BIN\\" + name, out));

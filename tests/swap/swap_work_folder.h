@@ -12,6 +12,7 @@
 #include "disc/disc_catalogue.h"
 #include "platform/file.h"
 #include "sample/sample_image.h"
+#include "support/shown_catalogue.h"
 #include "support/child_process.h"
 #include "support/scripted_prompts.h"
 #include "support/system_quirks.h"
@@ -46,7 +47,7 @@ protected:
     // Whether Kashima Antlers' file on the disc is now Gamba Osaka's.
     bool Swapped() {
         ScriptedPrompts prompts;
-        disc::DiscCatalogue catalogue(prompts);
+        testing::ShownCatalogue catalogue(prompts);
         const std::string out = folder.File("out.bin");
         return catalogue.Open(image) && catalogue.ExtractFile("\\BIN\\TEX_00.BIN", out) &&
                ReadBytes(out) == sample::MakeSampleTex(11);
