@@ -6,8 +6,8 @@
 #include "disc/edc_ecc.h"
 #include "disc/file_image_store.h"
 #include "disc/image_journal.h"
-#include "disc/sector_runs.h"
 #include "disc/opened_image.h"
+#include "disc/sector_runs.h"
 #include "health/repair_report.h"
 #include "messages/string_table.h"
 
@@ -84,7 +84,7 @@ std::optional<Message> Mend(disc::ImageStore& store, disc::SectorSource& image, 
     return std::nullopt;
 }
 
-// An outcome settled before any question: the repair stops, and says why.
+// The repair ends without writing (or with the image put back as it was), and says why.
 void Stop(RepairResult& result, RepairOutcome outcome, Message why) {
     result.outcome = outcome;
     result.why = std::move(why);
