@@ -70,26 +70,27 @@ health::ProgressCallback ProgressOn(ProgressLine& progressLine) {
 }
 
 int Verify(const VerifyArguments& arguments) {
-    ProgressLine progressLine;
-    const auto result = health::VerifyImage(arguments.image, ProgressOn(progressLine));
-    progressLine.Clear();
     cli::CliPrompts prompts;
-    if (!result) {
-        messages::Show(prompts, result.error());
+    auto opened = health::OpenToVerify(arguments.image);
+    if (!opened) {
+        messages::Show(prompts, opened.error());
         return 1;
     }
-    for (const messages::Message& notice : result->notices) messages::Show(prompts, notice);
-    if (const auto end = health::ScanEndMessage(result->scan, arguments.image)) messages::Show(prompts, *end);
+    for (const messages::Message& notice : opened->notices) messages::Show(prompts, notice);
+    ProgressLine progressLine;
+    const health::VerifyResult result = health::VerifyOpened(arguments.image, *opened->image, ProgressOn(progressLine));
+    progressLine.Clear();
+    if (const auto end = health::ScanEndMessage(result.scan, arguments.image)) messages::Show(prompts, *end);
 
-    for (const std::string& line : health::SummaryLines(*result, arguments.image))
+    for (const std::string& line : health::SummaryLines(result, arguments.image))
         platform::Print(stdout, "%s\n", line.c_str());
-    if (arguments.list && !result->scan.badRuns.empty()) {
+    if (arguments.list && !result.scan.badRuns.empty()) {
         platform::Print(stdout, "%s\n", std::string(LoadString(StringId::HealthListHeading)).c_str());
-        health::ForEachBadSectorLine(*result,
+        health::ForEachBadSectorLine(result,
                                      [](const std::string& line) { platform::Print(stdout, "  %s\n", line.c_str()); });
     }
-    platform::Print(stdout, "%s\n", health::VerdictLine(*result).c_str());
-    return result->Sound() ? 0 : 1;
+    platform::Print(stdout, "%s\n", health::VerdictLine(result).c_str());
+    return result.Sound() ? 0 : 1;
 }
 
 struct RepairArguments {
@@ -98,15 +99,21 @@ struct RepairArguments {
 };
 
 int Repair(const RepairArguments& arguments) {
-    ProgressLine progressLine;
-    auto plan = health::PlanRepair(arguments.image, ProgressOn(progressLine));
-    progressLine.Clear();
     cli::CliPrompts prompts = PromptsFor(arguments.answers);
+    auto plan = health::OpenToRepair(arguments.image);
     if (!plan) {
         messages::Show(prompts, plan.error());
         return 1;
     }
-    for (const messages::Message& notice : plan->Result().found.notices) messages::Show(prompts, notice);
+    for (const messages::Message& notice : plan->Notices()) messages::Show(prompts, notice);
+    ProgressLine progressLine;
+    const auto scanned = plan->Scan(ProgressOn(progressLine));
+    progressLine.Clear();
+    if (!scanned) {
+        messages::Show(prompts, scanned.error());
+        return 1;
+    }
+    // Asked with the image still locked: what the user says yes to is what gets written.
     const auto question = plan->Question();
     const health::RepairResult result = plan->Finish(question && messages::Ask(prompts, *question));
     if (result.why) messages::Show(prompts, *result.why);

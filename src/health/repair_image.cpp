@@ -124,8 +124,7 @@ RepairResult RepairPlan::Finish(bool mend) {
     return std::move(result);
 }
 
-messages::Result<RepairPlan> PlanRepair(disc::ImageStore& store, const ProgressCallback& progress,
-                                        const RepairOptions& options) {
+messages::Result<RepairPlan> OpenToRepair(disc::ImageStore& store) {
     const std::string& imagePath = store.ImagePath();
     auto opened = disc::OpenForChange(store);
     if (!opened) {
@@ -145,8 +144,22 @@ messages::Result<RepairPlan> PlanRepair(disc::ImageStore& store, const ProgressC
         }();
         return NoticesThen(std::move(failure.notices), why);
     }
-    std::vector<Message> notices = std::move(opened->notices);
+    RepairPlan plan;
+    plan.store = &store;
+    plan.image = std::move(opened->image);
+    plan.result.found.notices = std::move(opened->notices);
+    return plan;
+}
 
+messages::Result<RepairPlan> OpenToRepair(const std::string& imagePath) {
+    auto store = std::make_unique<disc::FileImageStore>(imagePath);
+    auto plan = OpenToRepair(*store);
+    if (plan) plan->ownStore = std::move(store);
+    return plan;
+}
+
+messages::Result<void> RepairPlan::Scan(const ProgressCallback& progress, const RepairOptions& options) {
+    const std::string& imagePath = store->ImagePath();
     // A stop asked for as the last of the scan is read still counts: nothing is written.
     bool stopAsked = false;
     const ProgressCallback watched = [&](const ScanProgress& now) {
@@ -154,13 +167,12 @@ messages::Result<RepairPlan> PlanRepair(disc::ImageStore& store, const ProgressC
         stopAsked = stopAsked || !goOn;
         return goOn;
     };
-    auto found = VerifyHeldImage(imagePath, *opened->image, watched, options.scan);
-    if (!found) return NoticesThen(std::move(notices), std::move(found.error()));
-
-    RepairPlan plan;
-    plan.store = &store;
-    plan.image = std::move(opened->image);
-    RepairResult& result = plan.result;
+    auto found = VerifyHeldImage(imagePath, *image, watched, options.scan);
+    if (!found) {
+        image.reset();
+        return std::move(found.error());
+    }
+    std::vector<Message> notices = std::move(result.found.notices);
     result.found = std::move(*found);
     result.found.notices = std::move(notices);
     const ScanReport& scan = result.found.scan;
@@ -182,21 +194,22 @@ messages::Result<RepairPlan> PlanRepair(disc::ImageStore& store, const ProgressC
                      Message(StringId::RepairTooMany,
                              {imagePath, SectorCount(result.sectorsToMend), SectorCount(options.maxSectors)}, Icon::Error));
             } else {
-                plan.asks = true;
+                asks = true;
             }
         } catch (const std::bad_alloc&) {
             Stop(result, RepairOutcome::Refused, Message(StringId::RepairOutOfMemory, {imagePath}, Icon::Error));
         }
     }
-    if (!plan.asks) plan.image.reset();
-    return plan;
+    if (!asks) image.reset();
+    return {};
 }
 
-messages::Result<RepairPlan> PlanRepair(const std::string& imagePath, const ProgressCallback& progress,
+messages::Result<RepairPlan> PlanRepair(disc::ImageStore& store, const ProgressCallback& progress,
                                         const RepairOptions& options) {
-    auto store = std::make_unique<disc::FileImageStore>(imagePath);
-    auto plan = PlanRepair(*store, progress, options);
-    if (plan) plan->ownStore = std::move(store);
+    auto plan = OpenToRepair(store);
+    if (!plan) return plan;
+    if (auto scanned = plan->Scan(progress, options); !scanned)
+        return NoticesThen(plan->Notices(), std::move(scanned.error()));
     return plan;
 }
 

@@ -8,7 +8,7 @@
 // user is asked about is what gets written. The scan is verify's, once over the image; then
 // only the sectors to mend are read again, and all of them are written as one change through
 // the image's journal, all or nothing. The question between the scan and the writes is the
-// shell's to ask: PlanRepair scans and plans, RepairPlan::Finish takes the answer. Memory:
+// shell's to ask: RepairPlan::Scan plans, RepairPlan::Finish takes the answer. Memory:
 // the sectors to mend, as they are and as they will be, at most RepairLimit::MaxBytes of them.
 #include <cstdint>
 #include <memory>
@@ -58,15 +58,21 @@ struct RepairResult {
     std::optional<messages::Message> why;
 };
 
-// A repair between its scan and its writes: the image stays open and locked exclusively
-// until the plan is finished or dropped, so what the user is asked about is what gets
-// written. Dropping it writes nothing.
+// A repair in steps, each the shell's to run: the image opened (its notices shown before the
+// scan), the scan and the plan, the question, the writes. The image stays open and locked
+// exclusively from the opening until the plan is finished or dropped, so what the user is
+// asked about is what gets written. Dropping it writes nothing.
 class RepairPlan {
 public:
     RepairPlan(RepairPlan&&) noexcept;
     RepairPlan& operator=(RepairPlan&&) noexcept;
     ~RepairPlan();
 
+    // What opening the image had to tell (an interrupted change rolled back), in order.
+    const std::vector<messages::Message>& Notices() const { return result.found.notices; }
+    // Reads every sector and plans what to mend. An error when the image is no raw image
+    // at all; a scan that ends early settles the outcome (cancelled, refused).
+    messages::Result<void> Scan(const ProgressCallback& progress, const RepairOptions& options = {});
     // The image as the scan found it, what to mend and what to leave; its outcome is final
     // unless there is a question.
     const RepairResult& Result() const { return result; }
@@ -78,24 +84,26 @@ public:
     RepairResult Finish(bool mend);
 
 private:
-    friend messages::Result<RepairPlan> PlanRepair(disc::ImageStore&, const ProgressCallback&, const RepairOptions&);
-    friend messages::Result<RepairPlan> PlanRepair(const std::string&, const ProgressCallback&, const RepairOptions&);
+    friend messages::Result<RepairPlan> OpenToRepair(disc::ImageStore&);
+    friend messages::Result<RepairPlan> OpenToRepair(const std::string&);
     RepairPlan();
 
-    std::unique_ptr<disc::ImageStore> ownStore;  // the image file's, when planned by path
+    std::unique_ptr<disc::ImageStore> ownStore;  // the image file's, when opened by path
     disc::ImageStore* store = nullptr;
     std::unique_ptr<disc::SectorSource> image;
     RepairResult result;
     bool asks = false;
 };
 
-// Opens the image for writing, takes the exclusive lock, rolls back an interrupted change,
-// scans it and plans what to mend. An error, after the notices of the opening, when the
+// Opens the image for writing, takes the exclusive lock and rolls back an interrupted change.
+// An error, after the notices of the opening, when the image cannot be opened so.
+messages::Result<RepairPlan> OpenToRepair(disc::ImageStore& store);
+// The same for the image file at imagePath.
+messages::Result<RepairPlan> OpenToRepair(const std::string& imagePath);
+
+// The opening and the scan at once: an error, after the notices of the opening, when the
 // image cannot be opened or scanned at all.
 messages::Result<RepairPlan> PlanRepair(disc::ImageStore& store, const ProgressCallback& progress,
-                                        const RepairOptions& options = {});
-// The same for the image file at imagePath.
-messages::Result<RepairPlan> PlanRepair(const std::string& imagePath, const ProgressCallback& progress,
                                         const RepairOptions& options = {});
 
 } // namespace kitloom::health

@@ -161,8 +161,7 @@ messages::Error NoticesThen(std::vector<Message> notices, messages::Error error)
     return all;
 }
 
-messages::Result<VerifyResult> VerifyImage(disc::ImageStore& store, const ProgressCallback& progress,
-                                           const ScanOptions& options) {
+messages::Result<disc::OpenedImage> OpenToVerify(disc::ImageStore& store) {
     const std::string& imagePath = store.ImagePath();
     auto opened = disc::OpenForReading(store);
     if (!opened) {
@@ -180,10 +179,26 @@ messages::Result<VerifyResult> VerifyImage(disc::ImageStore& store, const Progre
         }();
         return NoticesThen(std::move(failure.notices), why);
     }
-    disc::OpenedImage& image = *opened;
-    if (auto why = WhyNoRawImage(*image.image, image.size, imagePath)) return NoticesThen(std::move(image.notices), *why);
-    VerifyResult result = NameAndScan(imagePath, *image.image, progress, options);
-    result.notices = std::move(image.notices);
+    if (auto why = WhyNoRawImage(*opened->image, opened->size, imagePath)) return NoticesThen(std::move(opened->notices), *why);
+    return std::move(*opened);
+}
+
+messages::Result<disc::OpenedImage> OpenToVerify(const std::string& imagePath) {
+    disc::FileImageStore store(imagePath);
+    return OpenToVerify(store);
+}
+
+VerifyResult VerifyOpened(const std::string& imagePath, disc::SectorSource& image, const ProgressCallback& progress,
+                          const ScanOptions& options) {
+    return NameAndScan(imagePath, image, progress, options);
+}
+
+messages::Result<VerifyResult> VerifyImage(disc::ImageStore& store, const ProgressCallback& progress,
+                                           const ScanOptions& options) {
+    auto opened = OpenToVerify(store);
+    if (!opened) return std::move(opened.error());
+    VerifyResult result = VerifyOpened(store.ImagePath(), *opened->image, progress, options);
+    result.notices = std::move(opened->notices);
     return result;
 }
 
@@ -198,7 +213,7 @@ messages::Result<VerifyResult> VerifyHeldImage(const std::string& imagePath, dis
     const auto size = image.Size();
     if (!size) return messages::Error(SizeUnreadable(imagePath));
     if (auto why = WhyNoRawImage(image, *size, imagePath)) return messages::Error(std::move(*why));
-    return NameAndScan(imagePath, image, progress, options);
+    return VerifyOpened(imagePath, image, progress, options);
 }
 
 } // namespace kitloom::health

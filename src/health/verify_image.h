@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "disc/image_store.h"
+#include "disc/opened_image.h"
 #include "health/image_scan.h"
 #include "health/sector_owners.h"
 #include "messages/error.h"
@@ -15,7 +16,7 @@ namespace kitloom::health {
 
 struct VerifyResult {
     // What opening the image had to tell before anything else (an interrupted change rolled
-    // back), in order.
+    // back), in order, when both steps ran at once.
     std::vector<messages::Message> notices;
     ScanReport scan;
     // Why no file could be named (the catalogue could not be read); empty when they can be.
@@ -28,14 +29,23 @@ struct VerifyResult {
     bool Sound() const { return scan.Sound(); }
 };
 
-// Rolls back an interrupted change first, like every operation that opens an image, then
-// reads the image under a shared lock, so no Kitloom process writes it meanwhile. An error
-// when the image cannot be verified at all (missing, a folder, empty, in use, an image of
-// 2048-byte sectors), after the notices of the opening; a scan that ends early (a read
-// error, cancelled) gives its partial result, and ScanEndMessage tells how it ended.
+// Verify in two steps, so that the shell shows what the opening has to tell (an interrupted
+// change rolled back) before the scan, as it happens.
+//
+// First the image is opened the one way every operation opens it: any interrupted change
+// rolled back, then a shared lock, so no Kitloom process writes it meanwhile. An error when
+// the image cannot be verified at all (missing, a folder, empty, in use, an image of
+// 2048-byte sectors), after the notices of the opening.
+messages::Result<disc::OpenedImage> OpenToVerify(disc::ImageStore& store);
+messages::Result<disc::OpenedImage> OpenToVerify(const std::string& imagePath);
+// Then every sector is read and classified. A scan that ends early (a read error, cancelled)
+// gives its partial result, and ScanEndMessage tells how it ended.
+VerifyResult VerifyOpened(const std::string& imagePath, disc::SectorSource& image, const ProgressCallback& progress,
+                          const ScanOptions& options = {});
+
+// Both steps at once, the notices of the opening in the result.
 messages::Result<VerifyResult> VerifyImage(disc::ImageStore& store, const ProgressCallback& progress,
                                            const ScanOptions& options = {});
-// The same for the image file at imagePath.
 messages::Result<VerifyResult> VerifyImage(const std::string& imagePath, const ProgressCallback& progress,
                                            const ScanOptions& options = {});
 

@@ -247,14 +247,16 @@ TEST(RepairImage, RefusesMoreSectorsThanItsBoundBeforeAsking) {
     EXPECT_EQ(result->why->Values(), (std::vector<std::string>{"disc.bin", "2 sectors", "1 sector"}));
 }
 
-// The question is the shell's to ask, and the image stays locked from the scan to the answer:
+// The question is the shell's to ask, and the image stays locked from the opening to the answer:
 // no other operation can open it between what the user is shown and what is written.
-TEST(RepairImage, HoldsTheImageLockedFromTheScanToTheAnswer) {
+TEST(RepairImage, HoldsTheImageLockedFromTheOpeningToTheAnswer) {
     StaleDisc stale;
     testing::TempFolder folder;
     const std::string path = folder.Write("disc.bin", stale.before);
-    auto plan = PlanRepair(path, {});
+    auto plan = OpenToRepair(path);
     ASSERT_TRUE(plan.has_value());
+    EXPECT_TRUE(plan->Notices().empty());
+    ASSERT_TRUE(plan->Scan({}).has_value());
     const auto question = plan->Question();
     ASSERT_TRUE(question.has_value());
     EXPECT_EQ(question->Id(), messages::StringId::RepairQuestionHead);
@@ -300,6 +302,42 @@ TEST(RepairImage, AJournalItMayNotPassStopsItOnceAndLeavesEverything) {
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_NE(prompts.shown[0].text.find("the journal can be removed:\ndisc.bin.kitloom-journal"), std::string::npos);
     EXPECT_TRUE(store.HasJournal());
+}
+
+// An interrupted change is rolled back when the image is opened, before the scan, and the
+// notice of it is there for the shell to show first, for verify and for repair alike.
+TEST(RepairImage, AnInterruptedChangeIsRolledBackAtTheOpeningWithItsNotice) {
+    const TestDisc pristine = testing::MakeTestDisc();
+    const std::uint64_t sector = At(pristine, "\\BIN\\TEX_01.BIN");
+    TestDisc changed = pristine;
+    Stale(changed, sector);
+    const Bytes original(pristine.image.begin() + static_cast<std::ptrdiff_t>(sector * Sector::RawSize),
+                         pristine.image.begin() + static_cast<std::ptrdiff_t>((sector + 1) * Sector::RawSize));
+    const Bytes journal = testing::EncodeJournal({changed.image.size(), {{sector * Sector::RawSize, original, std::nullopt}}, std::nullopt});
+    const auto withJournal = [&] {
+        auto store = std::make_unique<disc::MemoryImageStore>(changed.image, "disc.bin");
+        EXPECT_TRUE(store->CreateJournal() && store->AppendToJournal(journal) && store->CloseJournal());
+        return store;
+    };
+
+    const auto forVerify = withJournal();
+    auto opened = OpenToVerify(*forVerify);
+    ASSERT_TRUE(opened.has_value());
+    ASSERT_EQ(opened->notices.size(), 1u);
+    EXPECT_EQ(opened->notices[0].Id(), messages::StringId::JournalRolledBack);
+    EXPECT_EQ(forVerify->Image(), pristine.image);
+    EXPECT_TRUE(VerifyOpened("disc.bin", *opened->image, {}).Sound());
+
+    const auto forRepair = withJournal();
+    auto plan = OpenToRepair(*forRepair);
+    ASSERT_TRUE(plan.has_value());
+    ASSERT_EQ(plan->Notices().size(), 1u);
+    EXPECT_EQ(plan->Notices()[0].Id(), messages::StringId::JournalRolledBack);
+    EXPECT_EQ(forRepair->Image(), pristine.image);
+    ASSERT_TRUE(plan->Scan({}).has_value());
+    EXPECT_FALSE(plan->Question().has_value());
+    EXPECT_EQ(plan->Finish(true).outcome, RepairOutcome::NothingToDo);
+    EXPECT_FALSE(forRepair->HasJournal());
 }
 
 // Counts the journals a change makes.

@@ -50,40 +50,46 @@ private:
 };
 
 void Verify(QWidget* parent, const std::string& imagePath, messages::Prompts& prompts) {
-    const auto result = [&] {
-        HealthProgressDialog progress(parent, StringId::VerifyProgressLabel, imagePath);
-        return health::VerifyImage(imagePath, progress.Callback());
-    }();
-    if (!result) {
-        messages::Show(prompts, result.error());
+    auto opened = health::OpenToVerify(imagePath);
+    if (!opened) {
+        messages::Show(prompts, opened.error());
         return;
     }
-    for (const messages::Message& notice : result->notices) messages::Show(prompts, notice);
-    if (const auto end = health::ScanEndMessage(result->scan, imagePath)) messages::Show(prompts, *end);
+    for (const messages::Message& notice : opened->notices) messages::Show(prompts, notice);
+    const health::VerifyResult result = [&] {
+        HealthProgressDialog progress(parent, StringId::VerifyProgressLabel, imagePath);
+        return health::VerifyOpened(imagePath, *opened->image, progress.Callback());
+    }();
+    if (const auto end = health::ScanEndMessage(result.scan, imagePath)) messages::Show(prompts, *end);
     // A cancelled check has said so; what it read of the image is no summary of it.
-    if (result->scan.outcome == health::ScanOutcome::Cancelled) return;
-    std::string text = health::SummaryText(*result, imagePath, health::Columns::Tabs);
-    if (result->scan.outcome == health::ScanOutcome::Complete && !result->Sound()) {
-        const std::uint64_t mendable = health::SectorsRepairCanMend(result->scan);
+    if (result.scan.outcome == health::ScanOutcome::Cancelled) return;
+    std::string text = health::SummaryText(result, imagePath, health::Columns::Tabs);
+    if (result.scan.outcome == health::ScanOutcome::Complete && !result.Sound()) {
+        const std::uint64_t mendable = health::SectorsRepairCanMend(result.scan);
         // Appended piece by piece: "\n" + a temporary string trips GCC 12's -Wrestrict (a
         // false alarm it raises at -O2, MinGW's release build among them).
         text += '\n';
         text += mendable > 0 ? messages::FormatString(StringId::HealthRepairCanMend, {health::SectorCount(mendable)})
                              : messages::LoadStdString(StringId::HealthRepairCannotMend);
     }
-    prompts.Message(text, result->Sound() ? Icon::Information : Icon::Error);
+    prompts.Message(text, result.Sound() ? Icon::Information : Icon::Error);
 }
 
 void Repair(QWidget* parent, const std::string& imagePath, messages::Prompts& prompts) {
-    auto plan = [&] {
-        HealthProgressDialog progress(parent, StringId::RepairProgressLabel, imagePath);
-        return health::PlanRepair(imagePath, progress.Callback());
-    }();
+    auto plan = health::OpenToRepair(imagePath);
     if (!plan) {
         messages::Show(prompts, plan.error());
         return;
     }
-    for (const messages::Message& notice : plan->Result().found.notices) messages::Show(prompts, notice);
+    for (const messages::Message& notice : plan->Notices()) messages::Show(prompts, notice);
+    const auto scanned = [&] {
+        HealthProgressDialog progress(parent, StringId::RepairProgressLabel, imagePath);
+        return plan->Scan(progress.Callback());
+    }();
+    if (!scanned) {
+        messages::Show(prompts, scanned.error());
+        return;
+    }
     // Asked with the image still locked: what the user says yes to is what gets written.
     const auto question = plan->Question();
     const health::RepairResult result = plan->Finish(question && messages::Ask(prompts, *question));
