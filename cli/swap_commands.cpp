@@ -11,6 +11,7 @@
 
 #include "games/file_check.h"
 #include "games/team_table.h"
+#include "messages/error.h"
 #include "cli/answer_options.h"
 #include "cli/commands.h"
 #include "cli/cli_prompts.h"
@@ -76,14 +77,6 @@ std::size_t Resolve(const std::string& text, std::span<const std::string_view> n
 
 GameId ResolveGame(const std::string& text) { return static_cast<GameId>(Resolve(text, games::GameNames, "game")); }
 
-// The command line has no drop-down lists; the loader fills these and nobody looks.
-class UnseenList : public games::TeamListControl {
-public:
-    void Clear() override {}
-    void Append(std::string_view) override {}
-    void SelectQuietly(int) override {}
-};
-
 struct SwapOptions {
     std::string game, image, read, custom, overwrite;
     AnswerOptions answers;
@@ -115,21 +108,27 @@ int RunSwap(const SwapOptions& options) {
         return 1;
     if (custom && games::CheckCustomTexFile(options.custom, prompts) != games::CheckResult::Accepted) return 1;
 
-    games::TeamList teams;
-    UnseenList readList, overwriteList;
-    games::LoadTeamTable(game, teams, readList, overwriteList);
+    const games::TeamList teams = games::TeamsOf(game);
+    swap::Swap chosen;
+    chosen.game = game;
+    chosen.imagePath = options.image;
+    chosen.source = custom ? swap::ShirtSource(swap::CustomFile{options.custom}) : swap::ShirtSource(teams[readTeam]);
+    chosen.target = teams[overwriteTeam];
+    chosen.workFolder = swap::DefaultWorkFolder();
 
-    swap::SwapRequest request;
-    request.gameName = games::GameNames[static_cast<std::size_t>(game)];
-    request.imagePath = options.image;
-    request.customTexPath = options.custom;
-    request.imageAccepted = true;
-    request.readSelection = custom ? 0 : static_cast<int>(readTeam) + 1;
-    request.overwriteSelection = static_cast<int>(overwriteTeam);
-    request.teams = &teams;
-    request.workFolder = swap::DefaultWorkFolder();
-    swap::SwapNames names;
-    return swap::RunSwapCommand(request, names, prompts) ? 0 : 1;
+    const auto summary = swap::SwapSummary(chosen);
+    if (!summary) {
+        messages::Show(prompts, summary.error());
+        return 1;
+    }
+    if (!messages::Confirm(prompts, *summary)) return 1;
+    const auto done = swap::RunSwap(chosen);
+    if (!done) {
+        messages::Show(prompts, done.error());
+        return 1;
+    }
+    for (const messages::Message& message : *done) messages::Show(prompts, message);
+    return 0;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 # written under /usr, and removes the package again.
 #   scripts/check-package.sh build/kitloom_*.deb
 set -euo pipefail
+title=$("$(dirname "$0")/window-title.sh")
 # The pattern also matches a package of an earlier version left in the build folder; which
 # one is meant is not for this script to guess.
 if [ $# -ne 1 ]; then
@@ -83,7 +84,7 @@ DISPLAY=:97 kitloom &
 app_pid=$!
 found=no
 for _ in $(seq 1 50); do
-  window=$(DISPLAY=:97 xwininfo -root -tree 2>/dev/null | grep -m1 '"Kitloom 1\.7"' || true)
+  window=$(DISPLAY=:97 xwininfo -root -tree 2>/dev/null | grep -m1 -F "\"$title\"" || true)
   if [ -n "$window" ]; then
     found=yes
     window_class=$(DISPLAY=:97 xprop -id "$(awk '{print $1}' <<<"$window")" WM_CLASS 2>/dev/null || true)
@@ -93,8 +94,8 @@ for _ in $(seq 1 50); do
 done
 kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
-[ "$found" = yes ] || fail "no window \"Kitloom 1.7\" appeared"
-echo "main window \"Kitloom 1.7\" shown"
+[ "$found" = yes ] || fail "no window \"$title\" appeared"
+echo "main window \"$title\" shown"
 # A desktop ties the window to its launcher by the class in WM_CLASS (its second string).
 wm_class=$(grep -m1 '^StartupWMClass=' /usr/share/applications/org.kitloom.Kitloom.desktop | cut -d= -f2)
 [ -n "$wm_class" ] || fail "the desktop entry names no StartupWMClass"

@@ -6,7 +6,8 @@
 #    start from there under Wine on a virtual X display and each swaps a sample image:
 #    kitloom-cli.exe from the command line, Kitloom through its window (the window probe,
 #    put beside it for the run), and both images come out alike (and as the Linux swap
-#    makes them, when there is a Linux build); Kitloom.exe itself opens "Kitloom 1.7";
+#    makes them, when there is a Linux build); Kitloom.exe itself opens "Kitloom 1.7" (the
+#    version the build takes);
 #  - the same once more from a folder that cannot be written to, where the swaps work in
 #    a private folder of the user's temporary folder;
 #  - nothing outside the unpacked folder and the images changed (the test's own folder
@@ -15,6 +16,7 @@
 # Usage: check-windows-zip.sh ZIP WINDOW_PROBE [LINUX_CLI]
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+title=$("$here/scripts/window-title.sh")
 zip=$(realpath "$1") probe=$(realpath "$2") linux=${3:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kitloom-zip.XXXXXX")
@@ -97,16 +99,16 @@ swap_with_both() {
   rm -f "$work/$name-cli.log" "$work/$name-window.log" "$work/images/$name-cli.bin" "$work/images/$name-window.bin"
 }
 
-# Kitloom.exe opens its window "Kitloom 1.7" from FOLDER; it is then ended.
+# Kitloom.exe opens its window ("Kitloom 1.7", $title) from FOLDER; it is then ended.
 opens_its_window() {
   local folder=$1
   timeout 120 "$here/scripts/with-xvfb.sh" bash -c '
     "$1" "$2" >/dev/null 2>&1 &
     for _ in $(seq 600); do
-      xwininfo -root -tree 2>/dev/null | grep -q "\"Kitloom 1.7\"" && exit 0
+      xwininfo -root -tree 2>/dev/null | grep -qF "\"$3\"" && exit 0
       sleep 0.1
     done
-    exit 1' _ "$here/scripts/wine.sh" "$folder/Kitloom.exe" || fail "Kitloom.exe did not open its window \"Kitloom 1.7\" within a minute"
+    exit 1' _ "$here/scripts/wine.sh" "$folder/Kitloom.exe" "$title" || fail "Kitloom.exe did not open its window \"$title\" within a minute"
 }
 
 before=$(snapshot)

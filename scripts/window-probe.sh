@@ -11,6 +11,7 @@
 # Exit status 77 (skipped) when the Linux build, Wine or Xvfb is missing.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+title=$("$here/scripts/window-title.sh")
 linux=$1 probe=$2
 if [ ! -x "$linux" ]; then echo "no Linux build at $linux (make build): skipped"; exit 77; fi
 for tool in Xvfb wineserver; do
@@ -48,7 +49,7 @@ run() {
   local status=${PIPESTATUS[0]}
   sed "s/^/  [$name] /" "$work/$name.log"
   [ $status -eq 0 ] || fail "$name: the probe ended with status $status"
-  grep -q '^window Kitloom 1.7$' "$work/$name.log" || fail "$name: no window \"Kitloom 1.7\""
+  grep -qxF "window $title" "$work/$name.log" || fail "$name: no window \"$title\""
   grep -q '^file-dialog ' "$work/$name.log" || fail "$name: the platform's file dialog was not used"
   grep -q '^message.*Editing successful!' "$work/$name.log" || fail "$name: no \"Editing successful!\""
   cmp -s "$work/linux.bin" "$work/$name.bin" || fail "$name: the image differs from the Linux swap's"

@@ -82,24 +82,13 @@ std::string FormatTexNumber(unsigned index) {
 
 std::string TexFileName(unsigned index) { return "TEX_" + FormatTexNumber(index) + ".BIN"; }
 
-void LoadTeamTable(GameId game, TeamList& teams, TeamListControl& readList, TeamListControl& overwriteList) {
+TeamList TeamsOf(GameId game) {
     const std::span<const std::string_view> table = TeamTableOf(game);
-    if (table.empty()) return;
-    ClearTeamList(teams);
-    readList.Clear();
-    overwriteList.Clear();
-    readList.Append(CustomItemText);
+    TeamList teams;
     teams.reserve(table.size());
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        teams.push_back({TexFileName(static_cast<unsigned>(i)), std::string(table[i])});
-        readList.Append(teams.back().displayName);
-        overwriteList.Append(teams.back().displayName);
-    }
-    readList.SelectQuietly(0);
-    overwriteList.SelectQuietly(0);
+    for (std::size_t i = 0; i < table.size(); ++i) teams.push_back({TexFileName(static_cast<unsigned>(i)), std::string(table[i])});
+    return teams;
 }
-
-void ClearTeamList(TeamList& teams) { teams.clear(); }
 
 std::optional<std::uint32_t> ExpectedImageSize(GameId game) {
     if (game < 0 || game >= GameCount) return std::nullopt;

@@ -42,24 +42,8 @@ struct TeamEntry {
 // Position i holds team index i of the loaded game's table.
 using TeamList = std::vector<TeamEntry>;
 
-// What a drop-down list must offer to the loader; the windows' lists and test doubles
-// implement it.
-class TeamListControl {
-public:
-    virtual ~TeamListControl() = default;
-    virtual void Clear() = 0;
-    // Lists are not sorted: items keep the order in which they were appended.
-    virtual void Append(std::string_view text) = 0;
-    // Selects item `index` without raising the list's own selection-change handling.
-    virtual void SelectQuietly(int index) = 0;
-};
-
-// Replaces the team list and both drop-down lists by game g's table: the read list gets
-// "Custom" and then every team, the overwrite list every team; both select item 0.
-// An unknown game changes nothing.
-void LoadTeamTable(GameId game, TeamList& teams, TeamListControl& readList, TeamListControl& overwriteList);
-
-void ClearTeamList(TeamList& teams);
+// Game g's teams in table order, each with its TEX file; empty for a GameId outside 0..4.
+TeamList TeamsOf(GameId game);
 
 // The exact byte size of game g's raw disc image; nothing for a GameId outside 0..4.
 std::optional<std::uint32_t> ExpectedImageSize(GameId game);

@@ -91,7 +91,9 @@ private:
 
 // A value or the error that stands in its place, shaped as C++23's std::expected so that
 // it can become one: has_value(), value(), error(), operator*, operator->. E is Error but
-// where a caller must tell kinds of failure apart (a refusal from a failure, say).
+// where a caller must tell kinds of failure apart (a refusal from a failure, say). A Message
+// converts to the error, except in a Result<Message>, where it is the value: return an
+// Error there.
 template <class T, class E = Error>
 class [[nodiscard]] Result {
 public:
@@ -142,6 +144,10 @@ inline void Show(Prompts& prompts, const Message& message) {
 // Every message of an error, in order.
 inline void Show(Prompts& prompts, const Error& error) {
     for (const Message& message : error.Messages()) Show(prompts, message);
+}
+// A confirmation: anything but No goes on.
+inline bool Confirm(Prompts& prompts, const Message& question) {
+    return prompts.Show(question.Text(), question.CaptionText(), question.icon, Buttons::YesNo) != Answer::No;
 }
 // A question: Yes or No.
 inline bool Ask(Prompts& prompts, const Message& question) {

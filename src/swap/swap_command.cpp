@@ -1,6 +1,7 @@
 #include "swap/swap_command.h"
 
 #include <optional>
+#include <vector>
 
 #include "disc/disc_catalogue.h"
 #include "messages/error.h"
@@ -12,7 +13,7 @@ namespace kitloom::swap {
 namespace {
 
 using messages::Icon;
-using messages::LoadStdString;
+using messages::Message;
 using platform::PathFromUtf8;
 using messages::StringId;
 
@@ -23,13 +24,6 @@ constexpr char Separator = static_cast<char>(platform::fs::path::preferred_separ
 bool IsBareFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos;
-}
-
-const games::TeamEntry* TeamAt(const SwapRequest& request, int position) {
-    if (request.teams == nullptr || position < 0 || static_cast<std::size_t>(position) >= request.teams->size())
-        return nullptr;
-    const games::TeamEntry& entry = (*request.teams)[static_cast<std::size_t>(position)];
-    return IsBareFileName(entry.texFileName) ? &entry : nullptr;
 }
 
 // Whether a new file can be made in the folder: the work file itself is created empty,
@@ -80,14 +74,28 @@ std::optional<WorkPlace> PrepareWorkFile(const std::string& workFolder, const st
 // file the user chose (an image stored as TEX_05.BIN in "Temp"): the stale work file
 // removed before the extraction would be that file. Told by file identity, not by the
 // text of the paths; a private folder is new, so nothing in it can be the user's.
-std::optional<std::string> WorkFileClash(const SwapRequest& request, const SwapNames& names) {
-    if (names.customChosen || request.workFolder.empty()) return std::nullopt;
-    const std::string workFile = request.workFolder + Separator + names.insertTexName;
-    for (const std::string* input : {&request.imagePath, &request.customTexPath}) {
+std::optional<messages::Message> WorkFileClash(const Swap& swap, const SwapNames& names) {
+    if (names.customChosen || swap.workFolder.empty()) return std::nullopt;
+    const std::string workFile = swap.workFolder + Separator + names.insertTexName;
+    std::vector<const std::string*> inputs{&swap.imagePath};
+    for (const std::string& kept : swap.keep) inputs.push_back(&kept);
+    for (const std::string* input : inputs) {
         if (!input->empty() && platform::SameFile(PathFromUtf8(workFile), PathFromUtf8(*input)))
-            return messages::FormatString(StringId::OutputIsInput, {workFile, *input});
+            return Message(StringId::OutputIsInput, {workFile, *input}, Icon::Error);
     }
     return std::nullopt;
+}
+
+// The catalogue's notices, then the failure's own messages.
+void Collect(std::vector<Message>& said, disc::DiscCatalogue& catalogue, const messages::Error* failure) {
+    for (Message& notice : catalogue.TakeNotices()) said.push_back(std::move(notice));
+    if (failure != nullptr) said.insert(said.end(), failure->Messages().begin(), failure->Messages().end());
+}
+
+messages::Error Failed(std::vector<Message> said) {
+    messages::Error error = messages::Error::WithoutWords();
+    for (Message& message : said) error.Then(std::move(message));
+    return error;
 }
 
 } // namespace
@@ -97,71 +105,52 @@ std::string DefaultWorkFolder() {
     return folder ? platform::PathToUtf8(*folder) : std::string();
 }
 
-bool ConfirmSwap(const SwapRequest& request, SwapNames& names, messages::Prompts& prompts) {
-    const int readSel = request.readSelection;
-    const int writeSel = request.overwriteSelection;
-    const games::TeamEntry* readTeam = readSel >= 1 ? TeamAt(request, readSel - 1) : nullptr;
-    const games::TeamEntry* writeTeam = TeamAt(request, writeSel);
-    // A position without a team behind it is treated like no selection at all.
-    if (readSel < 0 || writeSel < 0 || (readSel >= 1 && readTeam == nullptr) || writeTeam == nullptr) {
-        prompts.Message(messages::LoadString(StringId::SelectionInvalid), Icon::Error);
-        return false;
-    }
-
-    std::string readName;
-    if (readSel == 0) {
-        readName = games::CustomItemText;
-        names.insertTexName = request.customTexPath;
+SwapNames NamesOf(const Swap& swap) {
+    SwapNames names;
+    if (const auto* custom = std::get_if<CustomFile>(&swap.source)) {
+        names.insertTexName = custom->path;
         names.customChosen = true;
     } else {
-        readName = readTeam->displayName;
-        names.insertTexName = readTeam->texFileName;
-        names.customChosen = false;
+        names.insertTexName = std::get<games::TeamEntry>(swap.source).texFileName;
     }
-    names.overwriteTexName = writeTeam->texFileName;
-
-    const std::string summary =
-        messages::FormatString(messages::LoadString(StringId::SwapSummary),
-                               {request.gameName, request.imagePath, readName, names.insertTexName,
-                                writeTeam->displayName, names.overwriteTexName});
-    return prompts.Show(summary, {}, Icon::Information, messages::Buttons::YesNo) != messages::Answer::No;
+    names.overwriteTexName = swap.target.texFileName;
+    return names;
 }
 
-bool RunSwapCommand(const SwapRequest& request, SwapNames& names, messages::Prompts& prompts) {
-    const bool customMissing = request.readSelection == 0 && request.customTexPath.empty();
-    if (!request.imageAccepted || customMissing) {
-        prompts.Message(LoadStdString(StringId::InvalidParams) + "\n\n" +
-                            LoadStdString(!request.imageAccepted ? StringId::ImageMissing : StringId::CustomMissing),
-                        Icon::Error, messages::LoadString(StringId::WarningCaption));
-        return false;
-    }
-    if (!ConfirmSwap(request, names, prompts)) return false;
-    if (const auto clash = WorkFileClash(request, names)) {
-        prompts.Message(*clash, Icon::Error);
-        return false;
-    }
+messages::Result<Message> SwapSummary(const Swap& swap) {
+    const auto* readTeam = std::get_if<games::TeamEntry>(&swap.source);
+    // A team without a file of its own on the disc is treated like no selection at all.
+    if ((readTeam != nullptr && !IsBareFileName(readTeam->texFileName)) || !IsBareFileName(swap.target.texFileName))
+        return messages::Error(StringId::SelectionInvalid, {}, Icon::Error);
+    const SwapNames names = NamesOf(swap);
+    const std::string readName = readTeam != nullptr ? readTeam->displayName : std::string(games::CustomItemText);
+    const auto gameName = swap.game >= 0 && swap.game < games::GameCount ? games::GameNames[static_cast<std::size_t>(swap.game)]
+                                                                         : std::string_view();
+    return Message(StringId::SwapSummary, {std::string(gameName), swap.imagePath, readName, names.insertTexName,
+                                           swap.target.displayName, names.overwriteTexName},
+                   Icon::Information);
+}
 
+messages::Result<std::vector<Message>> RunSwap(const Swap& swap) {
+    const SwapNames names = NamesOf(swap);
+    if (auto clash = WorkFileClash(swap, names)) return messages::Error(std::move(*clash));
+
+    std::vector<Message> said;
     disc::DiscCatalogue catalogue;
-    // What the catalogue said on the way comes first, then a failure, as the user meets them.
-    const auto tell = [&](const messages::Error* failure) {
-        for (const messages::Message& notice : catalogue.TakeNotices()) messages::Show(prompts, notice);
-        if (failure != nullptr) messages::Show(prompts, *failure);
-    };
     // A failed Open leaves the catalogue empty; the steps below then fail and say so in turn.
-    const auto opened = catalogue.Open(request.imagePath);
-    tell(opened ? nullptr : &opened.error());
+    const auto opened = catalogue.Open(swap.imagePath);
+    Collect(said, catalogue, opened ? nullptr : &opened.error());
 
     // That it exists already, or can't be made, is no failure here.
-    if (!request.workFolder.empty()) platform::CreateFolder(PathFromUtf8(request.workFolder));
+    if (!swap.workFolder.empty()) platform::CreateFolder(PathFromUtf8(swap.workFolder));
 
     const std::string overwriteKey = "\\BIN\\" + names.overwriteTexName;
     // A refusal (the source does not fit) has said what was wrong and left the image as it
     // was; only a real failure earns the warning about the file system.
     const auto insert = [&](const std::string& sourcePath, std::string_view sourceName) {
         const auto inserted = catalogue.Insert(overwriteKey, sourcePath, sourceName);
-        tell(inserted ? nullptr : &inserted.error().error);
-        if (!inserted && !inserted.error().refused)
-            prompts.Message(messages::LoadString(StringId::InsertFailed), Icon::Error);
+        Collect(said, catalogue, inserted ? nullptr : &inserted.error().error);
+        if (!inserted && !inserted.error().refused) said.emplace_back(StringId::InsertFailed, std::vector<std::string>{}, Icon::Error);
         return inserted.has_value();
     };
     bool inserted = false;
@@ -171,19 +160,17 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, messages::Prom
     } else {
         // Whatever an earlier run left in the work folder is gone before the extraction, so
         // only bytes read from this image can ever be written back into it.
-        work = PrepareWorkFile(request.workFolder, names.insertTexName);
+        work = PrepareWorkFile(swap.workFolder, names.insertTexName);
         bool extracted = false;
         if (work) {
             const auto extraction = catalogue.ExtractFile("\\BIN\\" + names.insertTexName, work->file);
-            tell(extraction ? nullptr : &extraction.error());
+            Collect(said, catalogue, extraction ? nullptr : &extraction.error());
             extracted = extraction.has_value();
-        }
-        if (!work) {
-            prompts.Message(messages::FormatString(StringId::WriteError,
-                                                   {request.workFolder + Separator + names.insertTexName}));
+        } else {
+            said.emplace_back(StringId::WriteError, std::vector<std::string>{swap.workFolder + Separator + names.insertTexName});
         }
         if (!extracted) {
-            prompts.Message(messages::LoadString(StringId::ExtractFailed), Icon::Error);
+            said.emplace_back(StringId::ExtractFailed, std::vector<std::string>{}, Icon::Error);
         } else {
             inserted = insert(work->file, "\\BIN\\" + names.insertTexName);
         }
@@ -192,14 +179,14 @@ bool RunSwapCommand(const SwapRequest& request, SwapNames& names, messages::Prom
             if (work->privateFolder) platform::RemoveEmptyFolder(PathFromUtf8(work->folder));
         }
     }
-    platform::RemoveEmptyFolder(PathFromUtf8(request.workFolder));
+    platform::RemoveEmptyFolder(PathFromUtf8(swap.workFolder));
 
-    if (inserted) {
-        // Built by appending: GCC 12 misreads "\n" + std::string at -O3 (-Wrestrict).
-        const std::string succeeded = std::string("\n").append(LoadStdString(StringId::SwapSucceeded)).append("\n\n");
-        prompts.Message(succeeded, Icon::Information, messages::LoadString(StringId::SuccessCaption));
-    }
-    return inserted;
+    if (!inserted) return Failed(std::move(said));
+    said.push_back(Message::Verbatim("\n", Icon::Information)
+                       .Append(StringId::SwapSucceeded)
+                       .Append("\n\n")
+                       .WithCaption(StringId::SuccessCaption));
+    return said;
 }
 
 } // namespace kitloom::swap

@@ -121,6 +121,8 @@ private Q_SLOTS:
     void LongPathsAreCompactedInTheLabels_data();
     void LongPathsAreCompactedInTheLabels();
     void ProceedWithoutImageComplains();
+    void ProceedNeedsListsThatDescribeASwap_data();
+    void ProceedNeedsListsThatDescribeASwap();
     void ProceedSwapsTheShirtsInTheImage();
     void ProceedFromACustomFile();
     void FailedSwapSaysWhyAndLeavesTheImage_data();
@@ -626,6 +628,57 @@ void MainWindowTest::ProceedWithoutImageComplains() {
     QCOMPARE(prompts.shown.size(), std::size_t{1});
     QCOMPARE(prompts.shown[0].text, std::string("Invalid Params!\n\nImageFile missing or incorrect!"));
     QCOMPARE(prompts.shown[0].caption, std::string("Warning, error!"));
+}
+
+// The lists' rules, which are the window's: an image accepted, "Custom" with a file, and a
+// team behind each selection. Each ends the command with one message and changes nothing.
+void MainWindowTest::ProceedNeedsListsThatDescribeASwap_data() {
+    QTest::addColumn<bool>("imageAccepted");
+    QTest::addColumn<int>("read");      // -1: no selection; past the teams: an item added beyond them
+    QTest::addColumn<int>("overwrite");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    const QString imageMissing = QStringLiteral("Invalid Params!\n\nImageFile missing or incorrect!");
+    const QString selectionInvalid = QStringLiteral("Error reading combo menu.\nSelected position invalid.");
+    const QString warning = QStringLiteral("Warning, error!");
+    // The image message wins over the custom one.
+    QTest::newRow("no_image_custom_missing") << false << 0 << 1 << imageMissing << warning;
+    QTest::newRow("no_image") << false << 2 << 1 << imageMissing << warning;
+    QTest::newRow("custom_missing") << true << 0 << 1 << QStringLiteral("Invalid Params!\n\nCustom file not specified!")
+                                    << warning;
+    QTest::newRow("no_read_selection") << true << -1 << 1 << selectionInvalid << QString();
+    QTest::newRow("no_overwrite_selection") << true << 1 << -1 << selectionInvalid << QString();
+    QTest::newRow("read_past_the_list") << true << 106 << 1 << selectionInvalid << QString();
+    QTest::newRow("overwrite_past_the_list") << true << 1 << 105 << selectionInvalid << QString();
+}
+
+void MainWindowTest::ProceedNeedsListsThatDescribeASwap() {
+    QFETCH(bool, imageAccepted);
+    QFETCH(int, read);
+    QFETCH(int, overwrite);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    const std::string image = Path("lists.bin");
+    testing::ScriptedPrompts quiet;
+    QVERIFY(std::filesystem::exists(image) || sample::WriteSampleImage(0, image, quiet));
+    const Bytes before = ReadBytes(image);
+    if (imageAccepted) AcceptImage(image);
+    // Items the lists never hold, for positions without a team behind them.
+    for (const Id id : {Id::ReadList, Id::OverwriteList}) {
+        QComboBox* combo = Combo(id);
+        const int wanted = id == Id::ReadList ? read : overwrite;
+        while (combo->count() <= wanted) combo->addItem(QStringLiteral("nobody"));
+        combo->setCurrentIndex(wanted);
+    }
+    Click(Id::ProceedButton);
+
+    QCOMPARE(prompts.shown.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(prompts.shown[0].text), text);
+    QCOMPARE(QString::fromStdString(prompts.shown[0].caption), caption);
+    QCOMPARE(prompts.shown[0].icon, messages::Icon::Error);
+    QCOMPARE(prompts.shown[0].buttons, messages::Buttons::Ok);
+    QVERIFY(ReadBytes(image) == before);
+    QVERIFY(!std::filesystem::exists(window->WorkFolder()));
 }
 
 void MainWindowTest::ProceedSwapsTheShirtsInTheImage() {

@@ -51,24 +51,25 @@ protected:
 
     static std::vector<std::uint8_t> Tex(unsigned team) { return sample::MakeSampleTex(team * 7 + 1); }
 
-    SwapRequest Request(int readSelection, int overwriteSelection) const {
-        SwapRequest request;
-        request.gameName = "Winning Eleven 2000 J-League";
-        request.imagePath = image;
-        request.imageAccepted = true;
-        request.readSelection = readSelection;
-        request.overwriteSelection = overwriteSelection;
-        request.teams = &teams;
-        request.workFolder = workFolder;
-        return request;
+    // Team `from`'s shirt over team `to`'s.
+    Swap Request(std::size_t from, std::size_t to) const {
+        Swap swap;
+        swap.game = 1; // "Winning Eleven 2000 J-League"
+        swap.imagePath = image;
+        swap.source = teams[from];
+        swap.target = teams[to];
+        swap.workFolder = workFolder;
+        return swap;
     }
 
-    // "Custom" in the read list, with a custom file of Tex(9)'s bytes.
-    SwapRequest CustomRequest(const std::string& fileName, int overwriteSelection) const {
-        SwapRequest request = Request(0, overwriteSelection);
-        request.customTexPath = folder.Write(fileName, Tex(9));
-        return request;
+    // A custom file of Tex(9)'s bytes over team `to`'s shirt.
+    Swap CustomRequest(const std::string& fileName, std::size_t to) const {
+        Swap swap = Request(0, to);
+        swap.source = CustomFile{folder.Write(fileName, Tex(9))};
+        return swap;
     }
+
+    static const std::string& CustomPath(const Swap& swap) { return std::get<CustomFile>(swap.source).path; }
 
     std::vector<std::uint8_t> FileOnDisc(const std::string& name) {
         ScriptedPrompts quiet;
@@ -81,10 +82,24 @@ protected:
         return bytes;
     }
 
-    // Runs the command as Proceed would, answering its question with `answer`.
-    bool Run(const SwapRequest& request, std::optional<Answer> answer = Answer::Yes) {
+    // Runs the command as Proceed and kitloom-cli run it, answering its question with
+    // `answer`: the summary, the question, the swap, everything it says shown in order.
+    bool Run(const Swap& swap, std::optional<Answer> answer = Answer::Yes) {
         if (answer) prompts.Answering(*answer);
-        return RunSwapCommand(request, names, prompts);
+        const auto summary = SwapSummary(swap);
+        if (!summary) {
+            messages::Show(prompts, summary.error());
+            return false;
+        }
+        names = NamesOf(swap);
+        if (!messages::Confirm(prompts, *summary)) return false;
+        const auto done = RunSwap(swap);
+        if (!done) {
+            messages::Show(prompts, done.error());
+            return false;
+        }
+        for (const messages::Message& message : *done) messages::Show(prompts, message);
+        return true;
     }
 
     testing::TempFolder folder;
@@ -98,7 +113,7 @@ protected:
 };
 
 TEST_F(SwapCommand, TeamSourceShowsTheSummaryAndCopiesTheFileThroughTheWorkFolder) {
-    ASSERT_TRUE(Run(Request(2, 2)));
+    ASSERT_TRUE(Run(Request(1, 2)));
 
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[0].text, "Game name : Winning Eleven 2000 J-League\nImagefile name : " + image +
@@ -121,8 +136,8 @@ TEST_F(SwapCommand, TeamSourceShowsTheSummaryAndCopiesTheFileThroughTheWorkFolde
 }
 
 TEST_F(SwapCommand, CustomSourceIsWrittenAndKept) {
-    const SwapRequest request = CustomRequest("MY SHIRT.BIN", 0);
-    const std::string custom = request.customTexPath;
+    const Swap request = CustomRequest("MY SHIRT.BIN", 0);
+    const std::string custom = CustomPath(request);
     ASSERT_TRUE(Run(request));
 
     ASSERT_EQ(prompts.shown.size(), 2u);
@@ -136,62 +151,40 @@ TEST_F(SwapCommand, CustomSourceIsWrittenAndKept) {
 }
 
 TEST_F(SwapCommand, SameTeamInBothListsLeavesTheImageAsItWas) {
-    ASSERT_TRUE(Run(Request(2, 1)));
+    ASSERT_TRUE(Run(Request(1, 1)));
     // Same bytes, same size: not even the directory record is rewritten.
     EXPECT_EQ(ReadBytes(image), original);
 }
 
 TEST_F(SwapCommand, AnsweringNoTouchesNothing) {
-    EXPECT_FALSE(Run(Request(1, 2), Answer::No));
+    EXPECT_FALSE(Run(Request(0, 2), Answer::No));
     EXPECT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(ReadBytes(image), original);
     EXPECT_FALSE(fs::exists(workFolder));
 }
 
-struct InvalidCase {
-    const char* name;
-    bool imageAccepted;
-    int readSelection;
-    int overwriteSelection;
-    const char* text;
-    const char* caption;
-};
-class InvalidChoices : public SwapCommand, public ::testing::WithParamInterface<InvalidCase> {};
-
-TEST_P(InvalidChoices, EndTheCommandWithOneMessage) {
-    const InvalidCase& c = GetParam();
-    SwapRequest request = Request(c.readSelection, c.overwriteSelection);
-    request.imageAccepted = c.imageAccepted;
-    EXPECT_FALSE(Run(request, std::nullopt));
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text, c.text);
-    EXPECT_EQ(prompts.shown[0].caption, c.caption);
-    EXPECT_EQ(prompts.shown[0].icon, Icon::Error);
-    EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
+// A team whose file is no bare file name (it would become part of a disc key and of a
+// path in the work folder) is treated like no selection at all.
+TEST_F(SwapCommand, ATeamWithoutABareFileNameIsRefusedWithOneMessage) {
+    for (const char* file : {"", ".", "..", "../TEX_00.BIN", "SUB\\TEX_00.BIN"}) {
+        ScriptedPrompts local;
+        Swap swap = Request(1, 0);
+        swap.target.texFileName = file;
+        const auto summary = SwapSummary(swap);
+        ASSERT_FALSE(summary) << file;
+        EXPECT_EQ(summary.error().Id(), messages::StringId::SelectionInvalid);
+        swap = Request(1, 0);
+        swap.source = games::TeamEntry{file, "Nobody"};
+        EXPECT_FALSE(SwapSummary(swap)) << file;
+    }
     EXPECT_EQ(ReadBytes(image), original);
-    EXPECT_FALSE(fs::exists(workFolder));
 }
-
-constexpr const char* SelectionInvalid = "Error reading combo menu.\nSelected position invalid.";
-INSTANTIATE_TEST_SUITE_P(
-    Choices, InvalidChoices,
-    ::testing::Values(
-        // The image message wins over the custom one.
-        InvalidCase{"no_image_custom_missing", false, 0, 1, "Invalid Params!\n\nImageFile missing or incorrect!",
-                    "Warning, error!"},
-        InvalidCase{"no_image", false, 2, 1, "Invalid Params!\n\nImageFile missing or incorrect!", "Warning, error!"},
-        InvalidCase{"custom_missing", true, 0, 1, "Invalid Params!\n\nCustom file not specified!", "Warning, error!"},
-        InvalidCase{"no_read_selection", true, -1, 1, SelectionInvalid, ""},
-        InvalidCase{"no_overwrite_selection", true, 1, -1, SelectionInvalid, ""},
-        InvalidCase{"read_past_the_list", true, 5, 1, SelectionInvalid, ""},
-        InvalidCase{"overwrite_past_the_list", true, 1, 4, SelectionInvalid, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SwapCommand, FailedExtractionWritesNothingEvenOverAStaleWorkFile) {
     // An earlier run left a work file of the name this swap would use, with valid TEX bytes.
     fs::create_directory(workFolder);
     WriteBytes(workFolder + "/TEX_03.BIN", Tex(5));
-    EXPECT_FALSE(Run(Request(4, 0))); // Delta's file is not on the disc
+    EXPECT_FALSE(Run(Request(3, 0))); // Delta's file is not on the disc
 
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[1].text, ExtractFailed);
@@ -213,17 +206,21 @@ class WorkFileClash : public SwapCommand, public ::testing::WithParamInterface<C
 TEST_P(WorkFileClash, IsRefusedAndBothFilesStay) {
     fs::create_directory(workFolder);
     const std::string workFile = workFolder + "/TEX_01.BIN";
-    SwapRequest request = Request(2, 2);
+    Swap request = Request(1, 2);
+    std::string custom;
     if (GetParam().image) {
         fs::rename(image, workFile);
         request.imagePath = workFile;
     } else {
-        request.customTexPath = folder.Write("Temp/TEX_01.BIN", Tex(9));
+        // The custom file is one the user chose, while a team is read: it lies in the work
+        // folder under the read team's file name.
+        custom = folder.Write("Temp/TEX_01.BIN", Tex(9));
+        request.keep.push_back(custom);
     }
     const std::vector<std::uint8_t> kept = ReadBytes(workFile);
     EXPECT_FALSE(Run(request));
     ASSERT_EQ(prompts.shown.size(), 2u);
-    const std::string chosen = GetParam().image ? request.imagePath : request.customTexPath;
+    const std::string chosen = GetParam().image ? request.imagePath : custom;
     EXPECT_NE(prompts.shown[1].text.find(" is the same file as " + chosen), std::string::npos) << prompts.shown[1].text;
     EXPECT_NE(prompts.shown[1].text.find("TEX_01.BIN is the same"), std::string::npos) << prompts.shown[1].text;
     EXPECT_EQ(ReadBytes(workFile), kept);
@@ -253,13 +250,13 @@ TEST_P(SwapOversize, IsRefusedAloneAndNamesWhatTheUserChose) {
     builder.AddFile("\\BIN\\TEX_01.BIN", std::vector<std::uint8_t>(100, 7)); // one block
     ASSERT_TRUE(builder.WriteTo(image, 64));
     original = ReadBytes(image);
-    const SwapRequest request = GetParam().custom ? CustomRequest("big.tex", 1) : Request(1, 1);
+    const Swap request = GetParam().custom ? CustomRequest("big.tex", 1) : Request(0, 1);
 
     EXPECT_FALSE(Run(request));
 
     const auto texts = prompts.Texts();
     ASSERT_EQ(texts.size(), 2u) << texts.back();
-    const std::string chosen = GetParam().custom ? request.customTexPath : "\\BIN\\TEX_00.BIN";
+    const std::string chosen = GetParam().custom ? CustomPath(request) : "\\BIN\\TEX_00.BIN";
     EXPECT_EQ(texts[1].rfind("The file " + chosen + " (", 0), 0u) << texts[1];
     EXPECT_NE(texts[1].find("is larger than the room of \\BIN\\TEX_01.BIN"), std::string::npos) << texts[1];
     // The work folder by its path: on Windows the user's own temporary folder is called
@@ -277,7 +274,7 @@ TEST_F(SwapCommand, ImageWithoutSignatureIsReportedAndLeftAlone) {
     std::vector<std::uint8_t> broken = original;
     broken[15] = 1; // mode 1 in the first sector's header
     WriteBytes(image, broken);
-    EXPECT_FALSE(Run(Request(1, 1)));
+    EXPECT_FALSE(Run(Request(0, 1)));
     const auto texts = prompts.Texts();
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts.back(), ExtractFailed);
@@ -288,7 +285,7 @@ TEST_F(SwapCommand, ImageWithoutSignatureIsReportedAndLeftAlone) {
 // installed program may not write (Linux and macOS use a private folder for each swap;
 // Windows keeps "Temp" there only while a swap runs).
 TEST_F(SwapCommand, DefaultWorkFolderLeavesNothingBesideTheProgram) {
-    SwapRequest request = Request(2, 2);
+    Swap request = Request(1, 2);
     request.workFolder = DefaultWorkFolder();
     ASSERT_TRUE(Run(request));
     EXPECT_EQ(FileOnDisc("TEX_02.BIN"), Tex(1));
@@ -298,7 +295,7 @@ TEST_F(SwapCommand, DefaultWorkFolderLeavesNothingBesideTheProgram) {
 TEST_F(SwapCommand, WorkFolderHoldingOtherFilesIsUsedAndKept) {
     fs::create_directory(workFolder);
     WriteBytes(workFolder + "/notes.txt", {'k', 'e', 'e', 'p'});
-    ASSERT_TRUE(Run(Request(3, 0)));
+    ASSERT_TRUE(Run(Request(2, 0)));
     EXPECT_EQ(FileOnDisc("TEX_00.BIN"), Tex(2));
     EXPECT_EQ(ReadBytes(workFolder + "/notes.txt"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
     EXPECT_FALSE(fs::exists(workFolder + "/TEX_02.BIN"));
@@ -314,7 +311,7 @@ TEST_F(SwapCommand, WorkFileOfASwapRunningElsewhereIsLeftAlone) {
     auto theirLock = platform::FolderLock::TryAcquire(platform::PathFromUtf8(workFolder));
     ASSERT_TRUE(theirLock);
 
-    const bool swapped = Run(Request(1, 1));
+    const bool swapped = Run(Request(0, 1));
     theirLock.reset();
 
     EXPECT_TRUE(swapped);
@@ -325,7 +322,7 @@ TEST_F(SwapCommand, WorkFileOfASwapRunningElsewhereIsLeftAlone) {
 TEST_F(SwapCommand, ReadOnlyImageIsReportedAndUnchanged) {
     readOnly = std::make_unique<testing::ReadOnlyFile>(image);
     if (!readOnly->Active()) GTEST_SKIP() << readOnly->WhyNot();
-    EXPECT_FALSE(Run(Request(1, 1)));
+    EXPECT_FALSE(Run(Request(0, 1)));
     const auto texts = prompts.Texts();
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts.back(), InsertFailed);
@@ -347,7 +344,7 @@ TEST_P(UnusableWorkFolder, SwapRunsInAPrivateFolderThatIsRemovedAfterwards) {
     WriteBytes(folder.File("Temp"), {'m', 'i', 'n', 'e'});
     const fs::path privateTemp = folder.Path() / "tmp";
     fs::create_directory(privateTemp);
-    SwapRequest request = Request(1, 2);
+    Swap request = Request(0, 2);
     request.workFolder = folder.File(GetParam().workFolder);
     bool swapped = false;
     {
@@ -368,10 +365,10 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnusableWorkFolder,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SwapCommand, CustomSwapThenTeamSwapUsesTheTeamAsTheSummarySays) {
-    SwapRequest request = CustomRequest("custom.bin", 0);
+    Swap request = CustomRequest("custom.bin", 0);
     ASSERT_TRUE(Run(request));
-    request.readSelection = 3;
-    request.overwriteSelection = 1;
+    request.source = teams[2];
+    request.target = teams[1];
     ASSERT_TRUE(Run(request));
     EXPECT_FALSE(names.customChosen);
     EXPECT_EQ(FileOnDisc("TEX_01.BIN"), Tex(2));

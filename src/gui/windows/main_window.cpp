@@ -13,11 +13,13 @@
 
 #include "gui/windows/composer_window.h"
 #include "gui/windows/health_progress_dialog.h"
+#include "gui/windows/team_lists.h"
 #include "gui/widgets/hover_button_widget.h"
 #include "gui/widgets/info_dialog.h"
 #include "gui/widgets/qt_dropped_file.h"
 #include "gui/widgets/qt_path_label.h"
 #include "gui/widgets/qt_string_table.h"
+#include "messages/error.h"
 
 namespace kitloom::swap {
 
@@ -41,7 +43,7 @@ messages::FileDialogRequest OpenRequest(StringId title, StringId filter) {
 
 // A drop-down list as the team-table loader sees it. Filling and selecting from code
 // never runs the window's own selection handlers.
-class MainWindow::ComboList : public games::TeamListControl {
+class MainWindow::ComboList : public TeamListControl {
 public:
     explicit ComboList(QComboBox* combo) : combo(combo) {}
     void Clear() override {
@@ -168,7 +170,7 @@ void MainWindow::UseImage(const std::string& path) {
     overwriteCombo->setEnabled(true);
     readCombo->setEnabled(true);
     tips.AddTip(imageLabel, QString::fromStdString(imagePath));
-    games::LoadTeamTable(gameCombo->currentIndex(), teams, *readList, *overwriteList);
+    LoadTeamTable(gameCombo->currentIndex(), teams, *readList, *overwriteList);
 }
 
 void MainWindow::ChooseCustomTex() {
@@ -200,7 +202,7 @@ void MainWindow::OnGameChange() {
     const games::GameId game = gameCombo->currentIndex();
     if (const auto size = games::ExpectedImageSize(game)) expectedImageSize = *size;
     if (game != lastGameId) {
-        games::LoadTeamTable(game, teams, *readList, *overwriteList);
+        LoadTeamTable(game, teams, *readList, *overwriteList);
         UpdatePathLabels(true);
         // The image is checked against the new game; its answer matters only when the user
         // declines it, which clears the selection.
@@ -209,17 +211,46 @@ void MainWindow::OnGameChange() {
     lastGameId = game;
 }
 
+// The lists' rules: an image accepted, "Custom" with a file, a team behind each selection.
+messages::Result<Swap> MainWindow::SwapFromLists() const {
+    const int readSelection = readCombo->currentIndex();
+    const int overwriteSelection = overwriteCombo->currentIndex();
+    const bool customMissing = readSelection == 0 && customTexPath.empty();
+    if (!imageAccepted || customMissing) {
+        return messages::Message(StringId::InvalidParams, {}, messages::Icon::Error)
+            .Append("\n\n")
+            .Append(!imageAccepted ? StringId::ImageMissing : StringId::CustomMissing)
+            .WithCaption(StringId::WarningCaption);
+    }
+    const auto teamAt = [this](int position) {
+        return position >= 0 && static_cast<std::size_t>(position) < teams.size() ? &teams[static_cast<std::size_t>(position)]
+                                                                                  : nullptr;
+    };
+    const games::TeamEntry* readTeam = readSelection >= 1 ? teamAt(readSelection - 1) : nullptr;
+    const games::TeamEntry* target = teamAt(overwriteSelection);
+    // A position without a team behind it is treated like no selection at all.
+    if (readSelection < 0 || (readSelection >= 1 && readTeam == nullptr) || target == nullptr)
+        return messages::Message(StringId::SelectionInvalid, {}, messages::Icon::Error);
+    Swap swap;
+    swap.game = gameCombo->currentIndex();
+    swap.imagePath = imagePath;
+    swap.source = readTeam != nullptr ? ShirtSource(*readTeam) : ShirtSource(CustomFile{customTexPath});
+    swap.target = *target;
+    swap.workFolder = workFolder;
+    if (!customTexPath.empty()) swap.keep.push_back(customTexPath);
+    return swap;
+}
+
 void MainWindow::OnProceed() {
-    SwapRequest request;
-    request.gameName = gameCombo->currentText().toStdString();
-    request.imagePath = imagePath;
-    request.customTexPath = customTexPath;
-    request.imageAccepted = imageAccepted;
-    request.readSelection = readCombo->currentIndex();
-    request.overwriteSelection = overwriteCombo->currentIndex();
-    request.teams = &teams;
-    request.workFolder = workFolder;
-    RunSwapCommand(request, names, prompts);
+    const auto swap = SwapFromLists();
+    if (!swap) return messages::Show(prompts, swap.error());
+    const auto summary = SwapSummary(*swap);
+    if (!summary) return messages::Show(prompts, summary.error());
+    names = NamesOf(*swap);
+    if (!messages::Confirm(prompts, *summary)) return;
+    const auto done = RunSwap(*swap);
+    if (!done) return messages::Show(prompts, done.error());
+    for (const messages::Message& message : *done) messages::Show(prompts, message);
 }
 
 void MainWindow::ShowInformations() {

@@ -43,6 +43,8 @@ public:
     void VerifyChosenImage();
     void RepairChosenImage();
 
+    // The swap the lists describe, or why they describe none.
+    messages::Result<Swap> SwapFromLists() const;
     // Checks a chosen file; declining an image also clears the image selection.
     bool ValidateFile(games::FileKind kind, const std::string& path);
     void UpdatePathLabels(bool fromScreen);
