@@ -15,7 +15,6 @@
 #include "health/health_fixtures.h"
 #include "health/image_scan.h"
 #include "health/repair_image.h"
-#include "support/silent_prompts.h"
 
 namespace {
 
@@ -70,13 +69,13 @@ void BM_ScanImage(benchmark::State& state) {
         const health::ScanReport report = health::ScanImage(source, {}, options);
         if (!report.Sound()) state.SkipWithError("the synthetic image should be sound");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.Size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.ByteCount()));
 }
 
 // An image of `megabytes` in memory: the test disc's file system, then sound Form 1 sectors.
 std::vector<std::uint8_t> MemoryImage(std::int64_t megabytes) {
     testing::SyntheticSource synthetic(static_cast<std::uint64_t>(megabytes * Megabyte) / disc::Sector::RawSize);
-    std::vector<std::uint8_t> image(synthetic.Size());
+    std::vector<std::uint8_t> image(synthetic.ByteCount());
     synthetic.ReadAt(0, image);
     const testing::TestDisc disc = testing::MakeTestDisc();
     std::copy_n(disc.image.begin(), disc.usedSectors * disc::Sector::RawSize, image.begin());
@@ -103,10 +102,8 @@ void BM_VerifyHeldImage(benchmark::State& state) {
     disc::MemoryImageStore store(MemoryImage(state.range(0)));
     Patch(store, state.range(1));
     const auto image = store.OpenImage(disc::ImageAccess::Read);
-    health::ReaderSource<disc::SectorSource> source(*image, store.Image().size());
-    kitloom::testing::SilentPrompts prompts;
     for (auto _ : state) {
-        const auto result = health::VerifyHeldImage("bench.bin", source, prompts, {});
+        const auto result = health::VerifyHeldImage("bench.bin", *image, {});
         if (!result || result->scan.badSectors != static_cast<std::uint64_t>(state.range(1)))
             state.SkipWithError("the scan should find every stale sector");
     }
@@ -118,13 +115,13 @@ void BM_VerifyHeldImage(benchmark::State& state) {
 void BM_RepairImage(benchmark::State& state) {
     disc::MemoryImageStore store(MemoryImage(state.range(0)));
     const auto expected = state.range(1) == 0 ? health::RepairOutcome::NothingToDo : health::RepairOutcome::Repaired;
-    kitloom::testing::SilentPrompts prompts;
     for (auto _ : state) {
         state.PauseTiming();
         Patch(store, state.range(1));
         state.ResumeTiming();
-        const auto result = health::RepairImage(store, prompts, {});
-        if (!result || result->outcome != expected) state.SkipWithError("the repair should mend every stale sector");
+        auto plan = health::PlanRepair(store, {});
+        // Yes to the question, as the user who asked for the repair answers it.
+        if (!plan || plan->Finish(true).outcome != expected) state.SkipWithError("the repair should mend every stale sector");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * store.Image().size()));
 }

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "cli/answer_options.h"
 #include "cli/commands.h"
 #include "health/repair_report.h"
 #include "health/verify_report.h"
 #include "cli/cli_prompts.h"
+#include "messages/error.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "messages/string_table.h"
@@ -60,22 +60,6 @@ private:
     std::size_t shownLength = 0;
 };
 
-// Messages begin on a clean line, not after the progress.
-class PromptsBelowProgress : public messages::Prompts {
-public:
-    PromptsBelowProgress(ProgressLine& progress, cli::CliPrompts messages)
-        : progress(progress), messages(std::move(messages)) {}
-    messages::Answer Show(std::string_view text, std::string_view caption, messages::Icon icon,
-                          messages::Buttons buttons) override {
-        progress.Clear();
-        return messages.Show(text, caption, icon, buttons);
-    }
-
-private:
-    ProgressLine& progress;
-    cli::CliPrompts messages;
-};
-
 // The progress line's callback; none when stderr is no terminal.
 health::ProgressCallback ProgressOn(ProgressLine& progressLine) {
     if (!platform::IsTerminal(stderr)) return {};
@@ -86,21 +70,27 @@ health::ProgressCallback ProgressOn(ProgressLine& progressLine) {
 }
 
 int Verify(const VerifyArguments& arguments) {
+    cli::CliPrompts prompts;
+    auto opened = health::OpenToVerify(arguments.image);
+    if (!opened) {
+        messages::Show(prompts, opened.error());
+        return 1;
+    }
+    for (const messages::Message& notice : opened->notices) messages::Show(prompts, notice);
     ProgressLine progressLine;
-    PromptsBelowProgress prompts(progressLine, cli::CliPrompts());
-    const auto result = health::VerifyImage(arguments.image, prompts, ProgressOn(progressLine));
+    const health::VerifyResult result = health::VerifyOpened(arguments.image, *opened->image, ProgressOn(progressLine));
     progressLine.Clear();
-    if (!result) return 1;
+    if (const auto end = health::ScanEndMessage(result.scan, arguments.image)) messages::Show(prompts, *end);
 
-    for (const std::string& line : health::SummaryLines(*result, arguments.image))
+    for (const std::string& line : health::SummaryLines(result, arguments.image))
         platform::Print(stdout, "%s\n", line.c_str());
-    if (arguments.list && !result->scan.badRuns.empty()) {
+    if (arguments.list && !result.scan.badRuns.empty()) {
         platform::Print(stdout, "%s\n", std::string(LoadString(StringId::HealthListHeading)).c_str());
-        health::ForEachBadSectorLine(*result,
+        health::ForEachBadSectorLine(result,
                                      [](const std::string& line) { platform::Print(stdout, "  %s\n", line.c_str()); });
     }
-    platform::Print(stdout, "%s\n", health::VerdictLine(*result).c_str());
-    return result->Sound() ? 0 : 1;
+    platform::Print(stdout, "%s\n", health::VerdictLine(result).c_str());
+    return result.Sound() ? 0 : 1;
 }
 
 struct RepairArguments {
@@ -109,14 +99,27 @@ struct RepairArguments {
 };
 
 int Repair(const RepairArguments& arguments) {
+    cli::CliPrompts prompts = PromptsFor(arguments.answers);
+    auto plan = health::OpenToRepair(arguments.image);
+    if (!plan) {
+        messages::Show(prompts, plan.error());
+        return 1;
+    }
+    for (const messages::Message& notice : plan->Notices()) messages::Show(prompts, notice);
     ProgressLine progressLine;
-    PromptsBelowProgress prompts(progressLine, PromptsFor(arguments.answers));
-    const auto result = health::RepairImage(arguments.image, prompts, ProgressOn(progressLine));
+    const auto scanned = plan->Scan(ProgressOn(progressLine));
     progressLine.Clear();
-    if (!result) return 1;
-    for (const std::string& line : health::RepairSummaryLines(*result, arguments.image))
+    if (!scanned) {
+        messages::Show(prompts, scanned.error());
+        return 1;
+    }
+    // Asked with the image still locked: what the user says yes to is what gets written.
+    const auto question = plan->Question();
+    const health::RepairResult result = plan->Finish(question && messages::Ask(prompts, *question));
+    if (result.why) messages::Show(prompts, *result.why);
+    for (const std::string& line : health::RepairSummaryLines(result, arguments.image))
         platform::Print(stdout, "%s\n", line.c_str());
-    return health::RepairSucceeded(result->outcome) ? 0 : 1;
+    return health::RepairSucceeded(result.outcome) ? 0 : 1;
 }
 
 } // namespace

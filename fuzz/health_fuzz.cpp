@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 
 #include "disc/memory_image_store.h"
 #include "disc/raw_image.h"
@@ -14,7 +15,6 @@
 #include "fuzz/image_input.h"
 #include "health/repair_image.h"
 #include "health/verify_image.h"
-#include "support/silent_prompts.h"
 
 namespace kitloom::fuzz {
 
@@ -30,21 +30,6 @@ const health::ScanOptions Scan{2, 3, std::chrono::milliseconds(1000)};
     std::fprintf(stderr, "health: %s\n", what);
     std::abort();
 }
-
-class MemorySource : public health::ScanSource {
-public:
-    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
-    std::uint64_t Size() const override { return bytes.size(); }
-    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
-        if (offset >= bytes.size()) return 0;
-        const std::size_t length = std::min<std::uint64_t>(out.size(), bytes.size() - offset);
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), length, out.begin());
-        return length;
-    }
-
-private:
-    std::span<const std::uint8_t> bytes;
-};
 
 void CheckVerify(const health::VerifyResult& result) {
     const health::ScanReport& scan = result.scan;
@@ -80,9 +65,9 @@ bool MayChange(const std::vector<std::uint8_t>& before, std::size_t at) {
 int FuzzHealth(Bytes input) {
     const std::vector<std::uint8_t> image = ImageFromInput(input);
     {
-        MemorySource source(image);
-        testing::SilentPrompts prompts;
-        const auto verified = health::VerifyHeldImage("memory.bin", source, prompts, {}, Scan);
+        disc::MemoryImageStore held(image);
+        const auto source = held.OpenImage(disc::ImageAccess::Read);
+        const auto verified = health::VerifyHeldImage("memory.bin", *source, {}, Scan);
         if (verified) CheckVerify(*verified);
     }
 
@@ -90,15 +75,15 @@ int FuzzHealth(Bytes input) {
     options.scan = Scan;
     {
         disc::MemoryImageStore store(image);
-        testing::SilentPrompts no(messages::Answer::No);
-        const auto declined = health::RepairImage(store, no, {}, options);
+        auto plan = health::PlanRepair(store, {}, options);
+        const auto declined = plan ? std::optional(plan->Finish(false)) : std::nullopt;
         if (store.Image() != image || store.HasJournal()) Fail("a declined repair changed the image");
         if (declined && declined->outcome == health::RepairOutcome::Repaired) Fail("repaired without a yes");
     }
 
     disc::MemoryImageStore store(image);
-    testing::SilentPrompts yes;
-    const auto repaired = health::RepairImage(store, yes, {}, options);
+    auto plan = health::PlanRepair(store, {}, options);
+    const auto repaired = plan ? std::optional(plan->Finish(true)) : std::nullopt;
     if (store.HasJournal()) Fail("a journal left behind");
     if (!repaired || repaired->outcome != health::RepairOutcome::Repaired) {
         if (store.Image() != image) Fail("the image changed though nothing was repaired");
@@ -123,8 +108,9 @@ int FuzzHealth(Bytes input) {
             Fail("a mended sector is not sound");
 
     disc::MemoryImageStore again(after);
-    const auto second = health::RepairImage(again, yes, {}, options);
-    if (!second || second->outcome != health::RepairOutcome::NothingToDo) Fail("a second repair found work to do");
+    auto second = health::PlanRepair(again, {}, options);
+    if (!second || second->Question() || second->Finish(true).outcome != health::RepairOutcome::NothingToDo)
+        Fail("a second repair found work to do");
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "disc/file_image_store.h"
 #include "disc/image_journal.h"
 #include "disc/raw_image.h"
+#include "disc/sector_runs.h"
 #include "platform/file.h"
 #include "messages/string_table.h"
 
@@ -71,25 +72,21 @@ bool ExtentInsideImage(std::uint32_t extent, std::uint64_t size, std::uint64_t i
 // The user data of the blocks from `extent` on into `data`, whole runs of sectors at a
 // time; nothing of the framing reaches it.
 bool ReadUserData(SectorSource& image, std::uint32_t extent, std::span<std::uint8_t> data) {
-    constexpr std::size_t SectorsPerRead = 64;
-    std::vector<std::uint8_t> raw(SectorsPerRead * Sector::RawSize);
+    if (data.empty()) return true;
+    const std::uint64_t blocks = BlocksFor(data.size());
+    const std::size_t lastBytes = data.size() - static_cast<std::size_t>(blocks - 1) * Sector::UserDataSize;
     std::size_t done = 0;
-    std::uint64_t sector = extent;
-    while (done < data.size()) {
-        const std::size_t remaining = data.size() - done;
-        const std::size_t sectors = std::min<std::size_t>(SectorsPerRead, BlocksFor(remaining));
-        const std::size_t lastBytes = std::min(Sector::UserDataSize, remaining - (sectors - 1) * Sector::UserDataSize);
-        const std::size_t want = (sectors - 1) * Sector::RawSize + Sector::UserDataOffset + lastBytes;
-        if (!image.ReadExactly(SectorOffset(sector), std::span(raw).first(want))) return false;
-        for (std::size_t s = 0; s < sectors; ++s) {
-            const std::size_t count = std::min(Sector::UserDataSize, data.size() - done);
-            std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(s * Sector::RawSize + Sector::UserDataOffset), count,
-                        data.begin() + static_cast<std::ptrdiff_t>(done));
-            done += count;
-        }
-        sector += sectors;
-    }
-    return true;
+    const RunReadEnd read =
+        ReadSectorRun(image, extent, blocks, Sector::UserDataOffset + lastBytes, [&](std::uint64_t, ByteSpan piece) {
+            for (std::size_t at = 0; at < piece.size(); at += Sector::RawSize) {
+                const std::size_t count = std::min(Sector::UserDataSize, data.size() - done);
+                std::copy_n(piece.begin() + static_cast<std::ptrdiff_t>(at + Sector::UserDataOffset), count,
+                            data.begin() + static_cast<std::ptrdiff_t>(done));
+                done += count;
+            }
+            return true;
+        });
+    return read.how == RunRead::Whole;
 }
 
 // A new file of exactly these bytes, or none: a partial copy is worse than none, as it

@@ -180,10 +180,6 @@ void QSyndromesWithoutQ(ParityLines& lines, Syndromes& out) {
     }
 }
 
-bool AllZero(std::span<const std::uint8_t> bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
-}
-
 bool ParityValid(ConstRawSector sector) {
     ParityLines lines;
     FillLines(sector, lines);
@@ -233,6 +229,19 @@ std::uint32_t Form2Edc(ConstRawSector sector) {
 }
 
 } // namespace
+
+bool AllZero(std::span<const std::uint8_t> bytes) {
+    // Word by word: most sectors of a padded image are zero, and this is their whole check.
+    std::size_t at = 0;
+    std::uint64_t seen = 0;
+    for (; at + sizeof seen <= bytes.size(); at += sizeof seen) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        seen |= word;
+    }
+    for (; at < bytes.size(); ++at) seen |= bytes[at];
+    return seen == 0;
+}
 
 
 std::uint32_t ComputeEdc(std::span<const std::uint8_t> bytes, std::uint32_t edc) {

@@ -17,6 +17,9 @@ constexpr std::size_t PSize = 172, QSize = 104;
 
 enum class SectorForm { Form1, Form2 };
 
+// True when every byte is zero: an unwritten sector, codes left out, a syndrome with no error.
+bool AllZero(std::span<const std::uint8_t> bytes);
+
 // Continues an EDC over bytes; start with 0.
 std::uint32_t ComputeEdc(std::span<const std::uint8_t> bytes, std::uint32_t edc = 0);
 

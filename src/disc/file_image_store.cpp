@@ -50,7 +50,11 @@ std::unique_ptr<SectorSource> FileImageStore::OpenImage(ImageAccess access) {
         PathOf(imagePath), access == ImageAccess::ReadWrite ? platform::OpenMode::ReadWrite : platform::OpenMode::Read,
         error);
     if (!file && error == std::errc::device_or_resource_busy) return std::make_unique<HeldElsewhere>();
-    if (!file) return nullptr;
+    if (!file) {
+        openFailure = error.message();
+        return nullptr;
+    }
+    openFailure.clear();
     return std::make_unique<FileSectorSource>(std::move(*file));
 }
 

@@ -15,6 +15,7 @@ public:
     const std::string& ImagePath() const override { return imagePath; }
     const std::string& JournalPath() const override { return journalPath; }
     std::unique_ptr<SectorSource> OpenImage(ImageAccess access) override;
+    std::string OpenFailure() const override { return openFailure; }
     bool JournalExists() override;
     std::optional<std::vector<std::uint8_t>> ReadJournal(std::uint64_t maxSize) override;
     bool CreateJournal() override;
@@ -27,6 +28,7 @@ public:
 private:
     std::string imagePath;
     std::string journalPath;
+    std::string openFailure;
     std::optional<platform::File> journal;
     std::uint64_t journalLength = 0;
 };

@@ -28,6 +28,8 @@ public:
 
     // The image, not locked yet; nothing when it cannot be opened that way.
     virtual std::unique_ptr<SectorSource> OpenImage(ImageAccess access) = 0;
+    // The system's words for why the last OpenImage gave nothing; empty when it has none.
+    virtual std::string OpenFailure() const { return {}; }
 
     virtual bool JournalExists() = 0;
     // The whole journal; nothing when it cannot be read or holds more than maxSize bytes.

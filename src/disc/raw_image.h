@@ -32,8 +32,20 @@ constexpr std::uint8_t SubmodeForm2 = 0x20;
 using RawSector = std::span<std::uint8_t, Sector::RawSize>;
 using ConstRawSector = std::span<const std::uint8_t, Sector::RawSize>;
 
+// Sectors 0 to 15 are the system area, which a PlayStation disc presses as it is (licence
+// text, logo, sectors without codes on purpose). The volume descriptors follow it.
+constexpr std::uint32_t SystemAreaSectors = 16;
 // Sector 16 holds the Primary Volume Descriptor; the catalogue never reads it.
-constexpr std::uint32_t PrimaryVolumeDescriptorSector = 16;
+constexpr std::uint32_t PrimaryVolumeDescriptorSector = SystemAreaSectors;
+
+// The head of every volume descriptor's block: its type, then "CD001". The set ends with a
+// descriptor of the terminator's type.
+namespace VolumeDescriptor {
+constexpr std::size_t TypeOffset = 0;
+constexpr std::size_t StandardIdOffset = 1;
+constexpr std::array<std::uint8_t, 5> StandardId = {'C', 'D', '0', '0', '1'};
+constexpr std::uint8_t TerminatorType = 255;
+} // namespace VolumeDescriptor
 constexpr std::uint32_t RootDirectorySector = 22;
 
 // Sync pattern and header of sector 0: 00:02:00, mode 2.

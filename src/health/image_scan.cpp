@@ -38,10 +38,10 @@ unsigned WorkerCount(const ScanOptions& options, std::uint64_t chunkCount) {
 
 class Scan {
 public:
-    Scan(ScanSource& source, const ScanOptions& options)
+    Scan(disc::SectorSource& source, const ScanOptions& options)
         : source(source), chunkSectors(std::clamp<std::size_t>(options.chunkSectors, 1, MaxChunkSectors)),
           interval(std::max(options.progressInterval, std::chrono::milliseconds(1))) {
-        report.imageBytes = source.Size();
+        report.imageBytes = source.Size().value_or(0);
         report.sectorCount = report.imageBytes / Sector::RawSize;
         chunkCount = (report.sectorCount + chunkSectors - 1) / chunkSectors;
         workers = WorkerCount(options, chunkCount);
@@ -227,7 +227,7 @@ private:
         ended = stop = true;
     }
 
-    ScanSource& source;
+    disc::SectorSource& source;
     const std::size_t chunkSectors;
     const std::chrono::milliseconds interval;
     std::uint64_t chunkCount = 0;
@@ -259,7 +259,7 @@ void AddRun(std::vector<BadRun>& runs, const BadRun& run) {
     runs.push_back(run);
 }
 
-ScanReport ScanImage(ScanSource& source, const ProgressCallback& progress, const ScanOptions& options) {
+ScanReport ScanImage(disc::SectorSource& source, const ProgressCallback& progress, const ScanOptions& options) {
     return Scan(source, options).Run(progress);
 }
 

@@ -16,33 +16,10 @@
 #include <span>
 #include <vector>
 
+#include "disc/sector_source.h"
 #include "health/sector_health.h"
 
 namespace kitloom::health {
-
-// What a scan reads. ReadAt is called from several threads at once and must not throw.
-class ScanSource {
-public:
-    virtual ~ScanSource() = default;
-    virtual std::uint64_t Size() const = 0;
-    // Fills `out` from `offset`; the number of bytes read, fewer only at the end of the
-    // source or on an error.
-    virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
-};
-
-// A scan source over a file or an image whose size is known and whose ReadAt(offset, out)
-// may be called from several threads at once.
-template <typename Reader>
-class ReaderSource : public ScanSource {
-public:
-    ReaderSource(Reader& reader, std::uint64_t size) : reader(reader), size(size) {}
-    std::uint64_t Size() const override { return size; }
-    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return reader.ReadAt(offset, out); }
-
-private:
-    Reader& reader;
-    std::uint64_t size;
-};
 
 // Consecutive damaged sectors with the same kinds.
 struct BadRun {
@@ -105,6 +82,8 @@ struct ScanOptions {
     std::chrono::milliseconds progressInterval{200};
 };
 
-ScanReport ScanImage(ScanSource& source, const ProgressCallback& progress, const ScanOptions& options = {});
+// `source` is read from several threads at once (SectorSource allows it while nothing
+// writes); a source that cannot tell its size is scanned as an empty one.
+ScanReport ScanImage(disc::SectorSource& source, const ProgressCallback& progress, const ScanOptions& options = {});
 
 } // namespace kitloom::health

@@ -6,7 +6,8 @@
 #include "disc/edc_ecc.h"
 #include "disc/file_image_store.h"
 #include "disc/image_journal.h"
-#include "messages/error.h"
+#include "disc/opened_image.h"
+#include "disc/sector_runs.h"
 #include "health/repair_report.h"
 #include "messages/string_table.h"
 
@@ -14,12 +15,9 @@ namespace kitloom::health {
 namespace {
 
 namespace Sector = disc::Sector;
-using messages::FormatString;
 using messages::Icon;
+using messages::Message;
 using messages::StringId;
-
-// Sectors read back at a time to be mended.
-constexpr std::size_t SectorsPerRead = 64;
 
 // Which bad sectors fresh codes mend and which stay as they are, each by owner.
 void Plan(RepairResult& result) {
@@ -35,100 +33,133 @@ void Plan(RepairResult& result) {
     result.leftGroups = GroupByOwner(left, result.found.owners);
 }
 
-// Each sector to mend as it is and as it will be; nothing, once told why, when one cannot be
-// read or is not what the scan found.
-std::optional<std::vector<disc::ImageChange>> MendedSectors(disc::SectorSource& image, const RepairResult& result,
-                                                            const std::string& imagePath, messages::Prompts& prompts) {
+// Each sector to mend as it is and as it will be; why not, when one cannot be read or is not
+// what the scan found.
+messages::Result<std::vector<disc::ImageChange>> MendedSectors(disc::SectorSource& image, const RepairResult& result,
+                                                                const std::string& imagePath) {
     std::vector<disc::ImageChange> changes;
     changes.reserve(static_cast<std::size_t>(result.sectorsToMend));
-    std::vector<std::uint8_t> chunk(SectorsPerRead * Sector::RawSize);
+    std::optional<std::uint64_t> changed;
     for (const BadRun& run : result.toMend) {
-        const std::uint64_t end = run.first + run.count;
-        for (std::uint64_t first = run.first; first < end; first += SectorsPerRead) {
-            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(SectorsPerRead, end - first));
-            if (!image.ReadExactly(disc::SectorOffset(first), std::span(chunk).first(count * Sector::RawSize))) {
-                prompts.Message(FormatString(StringId::RepairReadFailed, {imagePath, std::to_string(first)}), Icon::Error);
-                return std::nullopt;
-            }
-            for (std::size_t i = 0; i < count; ++i) {
-                const auto bytes = chunk.begin() + static_cast<std::ptrdiff_t>(i * Sector::RawSize);
-                disc::ImageChange change{disc::SectorOffset(first + i), {bytes, bytes + Sector::RawSize},
-                                         {bytes, bytes + Sector::RawSize}};
-                const disc::RawSector mended(change.replacement.data(), Sector::RawSize);
-                // Fresh EDC, and P and Q for Form 1: not one byte before them changes.
-                disc::RegenerateSectorCodes(mended);
-                // The image has been locked since the scan, but a program that is not Kitloom
-                // may still have written to it.
-                if (ClassifySector(disc::ConstRawSector(change.original.data(), Sector::RawSize), first + i) != run.kinds ||
-                    ClassifySector(mended, first + i) != SectorKind::CodesMatch) {
-                    prompts.Message(FormatString(StringId::RepairImageChanged, {std::to_string(first + i), imagePath}),
-                                    Icon::Error);
-                    return std::nullopt;
+        const disc::RunReadEnd end = disc::ReadSectorRun(
+            image, run.first, run.count, Sector::RawSize, [&](std::uint64_t first, std::span<const std::uint8_t> piece) {
+                for (std::size_t at = 0; at < piece.size(); at += Sector::RawSize) {
+                    const std::uint64_t sector = first + at / Sector::RawSize;
+                    const auto bytes = piece.subspan(at, Sector::RawSize);
+                    disc::ImageChange change{disc::SectorOffset(sector), {bytes.begin(), bytes.end()},
+                                             {bytes.begin(), bytes.end()}};
+                    const disc::RawSector mended(change.replacement.data(), Sector::RawSize);
+                    // Fresh EDC, and P and Q for Form 1: not one byte before them changes.
+                    disc::RegenerateSectorCodes(mended);
+                    // The image has been locked since the scan, but a program that is not
+                    // Kitloom may still have written to it.
+                    if (ClassifySector(disc::ConstRawSector(change.original.data(), Sector::RawSize), sector) != run.kinds ||
+                        ClassifySector(mended, sector) != SectorKind::CodesMatch) {
+                        changed = sector;
+                        return false;
+                    }
+                    changes.push_back(std::move(change));
                 }
-                changes.push_back(std::move(change));
-            }
-        }
+                return true;
+            });
+        if (end.how == disc::RunRead::ReadFailed)
+            return Message(StringId::RepairReadFailed, {imagePath, std::to_string(end.pieceStart)}, Icon::Error);
+        if (end.how == disc::RunRead::Stopped)
+            return Message(StringId::RepairImageChanged, {std::to_string(*changed), imagePath}, Icon::Error);
     }
     return changes;
 }
 
-bool Mend(disc::ImageStore& store, disc::SectorSource& image, const RepairResult& result, messages::Prompts& prompts) {
+// Why the writes did not happen; nothing once they all did.
+std::optional<Message> Mend(disc::ImageStore& store, disc::SectorSource& image, const RepairResult& result) {
     const std::string& imagePath = store.ImagePath();
-    const auto changes = MendedSectors(image, result, imagePath, prompts);
-    if (!changes) return false;
+    auto changes = MendedSectors(image, result, imagePath);
+    if (!changes) return changes.error().Messages().front();
     if (auto applied = disc::ApplyChanges(store, image, *changes); !applied) {
-        messages::Message failure(StringId::WriteError, {imagePath}, Icon::Error);
-        for (const messages::Message& why : applied.error().Messages()) failure.Append("\n").Append(why);
-        messages::Show(prompts, failure);
-        return false;
+        Message failure(StringId::WriteError, {imagePath}, Icon::Error);
+        for (const Message& why : applied.error().Messages()) failure.Append("\n").Append(why);
+        return failure;
     }
-    if (!image.Close()) {
-        prompts.Message(FormatString(StringId::WriteError, {imagePath}), Icon::Error);
-        return false;
-    }
-    return true;
+    if (!image.Close()) return Message(StringId::WriteError, {imagePath}, Icon::Error);
+    return std::nullopt;
 }
 
-// From a complete scan on: what to mend, the question, the writes.
-RepairOutcome Decide(disc::ImageStore& store, disc::SectorSource& image, RepairResult& result,
-                     messages::Prompts& prompts, const RepairOptions& options) {
-    const std::string& imagePath = store.ImagePath();
-    Plan(result);
-    if (result.sectorsToMend == 0) return RepairOutcome::NothingToDo;
-    if (result.sectorsToMend > options.maxSectors) {
-        prompts.Message(FormatString(StringId::RepairTooMany, {imagePath, SectorCount(result.sectorsToMend),
-                                                               SectorCount(options.maxSectors)}),
-                        Icon::Error);
-        return RepairOutcome::Refused;
-    }
-    if (!prompts.Ask(RepairQuestion(result, imagePath), Icon::Information)) return RepairOutcome::Declined;
-    return Mend(store, image, result, prompts) ? RepairOutcome::Repaired : RepairOutcome::Refused;
+// The repair ends without writing (or with the image put back as it was), and says why.
+void Stop(RepairResult& result, RepairOutcome outcome, Message why) {
+    result.outcome = outcome;
+    result.why = std::move(why);
 }
 
 } // namespace
 
-std::optional<RepairResult> RepairImage(disc::ImageStore& store, messages::Prompts& prompts,
-                                        const ProgressCallback& progress, const RepairOptions& options) {
-    const std::string& imagePath = store.ImagePath();
-    auto image = store.OpenImage(disc::ImageAccess::ReadWrite);
-    if (!image) {
-        TellWhyNotOpened(imagePath, prompts, StringId::RepairNotWritable);
-        return std::nullopt;
-    }
-    if (!image->TryLock(disc::ImageLock::Exclusive)) {
-        prompts.Message(FormatString(StringId::ImageInUse, {imagePath}), Icon::Error);
-        return std::nullopt;
-    }
-    const disc::Recovery recovery = disc::RecoverLocked(store, *image);
-    if (recovery.message) messages::Show(prompts, *recovery.message);
-    if (!disc::MayWrite(recovery.outcome)) return std::nullopt;
-    const auto size = image->Size();
-    if (!size) {
-        const std::string_view why = messages::LoadString(StringId::HealthSizeUnreadable);
-        prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, why}), Icon::Error);
-        return std::nullopt;
-    }
+RepairPlan::RepairPlan() = default;
+RepairPlan::RepairPlan(RepairPlan&&) noexcept = default;
+RepairPlan& RepairPlan::operator=(RepairPlan&&) noexcept = default;
+RepairPlan::~RepairPlan() = default;
 
+std::optional<Message> RepairPlan::Question() const {
+    if (!asks) return std::nullopt;
+    return RepairQuestion(result, store->ImagePath());
+}
+
+RepairResult RepairPlan::Finish(bool mend) {
+    if (asks) {
+        asks = false;
+        if (!mend) {
+            result.outcome = RepairOutcome::Declined;
+        } else {
+            std::optional<Message> why;
+            try {
+                why = Mend(*store, *image, result);
+            } catch (const std::bad_alloc&) {
+                why = Message(StringId::RepairOutOfMemory, {store->ImagePath()}, Icon::Error);
+            }
+            if (why)
+                Stop(result, RepairOutcome::Refused, std::move(*why));
+            else
+                result.outcome = RepairOutcome::Repaired;
+        }
+    }
+    image.reset();
+    return std::move(result);
+}
+
+messages::Result<RepairPlan> OpenToRepair(disc::ImageStore& store) {
+    const std::string& imagePath = store.ImagePath();
+    auto opened = disc::OpenForChange(store);
+    if (!opened) {
+        disc::OpenFailure& failure = opened.error();
+        const auto why = [&]() -> Message {
+            switch (failure.step) {
+            case disc::OpenStep::Open: break;
+            case disc::OpenStep::Lock: return Message(StringId::ImageInUse, {imagePath}, Icon::Error);
+            case disc::OpenStep::Recover:
+                if (failure.message) return *failure.message;
+                break;
+            case disc::OpenStep::Size:
+                return Message(StringId::HealthImageUnreadable,
+                               {imagePath, messages::LoadStdString(StringId::HealthSizeUnreadable)}, Icon::Error);
+            }
+            return WhyNotOpened(imagePath, StringId::RepairNotWritable);
+        }();
+        return NoticesThen(std::move(failure.notices), why);
+    }
+    RepairPlan plan;
+    plan.store = &store;
+    plan.image = std::move(opened->image);
+    plan.result.found.notices = std::move(opened->notices);
+    return plan;
+}
+
+messages::Result<RepairPlan> OpenToRepair(const std::string& imagePath) {
+    auto store = std::make_unique<disc::FileImageStore>(imagePath);
+    auto plan = OpenToRepair(*store);
+    if (plan) plan->ownStore = std::move(store);
+    return plan;
+}
+
+messages::Result<void> RepairPlan::Scan(const ProgressCallback& progress, const RepairOptions& options) {
+    const std::string& imagePath = store->ImagePath();
     // A stop asked for as the last of the scan is read still counts: nothing is written.
     bool stopAsked = false;
     const ProgressCallback watched = [&](const ScanProgress& now) {
@@ -136,43 +167,50 @@ std::optional<RepairResult> RepairImage(disc::ImageStore& store, messages::Promp
         stopAsked = stopAsked || !goOn;
         return goOn;
     };
-    ReaderSource<disc::SectorSource> source(*image, *size);
-    // A scan that ends early is told once, in repair's words: nothing was written.
-    auto found = VerifyHeldImage(imagePath, source, prompts, watched, options.scan, ScanEndMessages::None);
-    if (!found) return std::nullopt;
-
-    RepairResult result;
+    auto found = VerifyHeldImage(imagePath, *image, watched, options.scan);
+    if (!found) {
+        image.reset();
+        return std::move(found.error());
+    }
+    std::vector<Message> notices = std::move(result.found.notices);
     result.found = std::move(*found);
+    result.found.notices = std::move(notices);
     const ScanReport& scan = result.found.scan;
+    // A scan that ends early is told once, in repair's words: nothing was written.
     if (scan.outcome == ScanOutcome::Cancelled || (scan.outcome == ScanOutcome::Complete && stopAsked)) {
-        prompts.Message(FormatString(StringId::RepairCancelled, {imagePath}), Icon::Information);
-        result.outcome = RepairOutcome::Cancelled;
-        return result;
+        Stop(result, RepairOutcome::Cancelled, Message(StringId::RepairCancelled, {imagePath}, Icon::Information));
+    } else if (scan.outcome == ScanOutcome::ReadFailed) {
+        Stop(result, RepairOutcome::Refused,
+             Message(StringId::RepairReadFailed, {imagePath, std::to_string(scan.failedAt / Sector::RawSize)}, Icon::Error));
+    } else if (scan.outcome == ScanOutcome::OutOfMemory) {
+        Stop(result, RepairOutcome::Refused, Message(StringId::RepairOutOfMemory, {imagePath}, Icon::Error));
+    } else {
+        try {
+            Plan(result);
+            if (result.sectorsToMend == 0) {
+                result.outcome = RepairOutcome::NothingToDo;
+            } else if (result.sectorsToMend > options.maxSectors) {
+                Stop(result, RepairOutcome::Refused,
+                     Message(StringId::RepairTooMany,
+                             {imagePath, SectorCount(result.sectorsToMend), SectorCount(options.maxSectors)}, Icon::Error));
+            } else {
+                asks = true;
+            }
+        } catch (const std::bad_alloc&) {
+            Stop(result, RepairOutcome::Refused, Message(StringId::RepairOutOfMemory, {imagePath}, Icon::Error));
+        }
     }
-    if (scan.outcome == ScanOutcome::ReadFailed) {
-        prompts.Message(FormatString(StringId::RepairReadFailed, {imagePath, std::to_string(scan.failedAt / Sector::RawSize)}),
-                        Icon::Error);
-        result.outcome = RepairOutcome::Refused;
-        return result;
-    }
-    if (scan.outcome == ScanOutcome::OutOfMemory) {
-        prompts.Message(FormatString(StringId::RepairOutOfMemory, {imagePath}), Icon::Error);
-        result.outcome = RepairOutcome::Refused;
-        return result;
-    }
-    try {
-        result.outcome = Decide(store, *image, result, prompts, options);
-    } catch (const std::bad_alloc&) {
-        prompts.Message(FormatString(StringId::RepairOutOfMemory, {imagePath}), Icon::Error);
-        result.outcome = RepairOutcome::Refused;
-    }
-    return result;
+    if (!asks) image.reset();
+    return {};
 }
 
-std::optional<RepairResult> RepairImage(const std::string& imagePath, messages::Prompts& prompts,
-                                        const ProgressCallback& progress, const RepairOptions& options) {
-    disc::FileImageStore store(imagePath);
-    return RepairImage(store, prompts, progress, options);
+messages::Result<RepairPlan> PlanRepair(disc::ImageStore& store, const ProgressCallback& progress,
+                                        const RepairOptions& options) {
+    auto plan = OpenToRepair(store);
+    if (!plan) return plan;
+    if (auto scanned = plan->Scan(progress, options); !scanned)
+        return NoticesThen(plan->Notices(), std::move(scanned.error()));
+    return plan;
 }
 
 } // namespace kitloom::health

@@ -58,15 +58,15 @@ std::string SectorCount(std::uint64_t sectors) {
                         : FormatString(StringId::RepairSectors, {std::to_string(sectors)});
 }
 
-std::string RepairQuestion(const RepairResult& result, const std::string& imagePath) {
-    std::vector<std::string> lines{FormatString(StringId::RepairQuestionHead, {SectorCount(result.sectorsToMend), imagePath})};
-    AddOwnerLines(lines, result.mendGroups);
-    if (result.sectorsLeft > 0) lines.push_back(LeftAsFound(result));
-    lines.push_back(LoadStdString(StringId::RepairQuestionTrust));
-    lines.push_back(LoadStdString(StringId::RepairQuestionAsk));
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-    return text;
+messages::Message RepairQuestion(const RepairResult& result, const std::string& imagePath) {
+    messages::Message question(StringId::RepairQuestionHead, {SectorCount(result.sectorsToMend), imagePath},
+                               messages::Icon::Information);
+    for (const OwnerGroup& group : result.mendGroups)
+        question.Append("\n  ").Append(StringId::RepairOwnerLine, {OwnerName(group.owner), SectorCount(group.sectors), RangesText(group)});
+    if (result.sectorsLeft > 0) question.Append("\n").Append(StringId::RepairLeftAsFound, {SectorCount(result.sectorsLeft)});
+    question.Append("\n").Append(StringId::RepairQuestionTrust);
+    question.Append("\n").Append(StringId::RepairQuestionAsk);
+    return question;
 }
 
 std::vector<std::string> RepairSummaryLines(const RepairResult& result, const std::string& imagePath, Columns columns) {

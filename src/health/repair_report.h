@@ -7,6 +7,7 @@
 
 #include "health/repair_image.h"
 #include "health/verify_report.h"
+#include "messages/error.h"
 
 namespace kitloom::health {
 
@@ -14,7 +15,7 @@ namespace kitloom::health {
 std::string SectorCount(std::uint64_t sectors);
 
 // What repair will write, by file, what it leaves, and whether to go on.
-std::string RepairQuestion(const RepairResult& result, const std::string& imagePath);
+messages::Message RepairQuestion(const RepairResult& result, const std::string& imagePath);
 
 // What the scan found, the sectors repaired (or to repair) and those left, by file, and the
 // verdict; the summary text is the lines joined.

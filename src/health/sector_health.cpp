@@ -1,7 +1,6 @@
 #include "health/sector_health.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kitloom::health {
 namespace {
@@ -17,19 +16,6 @@ constexpr std::uint32_t LargestBcd = 99;
 constexpr std::size_t SubheaderCopySize = 4;
 
 constexpr std::uint8_t Bcd(std::uint32_t value) { return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10)); }
-
-bool AllZero(std::span<const std::uint8_t> bytes) {
-    // Word by word: most sectors of a padded image are zero, and this is their whole check.
-    std::size_t at = 0;
-    std::uint64_t seen = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        seen |= word;
-    }
-    for (; at < bytes.size(); ++at) seen |= bytes[at];
-    return seen == 0;
-}
 
 bool AddressRight(disc::ConstRawSector sector, std::uint64_t position) {
     const Msf address = AddressOf(position);
@@ -49,7 +35,7 @@ Msf AddressOf(std::uint64_t sector) {
 
 KindSet ClassifySector(disc::ConstRawSector sector, std::uint64_t position) {
     if (!std::equal(SyncPattern.begin(), SyncPattern.end(), sector.begin()))
-        return AllZero(sector) ? SectorKind::Empty : SectorKind::BadSync;
+        return disc::AllZero(sector) ? SectorKind::Empty : SectorKind::BadSync;
 
     KindSet damage;
     if (!AddressRight(sector, position)) damage.Add(SectorKind::WrongAddress);
@@ -70,7 +56,7 @@ KindSet ClassifySector(disc::ConstRawSector sector, std::uint64_t position) {
         } else if (!disc::CheckSectorCodes(sector, disc::SectorForm::Form2).edc) {
             damage.Add(SectorKind::Form2EdcWrong);
         }
-    } else if (ReadLe32(sector, CodeOffset::Form1Edc) == 0 && AllZero(sector.subspan(CodeOffset::Form1Edc))) {
+    } else if (ReadLe32(sector, CodeOffset::Form1Edc) == 0 && disc::AllZero(sector.subspan(CodeOffset::Form1Edc))) {
         soundKind = SectorKind::NoCodes;
     } else {
         const auto codes = disc::CheckSectorCodes(sector, disc::SectorForm::Form1);
@@ -81,7 +67,7 @@ KindSet ClassifySector(disc::ConstRawSector sector, std::uint64_t position) {
 }
 
 bool CodesRegenerable(KindSet kinds, std::uint64_t position) {
-    if (position < DiscLayout::SystemAreaSectors) return false;
+    if (position < disc::SystemAreaSectors) return false;
     KindSet codesOnly;
     for (const SectorKind kind : {SectorKind::Form1EdcWrong, SectorKind::Form1ParityWrong, SectorKind::Form2EdcWrong})
         if (kinds.Has(kind)) codesOnly.Add(kind);

@@ -78,11 +78,6 @@ Msf AddressOf(std::uint64_t sector);
 // The kinds of the sector found at `position` (its index in the image).
 KindSet ClassifySector(disc::ConstRawSector sector, std::uint64_t position);
 
-namespace DiscLayout {
-// Sectors 0 to 15, before the volume descriptors.
-constexpr std::uint64_t SystemAreaSectors = 16;
-} // namespace DiscLayout
-
 // True for a damaged sector that fresh codes alone would make sound, the one kind of sector
 // repair writes: only its codes are wrong (Form 1 EDC or P/Q, Form 2 EDC), its frame is right
 // (sync, address, Mode 2, subheader copies that agree, so its form is certain), and it lies

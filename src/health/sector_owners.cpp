@@ -13,7 +13,6 @@ namespace {
 
 namespace Sector = disc::Sector;
 
-constexpr std::uint8_t TerminatorType = 255;
 constexpr std::uint32_t SystemAreaOwner = 0, VolumeDescriptorsOwner = 1, RestOwner = 2;
 
 std::vector<SectorOwner> FixedOwners(OwnerKind rest) {
@@ -45,26 +44,28 @@ std::string ContainerOf(const std::string& path) {
 
 } // namespace
 
-std::uint64_t VolumeDescriptorsEnd(ScanSource& source) {
-    const std::uint64_t sectors = source.Size() / Sector::RawSize;
-    const std::uint64_t last = std::min(sectors, DiscLayout::SystemAreaSectors + DiscLayout::MaxVolumeDescriptors);
-    std::uint64_t end = DiscLayout::SystemAreaSectors;
-    for (std::uint64_t sector = DiscLayout::SystemAreaSectors; sector < last; ++sector) {
-        std::array<std::uint8_t, 1 + DiscLayout::StandardIdentifier.size()> head{};
+std::uint64_t VolumeDescriptorsEnd(disc::SectorSource& source) {
+    namespace Descriptor = disc::VolumeDescriptor;
+    const std::uint64_t sectors = source.Size().value_or(0) / Sector::RawSize;
+    const std::uint64_t last = std::min<std::uint64_t>(sectors, disc::SystemAreaSectors + MaxVolumeDescriptors);
+    std::uint64_t end = disc::SystemAreaSectors;
+    for (std::uint64_t sector = disc::SystemAreaSectors; sector < last; ++sector) {
+        std::array<std::uint8_t, Descriptor::StandardIdOffset + Descriptor::StandardId.size()> head{};
         if (source.ReadAt(disc::BlockOffset(sector), head) != head.size()) break;
-        if (!std::equal(DiscLayout::StandardIdentifier.begin(), DiscLayout::StandardIdentifier.end(), head.begin() + 1)) break;
+        if (!std::equal(Descriptor::StandardId.begin(), Descriptor::StandardId.end(), head.begin() + Descriptor::StandardIdOffset))
+            break;
         end = sector + 1;
-        if (head[0] == TerminatorType) break;
+        if (head[Descriptor::TypeOffset] == Descriptor::TerminatorType) break;
     }
     return end;
 }
 
 SectorOwners::SectorOwners(std::uint64_t volumeDescriptorsEnd)
-    : volumeDescriptorsEnd(std::max(volumeDescriptorsEnd, DiscLayout::SystemAreaSectors)), named(false),
+    : volumeDescriptorsEnd(std::max(volumeDescriptorsEnd, std::uint64_t{disc::SystemAreaSectors})), named(false),
       owners(FixedOwners(OwnerKind::Unnamed)) {}
 
 SectorOwners::SectorOwners(std::uint64_t volumeDescriptorsEnd, std::span<const disc::DiscFileEntry* const> entries)
-    : volumeDescriptorsEnd(std::max(volumeDescriptorsEnd, DiscLayout::SystemAreaSectors)), named(true),
+    : volumeDescriptorsEnd(std::max(volumeDescriptorsEnd, std::uint64_t{disc::SystemAreaSectors})), named(true),
       owners(FixedOwners(OwnerKind::Outside)) {
     // Parents before children, so a directory's sectors are known before its entries are placed.
     std::vector<const disc::DiscFileEntry*> byDepth(entries.begin(), entries.end());
@@ -149,7 +150,7 @@ std::pair<std::uint32_t, std::uint64_t> SectorOwners::ExtentTable::Lookup(std::u
 }
 
 SectorOwners::Answer SectorOwners::OwnerOf(std::uint64_t sector) const {
-    if (sector < DiscLayout::SystemAreaSectors) return {&owners[SystemAreaOwner], DiscLayout::SystemAreaSectors};
+    if (sector < disc::SystemAreaSectors) return {&owners[SystemAreaOwner], disc::SystemAreaSectors};
     if (sector < volumeDescriptorsEnd) return {&owners[VolumeDescriptorsOwner], volumeDescriptorsEnd};
     if (!named) return {&owners[RestOwner], UINT64_MAX};
     const auto [owner, until] = inTree.Lookup(sector);

@@ -31,17 +31,13 @@ struct SectorOwner {
     bool operator==(const SectorOwner&) const = default;
 };
 
-namespace DiscLayout {
-// What every volume descriptor says from its second byte on.
-constexpr std::array<std::uint8_t, 5> StandardIdentifier = {'C', 'D', '0', '0', '1'};
-// Real discs have two or three descriptors; the search for the terminator stops here.
+// Real discs have two or three volume descriptors; the search for the terminator stops here.
 constexpr std::uint64_t MaxVolumeDescriptors = 64;
-} // namespace DiscLayout
 
 // One past the last volume descriptor: the terminator (type 255, "CD001") found from sector
 // 16 on, or, without one, the end of the unbroken run of sectors that say "CD001". 16 when
 // sector 16 is no volume descriptor.
-std::uint64_t VolumeDescriptorsEnd(ScanSource& source);
+std::uint64_t VolumeDescriptorsEnd(disc::SectorSource& source);
 
 class SectorOwners {
 public:

@@ -4,18 +4,18 @@
 #include <array>
 #include <new>
 
-#include "disc/disc_catalogue.h"
-#include "messages/error.h"
-#include "disc/image_journal.h"
+#include "disc/file_image_store.h"
 #include "disc/raw_image.h"
-#include "platform/file.h"
+#include "disc/disc_catalogue.h"
+#include "disc/opened_image.h"
 #include "messages/string_table.h"
+#include "platform/file.h"
 
 namespace kitloom::health {
 namespace {
 
-using messages::FormatString;
 using messages::Icon;
+using messages::Message;
 using messages::StringId;
 
 // The image as the catalogue opens it when the caller holds it open and locked, with any
@@ -23,126 +23,106 @@ using messages::StringId;
 // held, and there is no journal left to look at.
 class HeldImageStore : public disc::JournalFreeStore {
 public:
-    HeldImageStore(ScanSource& source, const std::string& imagePath)
-        : source(source), imagePath(imagePath), journalPath(disc::JournalPath(imagePath)) {}
+    HeldImageStore(disc::SectorSource& image, const std::string& imagePath)
+        : image(image), imagePath(imagePath), journalPath(disc::JournalPath(imagePath)) {}
     const std::string& ImagePath() const override { return imagePath; }
     const std::string& JournalPath() const override { return journalPath; }
     std::unique_ptr<disc::SectorSource> OpenImage(disc::ImageAccess access) override {
         if (access != disc::ImageAccess::Read) return nullptr;
-        return std::make_unique<View>(source);
+        return std::make_unique<Held>(image);
     }
 
 private:
-    class View : public disc::SectorSource {
+    // The caller's image, which stays open and locked when the catalogue closes this.
+    class Held : public disc::SectorSource {
     public:
-        explicit View(ScanSource& source) : source(source) {}
+        explicit Held(disc::SectorSource& image) : image(image) {}
         bool TryLock(disc::ImageLock) override { return true; }
-        std::optional<std::uint64_t> Size() const override { return source.Size(); }
-        std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return source.ReadAt(offset, out); }
+        std::optional<std::uint64_t> Size() const override { return image.Size(); }
+        std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return image.ReadAt(offset, out); }
         bool WriteAt(std::uint64_t, ByteSpan) override { return false; }
         bool Flush() override { return false; }
         bool Close() override { return true; }
 
     private:
-        ScanSource& source;
+        disc::SectorSource& image;
     };
 
-    ScanSource& source;
+    disc::SectorSource& image;
     std::string imagePath;
     std::string journalPath;
 };
 
-bool StartsWith(ScanSource& source, std::uint64_t offset, std::span<const std::uint8_t> expected) {
+bool StartsWith(disc::SectorSource& image, std::uint64_t offset, std::span<const std::uint8_t> expected) {
     std::array<std::uint8_t, 16> bytes{};
     const auto want = std::span(bytes).first(expected.size());
-    return source.ReadAt(offset, want) == want.size() && std::equal(expected.begin(), expected.end(), want.begin());
+    return image.ReadExactly(offset, want) && std::equal(expected.begin(), expected.end(), want.begin());
 }
 
-bool Synced(ScanSource& source) {
-    return StartsWith(source, 0, std::span(disc::ImageSignature).first(disc::Sector::SyncSize));
+bool Synced(disc::SectorSource& image) {
+    return StartsWith(image, 0, std::span(disc::ImageSignature).first(disc::Sector::SyncSize));
 }
 
 // Bare 2048-byte blocks, as an ISO 9660 image file holds them: no sync at the start, and the
 // primary volume descriptor's "CD001" where block 16 begins.
-bool LooksLikeBlockImage(ScanSource& source) {
-    constexpr std::uint64_t DescriptorIdentifierOffset = 16 * disc::Sector::UserDataSize + 1;
-    return !Synced(source) && StartsWith(source, DescriptorIdentifierOffset, DiscLayout::StandardIdentifier);
+bool LooksLikeBlockImage(disc::SectorSource& image) {
+    constexpr std::uint64_t DescriptorIdentifierOffset =
+        std::uint64_t{disc::PrimaryVolumeDescriptorSector} * disc::Sector::UserDataSize + disc::VolumeDescriptor::StandardIdOffset;
+    return !Synced(image) && StartsWith(image, DescriptorIdentifierOffset, disc::VolumeDescriptor::StandardId);
 }
 
-void NameFiles(const std::string& imagePath, ScanSource& source, VerifyResult& result) {
-    const std::uint64_t descriptorsEnd = VolumeDescriptorsEnd(source);
+// The catalogue's reasons in one line: verify shows them among its notes.
+std::string OneLine(const messages::Error& error) {
+    std::string reasons;
+    for (const Message& message : error.Messages()) {
+        std::string reason = message.Text();
+        std::replace(reason.begin(), reason.end(), '\n', ' ');
+        reasons += (reasons.empty() ? "" : "; ") + reason;
+    }
+    return reasons;
+}
+
+void NameFiles(const std::string& imagePath, disc::SectorSource& image, VerifyResult& result) {
+    const std::uint64_t descriptorsEnd = VolumeDescriptorsEnd(image);
+    HeldImageStore held(image, imagePath);
     disc::DiscCatalogue catalogue;
-    HeldImageStore held(source, imagePath);
-    std::vector<std::string> shown;
+    std::string reasons;
     try {
-        auto opened = catalogue.Open(held);
+        const auto opened = catalogue.Open(held);
         if (opened) {
             result.owners = SectorOwners(descriptorsEnd, catalogue.Entries());
             result.treeProblems = catalogue.Problems();
             return;
         }
-        for (const messages::Message& message : opened.error().Messages()) shown.push_back(message.Text());
+        reasons = OneLine(opened.error());
     } catch (const std::bad_alloc&) {
-        shown.assign(1, std::string(messages::LoadString(StringId::WalkOutOfMemory)));
+        reasons = messages::LoadStdString(StringId::WalkOutOfMemory);
     }
-    if (!StartsWith(source, 0, disc::ImageSignature) || shown.empty()) {
-        result.unnamedReason = messages::LoadString(StringId::HealthNoSignature);
-    } else {
-        for (std::string reason : shown) {
-            std::replace(reason.begin(), reason.end(), '\n', ' ');
-            result.unnamedReason += (result.unnamedReason.empty() ? "" : "; ") + reason;
-        }
-    }
+    result.unnamedReason = StartsWith(image, 0, disc::ImageSignature) && !reasons.empty()
+                               ? reasons
+                               : messages::LoadStdString(StringId::HealthNoSignature);
     result.owners = SectorOwners(descriptorsEnd);
 }
 
-// The image opened for reading; nothing, once told why, when it cannot be opened.
-std::optional<platform::File> OpenForReading(const std::string& imagePath, messages::Prompts& prompts) {
-    const platform::fs::path path = platform::PathFromUtf8(imagePath);
-    std::error_code error;
-    auto file = platform::File::Open(path, platform::OpenMode::Read, error);
-    if (file) return file;
-    TellWhyNotOpened(imagePath, prompts, StringId::HealthImageUnreadable, error.message());
+// Why the image is no raw image at all: empty, or made of 2048-byte sectors.
+std::optional<Message> WhyNoRawImage(disc::SectorSource& image, std::uint64_t size, const std::string& imagePath) {
+    if (size == 0) return Message(StringId::HealthImageEmpty, {imagePath}, Icon::Error);
+    if (LooksLikeBlockImage(image)) return Message(StringId::HealthBlockImage, {imagePath}, Icon::Error);
     return std::nullopt;
 }
 
-void TellHowTheScanEnded(const ScanReport& scan, const std::string& imagePath, messages::Prompts& prompts) {
-    const std::string checkedBytes = std::to_string(scan.sectorsChecked * disc::Sector::RawSize);
-    switch (scan.outcome) {
-    case ScanOutcome::Complete: return;
-    case ScanOutcome::Cancelled:
-        prompts.Message(FormatString(StringId::HealthCancelled, {imagePath, checkedBytes}), Icon::Information);
-        return;
-    case ScanOutcome::ReadFailed:
-        prompts.Message(FormatString(StringId::HealthReadFailed, {imagePath, std::to_string(scan.failedAt)}), Icon::Error);
-        return;
-    case ScanOutcome::OutOfMemory:
-        prompts.Message(FormatString(StringId::HealthOutOfMemory, {imagePath, checkedBytes}), Icon::Error);
-        return;
-    }
-}
-
-// Says why the image is no raw image at all: empty, or made of 2048-byte sectors.
-bool TellIfNoRawImage(ScanSource& source, const std::string& imagePath, messages::Prompts& prompts) {
-    if (source.Size() == 0) {
-        prompts.Message(FormatString(StringId::HealthImageEmpty, {imagePath}), Icon::Error);
-        return true;
-    }
-    if (LooksLikeBlockImage(source)) {
-        prompts.Message(FormatString(StringId::HealthBlockImage, {imagePath}), Icon::Error);
-        return true;
-    }
-    return false;
+Message SizeUnreadable(const std::string& imagePath) {
+    return Message(StringId::HealthImageUnreadable, {imagePath, messages::LoadStdString(StringId::HealthSizeUnreadable)},
+                   Icon::Error);
 }
 
 // With the image open and locked: its files named, every sector classified, the bad ones
 // told by file.
-VerifyResult NameAndScan(const std::string& imagePath, ScanSource& source, messages::Prompts& prompts,
-                         const ProgressCallback& progress, const ScanOptions& options, ScanEndMessages endMessages) {
+VerifyResult NameAndScan(const std::string& imagePath, disc::SectorSource& image, const ProgressCallback& progress,
+                         const ScanOptions& options) {
     VerifyResult result;
-    NameFiles(imagePath, source, result);
-    result.scan = ScanImage(source, progress, options);
-    if (endMessages == ScanEndMessages::Verify) TellHowTheScanEnded(result.scan, imagePath, prompts);
+    NameFiles(imagePath, image, result);
+    result.scan = ScanImage(image, progress, options);
     try {
         result.groups = GroupByOwner(result.scan.badRuns, result.owners);
     } catch (const std::bad_alloc&) {
@@ -153,46 +133,87 @@ VerifyResult NameAndScan(const std::string& imagePath, ScanSource& source, messa
 
 } // namespace
 
-void TellWhyNotOpened(const std::string& imagePath, messages::Prompts& prompts, StringId otherwise,
-                      std::string_view reason) {
+Message WhyNotOpened(const std::string& imagePath, StringId otherwise, std::string_view reason) {
     const auto status = platform::GetFileStatus(platform::PathFromUtf8(imagePath));
-    if (!status) {
-        prompts.Message(FormatString(StringId::HealthImageMissing, {imagePath}), Icon::Error);
-    } else if ((status->attributes & platform::Attribute::Directory) != 0) {
-        prompts.Message(FormatString(StringId::HealthImageIsFolder, {imagePath}), Icon::Error);
-    } else {
-        prompts.Message(FormatString(otherwise, {imagePath, reason}), Icon::Error);
-    }
+    if (!status) return Message(StringId::HealthImageMissing, {imagePath}, Icon::Error);
+    if ((status->attributes & platform::Attribute::Directory) != 0)
+        return Message(StringId::HealthImageIsFolder, {imagePath}, Icon::Error);
+    return Message(otherwise, {imagePath, std::string(reason)}, Icon::Error);
 }
 
-std::optional<VerifyResult> VerifyImage(const std::string& imagePath, messages::Prompts& prompts,
-                                        const ProgressCallback& progress, const ScanOptions& options) {
-    const disc::Recovery recovery = disc::RecoverInterruptedChange(imagePath);
-    if (recovery.message) messages::Show(prompts, *recovery.message);
-    if (recovery.outcome == disc::RecoveryOutcome::InUse) return std::nullopt;
-    auto file = OpenForReading(imagePath, prompts);
-    if (!file) return std::nullopt;
-    const auto size = file->Size();
-    if (!size) {
-        const std::string_view why = messages::LoadString(StringId::HealthSizeUnreadable);
-        prompts.Message(FormatString(StringId::HealthImageUnreadable, {imagePath, why}), Icon::Error);
-        return std::nullopt;
+std::optional<Message> ScanEndMessage(const ScanReport& scan, const std::string& imagePath) {
+    const std::string checkedBytes = std::to_string(scan.sectorsChecked * disc::Sector::RawSize);
+    switch (scan.outcome) {
+    case ScanOutcome::Complete: break;
+    case ScanOutcome::Cancelled: return Message(StringId::HealthCancelled, {imagePath, checkedBytes}, Icon::Information);
+    case ScanOutcome::ReadFailed:
+        return Message(StringId::HealthReadFailed, {imagePath, std::to_string(scan.failedAt)}, Icon::Error);
+    case ScanOutcome::OutOfMemory: return Message(StringId::HealthOutOfMemory, {imagePath, checkedBytes}, Icon::Error);
     }
-    // Positioned reads: safe from several threads at once.
-    ReaderSource<platform::File> source(*file, *size);
-    if (TellIfNoRawImage(source, imagePath, prompts)) return std::nullopt;
-    if (!file->TryLock(platform::File::Lock::Shared)) {
-        prompts.Message(FormatString(StringId::HealthImageInUse, {imagePath}), Icon::Error);
-        return std::nullopt;
-    }
-    return NameAndScan(imagePath, source, prompts, progress, options, ScanEndMessages::Verify);
+    return std::nullopt;
 }
 
-std::optional<VerifyResult> VerifyHeldImage(const std::string& imagePath, ScanSource& source, messages::Prompts& prompts,
-                                            const ProgressCallback& progress, const ScanOptions& options,
-                                            ScanEndMessages endMessages) {
-    if (TellIfNoRawImage(source, imagePath, prompts)) return std::nullopt;
-    return NameAndScan(imagePath, source, prompts, progress, options, endMessages);
+messages::Error NoticesThen(std::vector<Message> notices, messages::Error error) {
+    if (notices.empty()) return error;
+    messages::Error all(std::move(notices.front()));
+    for (std::size_t i = 1; i < notices.size(); ++i) all.Then(std::move(notices[i]));
+    for (const Message& message : error.Messages()) all.Then(message);
+    return all;
+}
+
+messages::Result<disc::OpenedImage> OpenToVerify(disc::ImageStore& store) {
+    const std::string& imagePath = store.ImagePath();
+    auto opened = disc::OpenForReading(store);
+    if (!opened) {
+        disc::OpenFailure& failure = opened.error();
+        const auto why = [&]() -> Message {
+            switch (failure.step) {
+            case disc::OpenStep::Open: break;
+            case disc::OpenStep::Recover:
+                if (failure.message) return *failure.message;
+                break;
+            case disc::OpenStep::Lock: return Message(StringId::HealthImageInUse, {imagePath}, Icon::Error);
+            case disc::OpenStep::Size: return SizeUnreadable(imagePath);
+            }
+            return WhyNotOpened(imagePath, StringId::HealthImageUnreadable, store.OpenFailure());
+        }();
+        return NoticesThen(std::move(failure.notices), why);
+    }
+    if (auto why = WhyNoRawImage(*opened->image, opened->size, imagePath)) return NoticesThen(std::move(opened->notices), *why);
+    return std::move(*opened);
+}
+
+messages::Result<disc::OpenedImage> OpenToVerify(const std::string& imagePath) {
+    disc::FileImageStore store(imagePath);
+    return OpenToVerify(store);
+}
+
+VerifyResult VerifyOpened(const std::string& imagePath, disc::SectorSource& image, const ProgressCallback& progress,
+                          const ScanOptions& options) {
+    return NameAndScan(imagePath, image, progress, options);
+}
+
+messages::Result<VerifyResult> VerifyImage(disc::ImageStore& store, const ProgressCallback& progress,
+                                           const ScanOptions& options) {
+    auto opened = OpenToVerify(store);
+    if (!opened) return std::move(opened.error());
+    VerifyResult result = VerifyOpened(store.ImagePath(), *opened->image, progress, options);
+    result.notices = std::move(opened->notices);
+    return result;
+}
+
+messages::Result<VerifyResult> VerifyImage(const std::string& imagePath, const ProgressCallback& progress,
+                                           const ScanOptions& options) {
+    disc::FileImageStore store(imagePath);
+    return VerifyImage(store, progress, options);
+}
+
+messages::Result<VerifyResult> VerifyHeldImage(const std::string& imagePath, disc::SectorSource& image,
+                                               const ProgressCallback& progress, const ScanOptions& options) {
+    const auto size = image.Size();
+    if (!size) return messages::Error(SizeUnreadable(imagePath));
+    if (auto why = WhyNoRawImage(image, *size, imagePath)) return messages::Error(std::move(*why));
+    return VerifyOpened(imagePath, image, progress, options);
 }
 
 } // namespace kitloom::health

@@ -89,7 +89,7 @@ std::uint64_t SectorsRepairCanMend(const ScanReport& scan) {
     for (const BadRun& run : scan.badRuns) {
         // Only the system area depends on the position, and it ends at a fixed sector.
         const std::uint64_t end = run.first + run.count;
-        const std::uint64_t from = std::max(run.first, DiscLayout::SystemAreaSectors);
+        const std::uint64_t from = std::max(run.first, std::uint64_t{disc::SystemAreaSectors});
         if (from < end && CodesRegenerable(run.kinds, from)) sectors += end - from;
     }
     return sectors;

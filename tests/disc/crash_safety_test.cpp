@@ -7,6 +7,7 @@
 #include "disc/image_journal.h"
 #include "disc/raw_image.h"
 #include "health/repair_image.h"
+#include "messages/error.h"
 #include "step_fault_store.h"
 #include "support/shown_catalogue.h"
 
@@ -41,8 +42,16 @@ protected:
     bool Run(ImageStore& store, ScriptedPrompts& prompts) {
         if (GetParam() == Change::Repair) {
             prompts.Answering(messages::Answer::Yes);
-            const auto result = health::RepairImage(store, prompts, {});
-            return result && result->outcome == health::RepairOutcome::Repaired;
+            auto plan = health::PlanRepair(store, {});
+            if (!plan) {
+                messages::Show(prompts, plan.error());
+                return false;
+            }
+            for (const messages::Message& notice : plan->Result().found.notices) messages::Show(prompts, notice);
+            const auto question = plan->Question();
+            const health::RepairResult result = plan->Finish(question && messages::Ask(prompts, *question));
+            if (result.why) messages::Show(prompts, *result.why);
+            return result.outcome == health::RepairOutcome::Repaired;
         }
         testing::ShownCatalogue catalogue(prompts);
         EXPECT_TRUE(catalogue.Open(store));

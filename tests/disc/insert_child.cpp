@@ -25,6 +25,7 @@
 #include "disc/disc_catalogue.h"
 #include "disc/file_image_store.h"
 #include "health/repair_image.h"
+#include "messages/error.h"
 #include "platform/file.h"
 #include "step_fault_store.h"
 #include "support/shown_catalogue.h"
@@ -72,9 +73,16 @@ int Repair(const std::vector<std::string>& args, int killAt) {
     disc::FileImageStore files(args[0]);
     testing::StepFaultStore store(files, KillAt(killAt));
     StderrPrompts prompts(messages::Answer::Yes);
-    const auto result = health::RepairImage(store, prompts, {});
-    if (!result) return NotOpened;
-    return result->outcome == health::RepairOutcome::Repaired ? Done : Refused;
+    auto plan = health::PlanRepair(store, {});
+    if (!plan) {
+        messages::Show(prompts, plan.error());
+        return NotOpened;
+    }
+    for (const messages::Message& notice : plan->Result().found.notices) messages::Show(prompts, notice);
+    const auto question = plan->Question();
+    const health::RepairResult result = plan->Finish(question && messages::Ask(prompts, *question));
+    if (result.why) messages::Show(prompts, *result.why);
+    return result.outcome == health::RepairOutcome::Repaired ? Done : Refused;
 }
 
 void KillAtWriteStep(int killAt) {

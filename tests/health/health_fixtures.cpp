@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "messages/error.h"
 #include "sample/image_builder.h"
 #include "support/temp_folder.h"
 
@@ -60,7 +61,7 @@ SyntheticSource::SyntheticSource(std::uint64_t sectors) : sectorCount(sectors) {
 
 std::size_t SyntheticSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
     std::size_t done = 0;
-    while (done < out.size() && offset + done < Size()) {
+    while (done < out.size() && offset + done < ByteCount()) {
         const std::uint64_t sector = (offset + done) / disc::Sector::RawSize;
         const std::size_t inner = static_cast<std::size_t>((offset + done) % disc::Sector::RawSize);
         Bytes framed = templates[sector % TemplateCount];
@@ -114,6 +115,29 @@ bool WriteLargeImage(const std::string& path, std::uint64_t sectors) {
     }
     out.flush();
     return static_cast<bool>(out);
+}
+
+std::optional<health::VerifyResult> ShowVerify(messages::Result<health::VerifyResult> verified, const std::string& imagePath,
+                                               messages::Prompts& prompts) {
+    if (!verified) {
+        messages::Show(prompts, verified.error());
+        return std::nullopt;
+    }
+    for (const messages::Message& notice : verified->notices) messages::Show(prompts, notice);
+    if (const auto end = health::ScanEndMessage(verified->scan, imagePath)) messages::Show(prompts, *end);
+    return std::move(*verified);
+}
+
+std::optional<health::RepairResult> RunRepair(messages::Result<health::RepairPlan> plan, messages::Prompts& prompts) {
+    if (!plan) {
+        messages::Show(prompts, plan.error());
+        return std::nullopt;
+    }
+    for (const messages::Message& notice : plan->Result().found.notices) messages::Show(prompts, notice);
+    const auto question = plan->Question();
+    health::RepairResult result = plan->Finish(question && messages::Ask(prompts, *question));
+    if (result.why) messages::Show(prompts, *result.why);
+    return result;
 }
 
 } // namespace kitloom::testing

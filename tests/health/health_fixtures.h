@@ -5,13 +5,18 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "disc/edc_ecc.h"
+#include "disc/sector_source.h"
 #include "health/image_scan.h"
+#include "health/repair_image.h"
+#include "health/verify_image.h"
+#include "messages/prompts.h"
 
 namespace kitloom::testing {
 
@@ -35,10 +40,19 @@ TestDisc MakeTestDisc();
 // The frame (sync, address, Mode 2, subheader) of sector `index`, as a disc is pressed.
 void FrameSector(disc::RawSector sector, std::uint64_t index, bool form2);
 
-class MemorySource : public health::ScanSource {
+// A source that is only read: the tests' images need no lock and take no writes.
+class ReadOnlySource : public disc::SectorSource {
+public:
+    bool TryLock(disc::ImageLock) override { return true; }
+    bool WriteAt(std::uint64_t, ByteSpan) override { return false; }
+    bool Flush() override { return false; }
+    bool Close() override { return true; }
+};
+
+class MemorySource : public ReadOnlySource {
 public:
     explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
-    std::uint64_t Size() const override { return bytes.size(); }
+    std::optional<std::uint64_t> Size() const override { return bytes.size(); }
     std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
 private:
@@ -47,10 +61,11 @@ private:
 
 // An image of `sectors` sound Form 1 sectors of varied data, made as it is read: nothing
 // is held but a few template sectors, so it can be as large as a real disc.
-class SyntheticSource : public health::ScanSource {
+class SyntheticSource : public ReadOnlySource {
 public:
     explicit SyntheticSource(std::uint64_t sectors);
-    std::uint64_t Size() const override { return sectorCount * disc::Sector::RawSize; }
+    std::optional<std::uint64_t> Size() const override { return ByteCount(); }
+    std::uint64_t ByteCount() const { return sectorCount * disc::Sector::RawSize; }
     std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
 private:
@@ -59,10 +74,10 @@ private:
 };
 
 // Passes reads on and remembers each one: where, how much, into which buffer.
-class RecordingSource : public health::ScanSource {
+class RecordingSource : public ReadOnlySource {
 public:
-    explicit RecordingSource(health::ScanSource& inner) : inner(inner) {}
-    std::uint64_t Size() const override { return inner.Size(); }
+    explicit RecordingSource(disc::SectorSource& inner) : inner(inner) {}
+    std::optional<std::uint64_t> Size() const override { return inner.Size(); }
     std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
     struct Read {
@@ -75,11 +90,18 @@ public:
     std::size_t DistinctBuffers() const;
 
 private:
-    health::ScanSource& inner;
+    disc::SectorSource& inner;
     mutable std::mutex mutex;
     std::vector<Read> reads;
     std::set<const std::uint8_t*> buffers;
 };
+
+// Verify and repair as kitloom-cli runs them: every message through `prompts`, in the order
+// the user reads them, and repair's question asked there. Nothing when the operation could
+// not be done at all.
+std::optional<health::VerifyResult> ShowVerify(messages::Result<health::VerifyResult> verified, const std::string& imagePath,
+                                               messages::Prompts& prompts);
+std::optional<health::RepairResult> RunRepair(messages::Result<health::RepairPlan> plan, messages::Prompts& prompts);
 
 // Writes the test disc's file system followed by sound synthetic sectors up to `sectors`:
 // an image the size of a real one, for the verify benchmark. False when it cannot be written.

@@ -21,10 +21,10 @@ using K = SectorKind;
 constexpr std::size_t Raw = disc::Sector::RawSize;
 
 // Slows every read, so a scan lasts long enough to be watched and cancelled.
-class SlowSource : public ScanSource {
+class SlowSource : public testing::ReadOnlySource {
 public:
-    explicit SlowSource(ScanSource& inner) : inner(inner) {}
-    std::uint64_t Size() const override { return inner.Size(); }
+    explicit SlowSource(disc::SectorSource& inner) : inner(inner) {}
+    std::optional<std::uint64_t> Size() const override { return inner.Size(); }
     std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
         ++reads;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -33,21 +33,21 @@ public:
     std::atomic<int> reads{0};
 
 private:
-    ScanSource& inner;
+    disc::SectorSource& inner;
 };
 
 // Reads come back short from `failAt` on, as at an input/output error.
-class FailingSource : public ScanSource {
+class FailingSource : public testing::ReadOnlySource {
 public:
-    FailingSource(ScanSource& inner, std::uint64_t failAt) : inner(inner), failAt(failAt) {}
-    std::uint64_t Size() const override { return inner.Size(); }
+    FailingSource(disc::SectorSource& inner, std::uint64_t failAt) : inner(inner), failAt(failAt) {}
+    std::optional<std::uint64_t> Size() const override { return inner.Size(); }
     std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
         if (offset + out.size() <= failAt) return inner.ReadAt(offset, out);
         return offset >= failAt ? 0 : inner.ReadAt(offset, out.first(static_cast<std::size_t>(failAt - offset)));
     }
 
 private:
-    ScanSource& inner;
+    disc::SectorSource& inner;
     std::uint64_t failAt;
 };
 

@@ -1,4 +1,4 @@
-// RepairImage on a small disc built in code, damaged one way per row: which sectors get
+// A repair on a small disc built in code, damaged one way per row: which sectors get
 // fresh codes, that nothing but their code bytes changes, that verify finds them sound
 // afterwards and a second repair finds nothing to do; and the ways a repair ends without
 // writing: declined, cancelled, too many sectors, a journal it may not pass.
@@ -41,8 +41,9 @@ KindSet KindsOf(const Bytes& image, std::uint64_t sector) {
     return ClassifySector(disc::ConstRawSector(image.data() + sector * Sector::RawSize, Sector::RawSize), sector);
 }
 
+// A repair as kitloom-cli runs it, its messages and its question through `prompts`.
 std::optional<RepairResult> Repair(disc::ImageStore& store, ScriptedPrompts& prompts, const RepairOptions& options = {}) {
-    return RepairImage(store, prompts, {}, options);
+    return testing::RunRepair(PlanRepair(store, {}, options), prompts);
 }
 
 struct RepairCase {
@@ -97,8 +98,7 @@ TEST_P(RepairDamage, MendsExactlyTheSectorsWhoseCodesAloneAreWrong) {
 
     // Verify finds only what repair left; a second repair finds nothing to do.
     testing::MemorySource source(after);
-    ScriptedPrompts quiet;
-    const auto verified = VerifyHeldImage("disc.bin", source, quiet, {});
+    const auto verified = VerifyHeldImage("disc.bin", source, {});
     ASSERT_TRUE(verified.has_value());
     EXPECT_EQ(verified->scan.badSectors, left.size());
     ScriptedPrompts again;
@@ -241,6 +241,38 @@ TEST(RepairImage, RefusesMoreSectorsThanItsBoundBeforeAsking) {
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"disc.bin has 2 sectors to repair, more than one repair mends "
                                                          "(1 sector). So many bad codes point to a bad rip rather than a "
                                                          "patch: rip the disc again. Nothing was written."});
+    // Refused before the question: there is none to ask, and the reason is a value.
+    ASSERT_TRUE(result->why.has_value());
+    EXPECT_EQ(result->why->Id(), messages::StringId::RepairTooMany);
+    EXPECT_EQ(result->why->Values(), (std::vector<std::string>{"disc.bin", "2 sectors", "1 sector"}));
+}
+
+// The question is the shell's to ask, and the image stays locked from the opening to the answer:
+// no other operation can open it between what the user is shown and what is written.
+TEST(RepairImage, HoldsTheImageLockedFromTheOpeningToTheAnswer) {
+    StaleDisc stale;
+    testing::TempFolder folder;
+    const std::string path = folder.Write("disc.bin", stale.before);
+    auto plan = OpenToRepair(path);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_TRUE(plan->Notices().empty());
+    ASSERT_TRUE(plan->Scan({}).has_value());
+    const auto question = plan->Question();
+    ASSERT_TRUE(question.has_value());
+    EXPECT_EQ(question->Id(), messages::StringId::RepairQuestionHead);
+    EXPECT_EQ(question->Values(), (std::vector<std::string>{"2 sectors", path}));
+    EXPECT_EQ(question->icon, messages::Icon::Information);
+
+    const auto meanwhile = VerifyImage(path, {});
+    ASSERT_FALSE(meanwhile.has_value());
+    EXPECT_NE(meanwhile.error().Text().find("in use by another Kitloom process"), std::string::npos) << meanwhile.error().Text();
+    EXPECT_EQ(meanwhile.error().Id(), messages::StringId::HealthImageInUse);
+
+    const RepairResult result = plan->Finish(false);
+    EXPECT_EQ(result.outcome, RepairOutcome::Declined);
+    EXPECT_FALSE(result.why.has_value());
+    EXPECT_EQ(testing::ReadBytes(path), stale.before);
+    EXPECT_TRUE(VerifyImage(path, {}).has_value());
 }
 
 TEST(RepairImage, ACancelledScanWritesNothing) {
@@ -249,7 +281,7 @@ TEST(RepairImage, ACancelledScanWritesNothing) {
     ScriptedPrompts prompts;
     int calls = 0;
     // Even a stop asked for once every sector was read.
-    const auto result = RepairImage(store, prompts, [&](const ScanProgress&) { return ++calls == 0; });
+    const auto result = testing::RunRepair(PlanRepair(store, [&](const ScanProgress&) { return ++calls == 0; }), prompts);
     ASSERT_TRUE(result.has_value());
     EXPECT_GT(calls, 0);
     EXPECT_EQ(result->outcome, RepairOutcome::Cancelled);
@@ -270,6 +302,42 @@ TEST(RepairImage, AJournalItMayNotPassStopsItOnceAndLeavesEverything) {
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_NE(prompts.shown[0].text.find("the journal can be removed:\ndisc.bin.kitloom-journal"), std::string::npos);
     EXPECT_TRUE(store.HasJournal());
+}
+
+// An interrupted change is rolled back when the image is opened, before the scan, and the
+// notice of it is there for the shell to show first, for verify and for repair alike.
+TEST(RepairImage, AnInterruptedChangeIsRolledBackAtTheOpeningWithItsNotice) {
+    const TestDisc pristine = testing::MakeTestDisc();
+    const std::uint64_t sector = At(pristine, "\\BIN\\TEX_01.BIN");
+    TestDisc changed = pristine;
+    Stale(changed, sector);
+    const Bytes original(pristine.image.begin() + static_cast<std::ptrdiff_t>(sector * Sector::RawSize),
+                         pristine.image.begin() + static_cast<std::ptrdiff_t>((sector + 1) * Sector::RawSize));
+    const Bytes journal = testing::EncodeJournal({changed.image.size(), {{sector * Sector::RawSize, original, std::nullopt}}, std::nullopt});
+    const auto withJournal = [&] {
+        auto store = std::make_unique<disc::MemoryImageStore>(changed.image, "disc.bin");
+        EXPECT_TRUE(store->CreateJournal() && store->AppendToJournal(journal) && store->CloseJournal());
+        return store;
+    };
+
+    const auto forVerify = withJournal();
+    auto opened = OpenToVerify(*forVerify);
+    ASSERT_TRUE(opened.has_value());
+    ASSERT_EQ(opened->notices.size(), 1u);
+    EXPECT_EQ(opened->notices[0].Id(), messages::StringId::JournalRolledBack);
+    EXPECT_EQ(forVerify->Image(), pristine.image);
+    EXPECT_TRUE(VerifyOpened("disc.bin", *opened->image, {}).Sound());
+
+    const auto forRepair = withJournal();
+    auto plan = OpenToRepair(*forRepair);
+    ASSERT_TRUE(plan.has_value());
+    ASSERT_EQ(plan->Notices().size(), 1u);
+    EXPECT_EQ(plan->Notices()[0].Id(), messages::StringId::JournalRolledBack);
+    EXPECT_EQ(forRepair->Image(), pristine.image);
+    ASSERT_TRUE(plan->Scan({}).has_value());
+    EXPECT_FALSE(plan->Question().has_value());
+    EXPECT_EQ(plan->Finish(true).outcome, RepairOutcome::NothingToDo);
+    EXPECT_FALSE(forRepair->HasJournal());
 }
 
 // Counts the journals a change makes.
@@ -301,7 +369,7 @@ TEST(RepairImage, ThousandsOfSectorsAreOneChange) {
     EXPECT_EQ(result->sectorsToMend, StaleCount);
     EXPECT_EQ(store.journals, 1);
     ScriptedPrompts quiet;
-    const auto verified = VerifyImage(path, quiet, {});
+    const auto verified = testing::ShowVerify(VerifyImage(path, {}), path, quiet);
     ASSERT_TRUE(verified.has_value());
     EXPECT_TRUE(verified->Sound());
 }

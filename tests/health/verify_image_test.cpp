@@ -41,7 +41,8 @@ struct Verified {
 std::unique_ptr<Verified> Verify(const TestDisc& disc) {
     testing::TempFolder folder;
     auto verified = std::make_unique<Verified>();
-    auto result = VerifyImage(folder.Write("disc.bin", disc.image), verified->prompts, {});
+    const std::string path = folder.Write("disc.bin", disc.image);
+    auto result = testing::ShowVerify(VerifyImage(path, {}), path, verified->prompts);
     EXPECT_TRUE(result.has_value());
     if (result) verified->result = std::move(*result);
     return verified;
@@ -215,6 +216,62 @@ TEST(VerifyImage, WithoutTheSignatureStillClassifiesButNamesNoFile) {
     ASSERT_EQ(result.groups.size(), 2u);
     EXPECT_EQ(OwnerName(result.groups[0].owner), "system area");
     EXPECT_EQ(OwnerName(result.groups[1].owner), "file unknown");
+}
+
+// An image that cannot be verified at all is an error, with the path as its value; no notice
+// comes before it when there was no change to roll back.
+struct RefusalCase {
+    const char* name;
+    std::string (*arrange)(testing::TempFolder& folder);
+    messages::StringId id;
+};
+class VerifyRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(VerifyRefusal, IsAnErrorNamingTheImage) {
+    testing::TempFolder folder;
+    const std::string path = GetParam().arrange(folder);
+    const auto result = VerifyImage(path, {});
+    ASSERT_FALSE(result.has_value());
+    ASSERT_EQ(result.error().Messages().size(), 1u);
+    EXPECT_EQ(result.error().Id(), GetParam().id);
+    ASSERT_FALSE(result.error().Values().empty());
+    EXPECT_EQ(result.error().Values().front(), path);
+    EXPECT_EQ(result.error().Messages().front().icon, messages::Icon::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, VerifyRefusal,
+    ::testing::Values(
+        RefusalCase{"Missing", [](testing::TempFolder& f) { return f.File("none.bin"); }, messages::StringId::HealthImageMissing},
+        RefusalCase{"Folder", [](testing::TempFolder& f) { return f.File(""); }, messages::StringId::HealthImageIsFolder},
+        RefusalCase{"Empty", [](testing::TempFolder& f) { return f.Write("empty.bin", {}); }, messages::StringId::HealthImageEmpty},
+        // Bare 2048-byte blocks: no sync, and "CD001" where block 16 begins.
+        RefusalCase{"BlockImage",
+                    [](testing::TempFolder& f) {
+                        testing::Bytes blocks(20 * disc::Sector::UserDataSize, 0);
+                        std::copy_n("CD001", 5, blocks.begin() + 16 * disc::Sector::UserDataSize + 1);
+                        return f.Write("blocks.iso", blocks);
+                    },
+                    messages::StringId::HealthBlockImage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A scan that ended early is told by what it read; one that read the whole image, not at all.
+TEST(ScanEndMessage, TellsHowFarTheScanGot) {
+    ScanReport scan;
+    scan.sectorsChecked = 3;
+    EXPECT_FALSE(ScanEndMessage(scan, "disc.bin").has_value());
+    scan.outcome = ScanOutcome::Cancelled;
+    auto told = ScanEndMessage(scan, "disc.bin");
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(told->Id(), messages::StringId::HealthCancelled);
+    EXPECT_EQ(told->Values(), (std::vector<std::string>{"disc.bin", std::to_string(3 * disc::Sector::RawSize)}));
+    scan.outcome = ScanOutcome::ReadFailed;
+    scan.failedAt = 12345;
+    told = ScanEndMessage(scan, "disc.bin");
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(told->Id(), messages::StringId::HealthReadFailed);
+    EXPECT_EQ(told->Values(), (std::vector<std::string>{"disc.bin", "12345"}));
+    EXPECT_EQ(told->icon, messages::Icon::Error);
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
-#include <optional>
 
 #include "health/repair_report.h"
 #include "health/verify_report.h"
+#include "messages/error.h"
 #include "platform/program_folder.h"
 #include "gui/widgets/qt_string_table.h"
 
@@ -17,17 +17,14 @@ using messages::StringId;
 
 constexpr int ProgressSteps = 1000;
 
-// The progress of one scan in a modal dialog. Messages the operation shows pass through
-// here, so the dialog is put away before a message box would open behind it. The dialog is
-// shown at the scan's first progress, never by a timer of its own: a message before the
-// scan (an image that is missing, a change rolled back) runs an event loop, and the dialog
-// must not open there, over or beside the message.
-class HealthProgressDialog : public messages::Prompts {
+// The progress of one scan in a modal dialog, gone before any message of the check opens.
+// The dialog is shown at the scan's first progress, never by a timer of its own, so it never
+// opens over or beside a message box.
+class HealthProgressDialog {
 public:
-    HealthProgressDialog(QWidget* parent, StringId label, const std::string& imagePath, messages::Prompts& prompts)
+    HealthProgressDialog(QWidget* parent, StringId label, const std::string& imagePath)
         : dialog(QString::fromStdString(messages::FormatString(label, {imagePath})),
-                 widgets::LoadString(StringId::ProgressCancel), 0, ProgressSteps, parent),
-          prompts(prompts) {
+                 widgets::LoadString(StringId::ProgressCancel), 0, ProgressSteps, parent) {
         dialog.setWindowTitle(QString::fromStdString(platform::ApplicationTitle()));
         dialog.setWindowModality(Qt::WindowModal);
         dialog.setAutoClose(false);
@@ -48,46 +45,58 @@ public:
         };
     }
 
-    messages::Answer Show(std::string_view text, std::string_view caption, Icon icon, messages::Buttons buttons) override {
-        dialog.hide();
-        return prompts.Show(text, caption, icon, buttons);
-    }
-
 private:
     QProgressDialog dialog;
-    messages::Prompts& prompts;
 };
 
 void Verify(QWidget* parent, const std::string& imagePath, messages::Prompts& prompts) {
-    std::optional<health::VerifyResult> result;
-    {
-        HealthProgressDialog progress(parent, StringId::VerifyProgressLabel, imagePath, prompts);
-        result = health::VerifyImage(imagePath, progress, progress.Callback());
+    auto opened = health::OpenToVerify(imagePath);
+    if (!opened) {
+        messages::Show(prompts, opened.error());
+        return;
     }
+    for (const messages::Message& notice : opened->notices) messages::Show(prompts, notice);
+    const health::VerifyResult result = [&] {
+        HealthProgressDialog progress(parent, StringId::VerifyProgressLabel, imagePath);
+        return health::VerifyOpened(imagePath, *opened->image, progress.Callback());
+    }();
+    if (const auto end = health::ScanEndMessage(result.scan, imagePath)) messages::Show(prompts, *end);
     // A cancelled check has said so; what it read of the image is no summary of it.
-    if (!result || result->scan.outcome == health::ScanOutcome::Cancelled) return;
-    std::string text = health::SummaryText(*result, imagePath, health::Columns::Tabs);
-    if (result->scan.outcome == health::ScanOutcome::Complete && !result->Sound()) {
-        const std::uint64_t mendable = health::SectorsRepairCanMend(result->scan);
+    if (result.scan.outcome == health::ScanOutcome::Cancelled) return;
+    std::string text = health::SummaryText(result, imagePath, health::Columns::Tabs);
+    if (result.scan.outcome == health::ScanOutcome::Complete && !result.Sound()) {
+        const std::uint64_t mendable = health::SectorsRepairCanMend(result.scan);
         // Appended piece by piece: "\n" + a temporary string trips GCC 12's -Wrestrict (a
         // false alarm it raises at -O2, MinGW's release build among them).
         text += '\n';
         text += mendable > 0 ? messages::FormatString(StringId::HealthRepairCanMend, {health::SectorCount(mendable)})
                              : messages::LoadStdString(StringId::HealthRepairCannotMend);
     }
-    prompts.Message(text, result->Sound() ? Icon::Information : Icon::Error);
+    prompts.Message(text, result.Sound() ? Icon::Information : Icon::Error);
 }
 
 void Repair(QWidget* parent, const std::string& imagePath, messages::Prompts& prompts) {
-    std::optional<health::RepairResult> result;
-    {
-        HealthProgressDialog progress(parent, StringId::RepairProgressLabel, imagePath, prompts);
-        result = health::RepairImage(imagePath, progress, progress.Callback());
-    }
-    // A cancelled or refused repair has said so, and that nothing was written, in one message.
-    if (!result || result->outcome == health::RepairOutcome::Cancelled || result->outcome == health::RepairOutcome::Refused)
+    auto plan = health::OpenToRepair(imagePath);
+    if (!plan) {
+        messages::Show(prompts, plan.error());
         return;
-    prompts.Message(health::RepairSummaryText(*result, imagePath, health::Columns::Tabs), Icon::Information);
+    }
+    for (const messages::Message& notice : plan->Notices()) messages::Show(prompts, notice);
+    const auto scanned = [&] {
+        HealthProgressDialog progress(parent, StringId::RepairProgressLabel, imagePath);
+        return plan->Scan(progress.Callback());
+    }();
+    if (!scanned) {
+        messages::Show(prompts, scanned.error());
+        return;
+    }
+    // Asked with the image still locked: what the user says yes to is what gets written.
+    const auto question = plan->Question();
+    const health::RepairResult result = plan->Finish(question && messages::Ask(prompts, *question));
+    if (result.why) messages::Show(prompts, *result.why);
+    // A cancelled or refused repair has said so, and that nothing was written, in one message.
+    if (result.outcome == health::RepairOutcome::Cancelled || result.outcome == health::RepairOutcome::Refused) return;
+    prompts.Message(health::RepairSummaryText(result, imagePath, health::Columns::Tabs), Icon::Information);
 }
 
 } // namespace
