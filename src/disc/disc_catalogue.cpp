@@ -200,7 +200,20 @@ messages::Result<void> DiscCatalogue::Open(ImageStore& imageStore) {
     }
     notices.insert(notices.end(), opened->notices.begin(), opened->notices.end());
     writeBlocked = opened->writeBlocked;
-    SectorSource& image = *opened->image;
+    return ReadTree(*opened->image);
+}
+
+messages::Result<void> DiscCatalogue::OpenHeld(SectorSource& image, const std::string& heldImagePath) {
+    store = nullptr;
+    imagePath = heldImagePath;
+    entries.clear();
+    order.clear();
+    problems.clear();
+    writeBlocked = false;
+    return ReadTree(image);
+}
+
+messages::Result<void> DiscCatalogue::ReadTree(SectorSource& image) {
     ImageSignatureBytes signature{};
     if (!image.ReadExactly(0, signature) || signature != ImageSignature)
         return Message::Verbatim(imagePath).Append(" ").Append(StringId::NotRawImage);
@@ -254,6 +267,8 @@ messages::Result<std::vector<std::vector<std::uint8_t>>> DiscCatalogue::ReadFile
         if (entry == nullptr) return messages::Error::WithoutWords();
         wanted.push_back(entry);
     }
+    // A catalogue over a held image reads its tree and nothing more.
+    if (store == nullptr) return messages::Error::WithoutWords();
     auto opened = OpenForReading(*store, BlockedByReportedJournal() ? Recover::Skip : Recover::First);
     const auto runsPast = [&](std::string_view key) {
         return Message(readError).Append("\n").Append(StringId::FileRunsPastImageEnd, {std::string(key)});
@@ -376,6 +391,7 @@ messages::Result<void, ChangeError> DiscCatalogue::Write(SectorSource& image, st
 
 // The image, open for writing and locked, with any interrupted change rolled back.
 messages::Result<std::unique_ptr<SectorSource>, ChangeError> DiscCatalogue::OpenForWriting() {
+    if (store == nullptr) return ChangeError{false, messages::Error::WithoutWords()};
     auto opened = OpenForChange(*store);
     if (!opened) {
         OpenFailure& failure = opened.error();

@@ -55,6 +55,10 @@ public:
     // The image a store holds (memory, or files behind a test's own store); the store
     // must outlive the catalogue.
     messages::Result<void> Open(ImageStore& store);
+    // The directory tree of an image the caller holds open and locked, with any interrupted
+    // change rolled back (verify and repair hold it for their scan). Only the tree is read:
+    // such a catalogue neither extracts nor inserts.
+    messages::Result<void> OpenHeld(SectorSource& image, const std::string& imagePath);
     // What was said on the way and is no failure (an interrupted change rolled back, a journal
     // that must stay): the caller shows these before the operation's own result.
     std::vector<messages::Message> TakeNotices();
@@ -86,6 +90,7 @@ public:
 
 private:
     DiscFileEntry* FindMutable(std::string_view key);
+    messages::Result<void> ReadTree(SectorSource& image);
     messages::Result<std::unique_ptr<SectorSource>, ChangeError> OpenForWriting();
     messages::Result<void, ChangeError> Write(SectorSource& image, std::span<const FileReplacement> files);
     // Open told the user of a journal that forbids writing; while it lies there, looking at it

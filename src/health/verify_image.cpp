@@ -18,41 +18,6 @@ using messages::Icon;
 using messages::Message;
 using messages::StringId;
 
-// The image as the catalogue opens it when the caller holds it open and locked, with any
-// interrupted change rolled back: reads go to the caller's source, the lock is already
-// held, and there is no journal left to look at.
-class HeldImageStore : public disc::JournalFreeStore {
-public:
-    HeldImageStore(disc::SectorSource& image, const std::string& imagePath)
-        : image(image), imagePath(imagePath), journalPath(disc::JournalPath(imagePath)) {}
-    const std::string& ImagePath() const override { return imagePath; }
-    const std::string& JournalPath() const override { return journalPath; }
-    std::unique_ptr<disc::SectorSource> OpenImage(disc::ImageAccess access) override {
-        if (access != disc::ImageAccess::Read) return nullptr;
-        return std::make_unique<Held>(image);
-    }
-
-private:
-    // The caller's image, which stays open and locked when the catalogue closes this.
-    class Held : public disc::SectorSource {
-    public:
-        explicit Held(disc::SectorSource& image) : image(image) {}
-        bool TryLock(disc::ImageLock) override { return true; }
-        std::optional<std::uint64_t> Size() const override { return image.Size(); }
-        std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return image.ReadAt(offset, out); }
-        bool WriteAt(std::uint64_t, ByteSpan) override { return false; }
-        bool Flush() override { return false; }
-        bool Close() override { return true; }
-
-    private:
-        disc::SectorSource& image;
-    };
-
-    disc::SectorSource& image;
-    std::string imagePath;
-    std::string journalPath;
-};
-
 bool StartsWith(disc::SectorSource& image, std::uint64_t offset, std::span<const std::uint8_t> expected) {
     std::array<std::uint8_t, 16> bytes{};
     const auto want = std::span(bytes).first(expected.size());
@@ -84,11 +49,10 @@ std::string OneLine(const messages::Error& error) {
 
 void NameFiles(const std::string& imagePath, disc::SectorSource& image, VerifyResult& result) {
     const std::uint64_t descriptorsEnd = VolumeDescriptorsEnd(image);
-    HeldImageStore held(image, imagePath);
     disc::DiscCatalogue catalogue;
     std::string reasons;
     try {
-        const auto opened = catalogue.Open(held);
+        const auto opened = catalogue.OpenHeld(image, imagePath);
         if (opened) {
             result.owners = SectorOwners(descriptorsEnd, catalogue.Entries());
             result.treeProblems = catalogue.Problems();

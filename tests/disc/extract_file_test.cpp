@@ -165,5 +165,34 @@ TEST_F(Extract, ReportsAnImageFileThatWentAway) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// A catalogue over an image its caller holds open and locked (verify's and repair's scan)
+// reads the same tree, and only reads it: it neither extracts nor inserts.
+TEST_F(Extract, AHeldImageGivesTheSameTreeAndNothingElse) {
+    ASSERT_TRUE(OpenImage(image));
+    store.emplace(image, path);
+    const auto held = store->OpenImage(ImageAccess::Read);
+    ASSERT_TRUE(held);
+    DiscCatalogue onHeld;
+    ASSERT_TRUE(onHeld.OpenHeld(*held, path).has_value());
+    ASSERT_EQ(onHeld.Entries().size(), catalogue.Entries().size());
+    for (std::size_t i = 0; i < onHeld.Entries().size(); ++i)
+        EXPECT_EQ(onHeld.Entries()[i]->path, catalogue.Entries()[i]->path);
+    EXPECT_TRUE(onHeld.Problems().empty());
+
+    EXPECT_FALSE(onHeld.ExtractFile("\\BIN\\TEX_00.BIN", out).has_value());
+    EXPECT_FALSE(fs::exists(out));
+    const std::vector<FileReplacement> files{{"\\BIN\\TEX_00.BIN", testing::Pattern(10, 1), "a"}};
+    EXPECT_FALSE(onHeld.Replace(files).has_value());
+    EXPECT_EQ(store->Image(), before);
+
+    Bytes broken = before;
+    broken[15] = 1;
+    disc::MemoryImageStore brokenStore(broken, path);
+    const auto brokenImage = brokenStore.OpenImage(ImageAccess::Read);
+    const auto refused = DiscCatalogue().OpenHeld(*brokenImage, path);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().Id(), messages::StringId::NotRawImage);
+}
+
 } // namespace
 } // namespace kitloom::disc
