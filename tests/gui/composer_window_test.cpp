@@ -24,8 +24,8 @@
 #include "window_pictures.h"
 
 using namespace kitloom;
-using composer::ComponentRows;
-using composer::ComposerWindow;
+using gui::ComponentRows;
+using gui::ComposerWindow;
 using messages::Answer;
 using testing::ScriptedFileDialogs;
 using Id = layouts::ComposerWindowControl;

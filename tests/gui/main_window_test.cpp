@@ -202,7 +202,7 @@ private:
     std::string game0Image, game1Image, smallImage, otherSmallImage, goodTex, badTex;
     testing::ScriptedPrompts prompts;
     testing::ScriptedFileDialogs dialogs;
-    std::unique_ptr<swap::MainWindow> window;
+    std::unique_ptr<gui::MainWindow> window;
 };
 
 void MainWindowTest::initTestCase() {
@@ -225,7 +225,7 @@ void MainWindowTest::initTestCase() {
 void MainWindowTest::init() {
     prompts = {};
     dialogs = {};
-    window = std::make_unique<swap::MainWindow>(prompts, dialogs);
+    window = std::make_unique<gui::MainWindow>(prompts, dialogs);
     window->SetWorkFolder(Path("Temp"));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -271,7 +271,7 @@ void MainWindowTest::StartState() {
         QCOMPARE(nextTabStop(window->Control(order[i])), window->Control(order[i + 1]));
 
     QVERIFY(QString::fromStdString(window->WorkFolder()).endsWith(QStringLiteral("Temp")));
-    swap::MainWindow fresh(prompts, dialogs);
+    gui::MainWindow fresh(prompts, dialogs);
     QCOMPARE(fresh.WorkFolder(), swap::DefaultWorkFolder());
 }
 
@@ -855,7 +855,7 @@ void MainWindowTest::InformationsOpensTheMainHelp() {
     QTimer::singleShot(0, this, closeHelp);
     QTest::keyClick(window.get(), Qt::Key_F1);
     QCOMPARE(lines, 30);
-    QCOMPARE(swap::MainWindow::InformationsMenuText(), QStringLiteral("Infor&mations about Kitloom..."));
+    QCOMPARE(gui::MainWindow::InformationsMenuText(), QStringLiteral("Infor&mations about Kitloom..."));
 
     // The window's context menu carries the entry first; choosing it opens the same help.
     QStringList entries;
@@ -977,8 +977,8 @@ void MainWindowTest::ProgressDialogWaitsForTheScan() {
     // dialog stays out of sight while the message is open.
     ReadingPrompts boxes(*window);
     const std::string gone = Path("gone.bin");
-    swap::RunHealthAction(swap::HealthAction::Verify, window.get(), gone, boxes);
-    swap::RunHealthAction(swap::HealthAction::Repair, window.get(), gone, boxes);
+    gui::RunHealthAction(gui::HealthAction::Verify, window.get(), gone, boxes);
+    gui::RunHealthAction(gui::HealthAction::Repair, window.get(), gone, boxes);
     QCOMPARE(boxes.shown.size(), std::size_t{2});
     for (const auto& message : boxes.shown)
         QVERIFY2(message.text.find(gone) != std::string::npos, message.text.c_str());
@@ -993,7 +993,7 @@ void MainWindowTest::ProgressDialogWaitsForTheScan() {
         for (const auto* progress : window->findChildren<QProgressDialog*>()) inView = inView || progress->isVisible();
     });
     watch.start();
-    swap::RunHealthAction(swap::HealthAction::Verify, window.get(), game0Image, boxes);
+    gui::RunHealthAction(gui::HealthAction::Verify, window.get(), game0Image, boxes);
     watch.stop();
     QVERIFY(inView);
     QCOMPARE(boxes.shown.size(), std::size_t{3});
@@ -1032,7 +1032,7 @@ void MainWindowTest::RefusedRepairIsOneMessage() {
     const Bytes before = ReadBytes(image);
     testing::ScriptedPrompts boxes;
     boxes.Answering(Answer::Yes);
-    swap::RunHealthAction(swap::HealthAction::Repair, window.get(), image, boxes);
+    gui::RunHealthAction(gui::HealthAction::Repair, window.get(), image, boxes);
     QCOMPARE(boxes.shown.size(), std::size_t{1});
     QCOMPARE(boxes.shown[0].text, image + " has 28533 sectors to repair, more than one repair mends (28532 sectors). So many "
                                           "bad codes point to a bad rip rather than a patch: rip the disc again. Nothing was "
@@ -1072,7 +1072,7 @@ void MainWindowTest::ExitAndEscapeEndTheRun() {
             if (useEscape)
                 QTest::keyClick(&mainWindow, Qt::Key_Escape);
             else
-                QTest::mouseClick(static_cast<swap::MainWindow&>(mainWindow).Control(Id::ExitButton), Qt::LeftButton);
+                QTest::mouseClick(static_cast<gui::MainWindow&>(mainWindow).Control(Id::ExitButton), Qt::LeftButton);
         });
     });
     QVERIFY(ran);

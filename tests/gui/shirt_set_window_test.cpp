@@ -87,7 +87,7 @@ private:
     std::string image;
     testing::ScriptedPrompts prompts;
     testing::ScriptedFileDialogs dialogs;
-    std::unique_ptr<swap::MainWindow> window;
+    std::unique_ptr<gui::MainWindow> window;
 };
 
 void ShirtSetWindowTest::initTestCase() { QVERIFY(folder.isValid()); }
@@ -99,7 +99,7 @@ void ShirtSetWindowTest::init() {
     QVERIFY(sample::WriteSampleImage(1, image).has_value());
     prompts = {};
     dialogs = {};
-    window = std::make_unique<swap::MainWindow>(prompts, dialogs);
+    window = std::make_unique<gui::MainWindow>(prompts, dialogs);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     auto* games = qobject_cast<QComboBox*>(window->Control(Id::GameList));
@@ -207,9 +207,9 @@ void ShirtSetWindowTest::ADroppedFolderIsOfferedForApplying() {
 
 void ShirtSetWindowTest::WithoutAnImageNothingIsAsked() {
     // The menu entries wait for an image; called all the same, each says what is missing.
-    swap::ExportAllShirts({1, ""}, prompts, dialogs);
-    swap::ApplyShirtsFromFolder({1, ""}, prompts, dialogs);
-    swap::OfferToApplyFolder({1, ""}, Path("set"), prompts, dialogs);
+    gui::ExportAllShirts({1, ""}, prompts, dialogs);
+    gui::ApplyShirtsFromFolder({1, ""}, prompts, dialogs);
+    gui::OfferToApplyFolder({1, ""}, Path("set"), prompts, dialogs);
     QCOMPARE(prompts.shown.size(), std::size_t{3});
     for (const auto& shown : prompts.shown) {
         QCOMPARE(shown.text, std::string("Choose a game and its disc image first: shirts are exported from and applied "

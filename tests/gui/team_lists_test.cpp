@@ -7,7 +7,7 @@
 
 #include "gui/windows/team_lists.h"
 
-namespace kitloom::swap {
+namespace kitloom::gui {
 namespace {
 
 // A drop-down list that remembers what it holds and how it was told to select.
@@ -109,4 +109,4 @@ TEST(LoadTeamTable, UnknownGameChangesNothing) {
 }
 
 } // namespace
-} // namespace kitloom::swap
+} // namespace kitloom::gui

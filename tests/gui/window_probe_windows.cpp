@@ -151,13 +151,13 @@ void Fail(Probe& probe, const std::string& why) {
     probe.failed = true;
 }
 
-void Pick(swap::MainWindow& window, Id id, int index) {
+void Pick(gui::MainWindow& window, Id id, int index) {
     auto* combo = qobject_cast<QComboBox*>(window.Control(id));
     combo->setCurrentIndex(index);
     Q_EMIT combo->activated(index);
 }
 
-void Press(swap::MainWindow& window, Id id) {
+void Press(gui::MainWindow& window, Id id) {
     qobject_cast<QAbstractButton*>(window.Control(id))->click();
 }
 
@@ -178,7 +178,7 @@ void AnswerMessages(Probe& probe, QObject& owner) {
     timer->start(100);
 }
 
-void Drive(Probe& probe, swap::MainWindow& window) {
+void Drive(Probe& probe, gui::MainWindow& window) {
     Report("window " + window.windowTitle().toStdString());
     AnswerMessages(probe, window);
 
@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     }).detach();
 
     app::StartProgram(argc, argv, [&probe](QDialog& dialog) {
-        auto& window = static_cast<swap::MainWindow&>(dialog);
+        auto& window = static_cast<gui::MainWindow&>(dialog);
         QTimer::singleShot(0, &window, [&probe, &window] { Drive(probe, window); });
     });
 

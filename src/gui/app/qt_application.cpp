@@ -77,7 +77,7 @@ Uncaught DeliverGuarded(const std::function<void()>& deliver, messages::Prompts&
 int KitloomApp::Run(const BeforeRun& beforeRun) {
     widgets::QtPrompts prompts;
     widgets::QtFileDialogs fileDialogs;
-    swap::MainWindow mainWindow(prompts, fileDialogs);
+    gui::MainWindow mainWindow(prompts, fileDialogs);
     if (beforeRun) beforeRun(mainWindow);
     mainWindow.exec();
     return EXIT_SUCCESS;

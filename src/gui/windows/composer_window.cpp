@@ -15,7 +15,7 @@
 #include "messages/check_conclusion.h"
 #include "messages/error.h"
 
-namespace kitloom::composer {
+namespace kitloom::gui {
 
 namespace {
 
@@ -39,7 +39,7 @@ QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
-const std::array<ComponentRowIds, SlotCount> ComponentRows{{
+const std::array<ComponentRowIds, composer::SlotCount> ComponentRows{{
     {FileLabel0, FileButton0, PartControlIds{PartLabel0, Spinner0}},
     {FileLabel1, FileButton1, PartControlIds{PartLabel1, Spinner1}},
     {FileLabel2, FileButton2, PartControlIds{PartLabel2, Spinner2}},
@@ -58,7 +58,7 @@ ComposerWindow::ComposerWindow(messages::Prompts& prompts, messages::FileDialogs
     form.Build(*this, QStringLiteral(":/layouts/composer_window.json"));
     newFileLabel = form.Get<QLabel>(NewFileLabel);
     sameFileBox = form.Get<QCheckBox>(SameFileCheck);
-    for (std::size_t slot = 0; slot < SlotCount; ++slot) {
+    for (std::size_t slot = 0; slot < composer::SlotCount; ++slot) {
         const ComponentRowIds& ids = ComponentRows[slot];
         RowControls& row = rows[slot];
         row.fileLabel = form.Get<QLabel>(ids.fileLabel);
@@ -75,14 +75,14 @@ ComposerWindow::ComposerWindow(messages::Prompts& prompts, messages::FileDialogs
     RefreshLabels();
 
     newFileButton->SetIcon(FileButtonIcon, 0);
-    for (std::size_t slot = 0; slot < SlotCount; ++slot) {
+    for (std::size_t slot = 0; slot < composer::SlotCount; ++slot) {
         const RowControls& row = rows[slot];
         row.fileButton->SetIcon(FileButtonIcon, 0);
         connect(row.fileButton, &QAbstractButton::clicked, this,
-                [this, slot] { ChooseComponent(slot, Slots[slot].dialogTitle); });
+                [this, slot] { ChooseComponent(slot, composer::Slots[slot].dialogTitle); });
         if (row.part) {
             connect(row.part->spinner, &widgets::UpDownWidget::StepRequested, this,
-                    [this, slot](int step) { StepPart(slot, Slots[slot].highestPart, step); });
+                    [this, slot](int step) { StepPart(slot, composer::Slots[slot].highestPart, step); });
         }
     }
     connect(newFileButton, &QAbstractButton::clicked, this, [this] { ChooseNewFile(); });
@@ -111,8 +111,8 @@ void ComposerWindow::EnableRow(const RowControls& row) {
 
 void ComposerWindow::RefreshLabels() {
     widgets::ShowPathOr(*newFileLabel, inputs.newFilePath, NewFileLabelLimit, widgets::LoadString(StringId::NoNewFile));
-    for (std::size_t slot = 0; slot < SlotCount; ++slot) {
-        const ComponentSlot& state = inputs.components[slot];
+    for (std::size_t slot = 0; slot < composer::SlotCount; ++slot) {
+        const composer::ComponentSlot& state = inputs.components[slot];
         const RowControls& row = rows[slot];
         widgets::ShowPathOr(*row.fileLabel, state.sourcePath, SourceLabelLimit,
                             widgets::LoadString(StringId::NoSourceFile));
@@ -135,16 +135,16 @@ void ComposerWindow::ChooseNewFile() {
 }
 
 void ComposerWindow::ChooseComponent(std::size_t slot, const std::string& titleText) {
-    if (slot >= SlotCount) return;
+    if (slot >= composer::SlotCount) return;
     if (const auto chosen = fileDialogs.OpenFile({titleText, LoadStdString(StringId::TexFilter), "", ""}))
         UseComponent(slot, *chosen);
 }
 
 void ComposerWindow::UseComponent(std::size_t slot, const std::string& path) {
-    if (slot >= SlotCount) return;
-    ComponentSlot& state = inputs.components[slot];
+    if (slot >= composer::SlotCount) return;
+    composer::ComponentSlot& state = inputs.components[slot];
     state.sourcePath = path;
-    if (messages::Conclude(prompts, CheckTexFile(state.sourcePath)) != messages::CheckResult::Accepted) {
+    if (messages::Conclude(prompts, composer::CheckTexFile(state.sourcePath)) != messages::CheckResult::Accepted) {
         // The rejected path stays stored and shows at the next refresh; Make File refuses.
         state.valid = false;
         return;
@@ -161,7 +161,7 @@ void ComposerWindow::UseComponent(std::size_t slot, const std::string& path) {
 }
 
 std::optional<std::size_t> ComposerWindow::DropRowAt(QPoint point) const {
-    for (std::size_t slot = 0; slot < SlotCount; ++slot) {
+    for (std::size_t slot = 0; slot < composer::SlotCount; ++slot) {
         const RowControls& row = rows[slot];
         // A row takes a file only once its button could choose one.
         if (row.fileButton->isEnabled() &&
@@ -193,18 +193,18 @@ void ComposerWindow::dropEvent(QDropEvent* event) {
 
 void ComposerWindow::UseSameFileForAll(const std::string& path) {
     for (const RowControls& row : rows) EnableRow(row);
-    for (ComponentSlot& state : inputs.components) {
+    for (composer::ComponentSlot& state : inputs.components) {
         state.sourcePath = path;
         state.valid = true;
     }
     RefreshLabels();
     for (const RowControls& row : rows) tips->AddTip(row.fileLabel, Qs(path));
-    for (std::size_t slot = 0; slot < SlotCount; ++slot) ShowPartTip(slot);
+    for (std::size_t slot = 0; slot < composer::SlotCount; ++slot) ShowPartTip(slot);
 }
 
 void ComposerWindow::StepPart(std::size_t slot, std::uint8_t highestPart, int step) {
-    if (slot >= SlotCount) return;
-    ComponentSlot& state = inputs.components[slot];
+    if (slot >= composer::SlotCount) return;
+    composer::ComponentSlot& state = inputs.components[slot];
     bool changed = false;
     if (step == -1 && state.part > 0) {
         --state.part;
@@ -214,26 +214,26 @@ void ComposerWindow::StepPart(std::size_t slot, std::uint8_t highestPart, int st
         changed = true;
     }
     if (changed) {
-        state.partName = PartAbbreviation(state.part);
+        state.partName = composer::PartAbbreviation(state.part);
         ShowPartTip(slot);
     }
     RefreshLabels();
 }
 
 void ComposerWindow::ShowPartTip(std::size_t slot) {
-    if (slot >= SlotCount || !rows[slot].part) return;
+    if (slot >= composer::SlotCount || !rows[slot].part) return;
     const std::uint8_t part = inputs.components[slot].part;
     std::optional<StringId> text;
-    if (Slots[slot].kind == SlotKind::Texture && part < TexturePartTips.size()) text = TexturePartTips[part];
-    if (Slots[slot].kind == SlotKind::Palette && part < PalettePartTips.size()) text = PalettePartTips[part];
+    if (composer::Slots[slot].kind == composer::SlotKind::Texture && part < TexturePartTips.size()) text = TexturePartTips[part];
+    if (composer::Slots[slot].kind == composer::SlotKind::Palette && part < PalettePartTips.size()) text = PalettePartTips[part];
     if (text) tips->AddTip(rows[slot].part->label, *text);
 }
 
 void ComposerWindow::MakeFile() {
-    if (const auto usable = CheckComposeInputs(inputs); !usable) return messages::Show(prompts, usable.error());
-    if (!messages::Ask(prompts, ComposeQuestion(inputs))) return;
-    if (const auto replace = ReplaceQuestion(inputs.newFilePath); replace && !messages::Ask(prompts, *replace)) return;
-    const auto made = MakeTexFile(inputs);
+    if (const auto usable = composer::CheckComposeInputs(inputs); !usable) return messages::Show(prompts, usable.error());
+    if (!messages::Ask(prompts, composer::ComposeQuestion(inputs))) return;
+    if (const auto replace = composer::ReplaceQuestion(inputs.newFilePath); replace && !messages::Ask(prompts, *replace)) return;
+    const auto made = composer::MakeTexFile(inputs);
     if (!made) return messages::Show(prompts, made.error());
     messages::Show(prompts, *made);
 }
@@ -248,4 +248,4 @@ void OpenComposer(QWidget* owner, messages::Prompts& prompts, messages::FileDial
     window.exec();
 }
 
-} // namespace kitloom::composer
+} // namespace kitloom::gui

@@ -26,7 +26,7 @@ class TipControl;
 class UpDownWidget;
 } // namespace kitloom::widgets
 
-namespace kitloom::composer {
+namespace kitloom::gui {
 
 // Control identifiers of one component row. Only the rows that take a chosen part of
 // their source have a part label and a spinner.
@@ -39,7 +39,7 @@ struct ComponentRowIds {
     layouts::ComposerWindowControl fileButton;
     std::optional<PartControlIds> part;
 };
-extern const std::array<ComponentRowIds, SlotCount> ComponentRows;
+extern const std::array<ComponentRowIds, composer::SlotCount> ComponentRows;
 
 class ComposerWindow : public QDialog {
     Q_OBJECT
@@ -60,7 +60,7 @@ public:
     void ShowInformations();
 
     // What the window holds: the new file's path and chosen flag and the eleven slots.
-    const ComposerInputs& Inputs() const { return inputs; }
+    const composer::ComposerInputs& Inputs() const { return inputs; }
 
     QWidget* Control(layouts::ComposerWindowControl id) const { return form.Get<QWidget>(id); }
     const widgets::TipControl& Tips() const { return *tips; }
@@ -92,12 +92,12 @@ private:
     widgets::TipControl* tips = nullptr;
     QLabel* newFileLabel = nullptr;
     QCheckBox* sameFileBox = nullptr;
-    std::array<RowControls, SlotCount> rows{};
+    std::array<RowControls, composer::SlotCount> rows{};
 
-    ComposerInputs inputs;
+    composer::ComposerInputs inputs;
 };
 
 // The main window's Make Shirt command: one modal run of a fresh window.
 void OpenComposer(QWidget* owner, messages::Prompts& prompts, messages::FileDialogs& fileDialogs);
 
-} // namespace kitloom::composer
+} // namespace kitloom::gui

@@ -9,7 +9,7 @@
 #include "platform/program_folder.h"
 #include "gui/widgets/qt_string_table.h"
 
-namespace kitloom::swap {
+namespace kitloom::gui {
 namespace {
 
 using messages::Icon;
@@ -112,4 +112,4 @@ void RunHealthAction(HealthAction action, QWidget* parent, const std::string& im
         Repair(parent, imagePath, prompts);
 }
 
-} // namespace kitloom::swap
+} // namespace kitloom::gui

@@ -9,11 +9,11 @@
 
 class QWidget;
 
-namespace kitloom::swap {
+namespace kitloom::gui {
 
 enum class HealthAction { Verify, Repair };
 
 // An empty imagePath means no image is chosen: the user is told to choose one.
 void RunHealthAction(HealthAction action, QWidget* parent, const std::string& imagePath, messages::Prompts& prompts);
 
-} // namespace kitloom::swap
+} // namespace kitloom::gui

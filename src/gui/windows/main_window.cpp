@@ -22,7 +22,7 @@
 #include "messages/check_conclusion.h"
 #include "messages/error.h"
 
-namespace kitloom::swap {
+namespace kitloom::gui {
 
 namespace {
 
@@ -84,7 +84,7 @@ MainWindow::MainWindow(messages::Prompts& prompts, messages::FileDialogs& fileDi
     icon.addFile(QStringLiteral(":/icons/128-32.png"));
     setWindowIcon(icon);
 
-    workFolder = DefaultWorkFolder();
+    workFolder = swap::DefaultWorkFolder();
 
     readList = std::make_unique<ComboList>(readCombo);
     overwriteList = std::make_unique<ComboList>(overwriteCombo);
@@ -215,7 +215,7 @@ void MainWindow::OnGameChange() {
 }
 
 // The lists' rules: an image accepted, "Custom" with a file, a team behind each selection.
-messages::Result<Swap> MainWindow::SwapFromLists() const {
+messages::Result<swap::Swap> MainWindow::SwapFromLists() const {
     const int readSelection = readCombo->currentIndex();
     const int overwriteSelection = overwriteCombo->currentIndex();
     const bool customMissing = readSelection == 0 && customTexPath.empty();
@@ -234,10 +234,10 @@ messages::Result<Swap> MainWindow::SwapFromLists() const {
     // A position without a team behind it is treated like no selection at all.
     if (readSelection < 0 || (readSelection >= 1 && readTeam == nullptr) || target == nullptr)
         return messages::Message(StringId::SelectionInvalid, {}, messages::Icon::Error);
-    Swap swap;
+    swap::Swap swap;
     swap.game = gameCombo->currentIndex();
     swap.imagePath = imagePath;
-    swap.source = readTeam != nullptr ? ShirtSource(*readTeam) : ShirtSource(CustomFile{customTexPath});
+    swap.source = readTeam != nullptr ? swap::ShirtSource(*readTeam) : swap::ShirtSource(swap::CustomFile{customTexPath});
     swap.target = *target;
     swap.workFolder = workFolder;
     if (!customTexPath.empty()) swap.keep.push_back(customTexPath);
@@ -247,11 +247,11 @@ messages::Result<Swap> MainWindow::SwapFromLists() const {
 void MainWindow::OnProceed() {
     const auto swap = SwapFromLists();
     if (!swap) return messages::Show(prompts, swap.error());
-    const auto summary = SwapSummary(*swap);
+    const auto summary = swap::SwapSummary(*swap);
     if (!summary) return messages::Show(prompts, summary.error());
-    names = NamesOf(*swap);
+    names = swap::NamesOf(*swap);
     if (!messages::Confirm(prompts, *summary)) return;
-    const auto done = RunSwap(*swap);
+    const auto done = swap::RunSwap(*swap);
     if (!done) return messages::Show(prompts, done.error());
     for (const messages::Message& message : *done) messages::Show(prompts, message);
 }
@@ -261,7 +261,7 @@ void MainWindow::ShowInformations() {
     info.exec();
 }
 
-void MainWindow::MakeShirt() { composer::OpenComposer(this, prompts, fileDialogs); }
+void MainWindow::MakeShirt() { OpenComposer(this, prompts, fileDialogs); }
 
 void MainWindow::VerifyChosenImage() {
     RunHealthAction(HealthAction::Verify, this, imageAccepted ? imagePath : "", prompts);
@@ -324,4 +324,4 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     painter.drawPixmap((width() - size.width() + 1) / 2, (height() - size.height() + 1) / 2, icon);
 }
 
-} // namespace kitloom::swap
+} // namespace kitloom::gui

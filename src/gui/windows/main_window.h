@@ -21,7 +21,7 @@
 class QComboBox;
 class QLabel;
 
-namespace kitloom::swap {
+namespace kitloom::gui {
 
 class MainWindow : public QDialog {
     Q_OBJECT
@@ -47,7 +47,7 @@ public:
     ShirtSetChoice ShirtSetChoiceNow() const;
 
     // The swap the lists describe, or why they describe none.
-    messages::Result<Swap> SwapFromLists() const;
+    messages::Result<swap::Swap> SwapFromLists() const;
     // Checks a chosen file; declining an image also clears the image selection.
     bool ValidateFile(games::FileKind kind, const std::string& path);
     void UpdatePathLabels(bool fromScreen);
@@ -60,7 +60,7 @@ public:
     std::uint64_t ExpectedImageSizeNow() const { return expectedImageSize; }
     const std::string& WorkFolder() const { return workFolder; }
     const games::TeamList& Teams() const { return teams; }
-    const SwapNames& LastSwapNames() const { return names; }
+    const swap::SwapNames& LastSwapNames() const { return names; }
     // Tests put the scratch folder somewhere of their own.
     void SetWorkFolder(std::string folder) { workFolder = std::move(folder); }
 
@@ -82,7 +82,7 @@ private:
     games::TeamList teams;
     std::string imagePath;
     std::string customTexPath;
-    SwapNames names; // insertTexName, overwriteTexName, customChosen: written by the swap
+    swap::SwapNames names; // insertTexName, overwriteTexName, customChosen: written by the swap
     std::string workFolder;
     games::GameId lastGameId = 0;
     bool imageAccepted = false;
@@ -101,4 +101,4 @@ private:
     std::unique_ptr<ComboList> overwriteList;
 };
 
-} // namespace kitloom::swap
+} // namespace kitloom::gui

@@ -6,7 +6,7 @@
 #include "messages/string_table.h"
 #include "shirt_sets/shirt_set_image.h"
 
-namespace kitloom::swap {
+namespace kitloom::gui {
 namespace {
 
 using messages::Icon;
@@ -88,4 +88,4 @@ void OfferToApplyFolder(const ShirtSetChoice& choice, const std::string& folder,
     Apply(choice, folder, prompts, dialogs);
 }
 
-} // namespace kitloom::swap
+} // namespace kitloom::gui

@@ -9,7 +9,7 @@
 #include "messages/file_dialogs.h"
 #include "messages/prompts.h"
 
-namespace kitloom::swap {
+namespace kitloom::gui {
 
 // The window's choices a set works on: the game, and the accepted image (empty when none).
 struct ShirtSetChoice {
@@ -23,4 +23,4 @@ void ApplyShirtsFromFolder(const ShirtSetChoice& choice, messages::Prompts& prom
 void OfferToApplyFolder(const ShirtSetChoice& choice, const std::string& folder, messages::Prompts& prompts,
                         messages::FileDialogs& dialogs);
 
-} // namespace kitloom::swap
+} // namespace kitloom::gui

@@ -1,6 +1,6 @@
 #include "gui/windows/team_lists.h"
 
-namespace kitloom::swap {
+namespace kitloom::gui {
 
 void LoadTeamTable(games::GameId game, games::TeamList& teams, TeamListControl& readList, TeamListControl& overwriteList) {
     games::TeamList loaded = games::TeamsOf(game);
@@ -17,4 +17,4 @@ void LoadTeamTable(games::GameId game, games::TeamList& teams, TeamListControl& 
     overwriteList.SelectQuietly(0);
 }
 
-} // namespace kitloom::swap
+} // namespace kitloom::gui

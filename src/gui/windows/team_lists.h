@@ -6,7 +6,7 @@
 
 #include "games/team_table.h"
 
-namespace kitloom::swap {
+namespace kitloom::gui {
 
 // What a drop-down list must offer to the loader; the window's lists and test doubles
 // implement it.
@@ -25,4 +25,4 @@ public:
 // An unknown game changes nothing.
 void LoadTeamTable(games::GameId game, games::TeamList& teams, TeamListControl& readList, TeamListControl& overwriteList);
 
-} // namespace kitloom::swap
+} // namespace kitloom::gui
