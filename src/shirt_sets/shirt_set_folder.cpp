@@ -197,14 +197,14 @@ messages::Result<std::vector<std::string>> WriteSet(games::GameId game, const st
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string target = PathIn(folder, lines[k].fileName);
         if (!platform::ReplaceFileAtomically(PathFromUtf8(target), sources[k]->bytes, error))
-            return Error(Message(StringId::WriteError, {target}, Icon::Error).Append("\n" + error.message()));
+            return Error(Message(StringId::WriteError, {target}, Icon::Error).Append("\n").Append(error.message()));
         written.push_back(lines[k].fileName);
     }
     const std::string index = FormatIndex(game, lines);
     const std::string indexPath = PathIn(folder, IndexFileName);
     const auto* indexBytes = reinterpret_cast<const std::uint8_t*>(index.data());
     if (!platform::ReplaceFileAtomically(PathFromUtf8(indexPath), std::span(indexBytes, index.size()), error))
-        return Error(Message(StringId::WriteError, {indexPath}, Icon::Error).Append("\n" + error.message()));
+        return Error(Message(StringId::WriteError, {indexPath}, Icon::Error).Append("\n").Append(error.message()));
     written.emplace_back(IndexFileName);
     return written;
 }
