@@ -155,16 +155,20 @@ bool PatchFile(SectorPatches& patches, const DiscFileEntry& entry, const Directo
     return true;
 }
 
-// The sectors a change of these sizes may touch: every block of each new file, and each
-// file's record sector. The journal holds each original once, so this bounds it from above.
-std::uint64_t JournalBytesAtMost(std::span<const FileReplacement> files) {
-    constexpr std::uint64_t PieceBytes = 12 + Sector::RawSize;
-    std::uint64_t sectors = 0;
-    for (const FileReplacement& file : files) sectors += BlocksFor(file.bytes.size()) + 1;
-    return sectors * PieceBytes;
+// The most the journal of a change of these files holds.
+std::uint64_t ChangeJournalBytes(std::span<const FileReplacement> files) {
+    std::uint64_t bytes = 0;
+    for (const FileReplacement& file : files) bytes += JournalBytesAtMost(file.bytes.size());
+    return bytes;
 }
 
 } // namespace
+
+std::uint64_t JournalBytesAtMost(std::uint64_t size) {
+    // Each original goes into the journal with its 12-byte range header.
+    constexpr std::uint64_t PieceBytes = 12 + Sector::RawSize;
+    return (BlocksFor(size) + 1) * PieceBytes;
+}
 
 std::uint64_t RoomOf(const DiscFileEntry& entry) {
     return std::min<std::uint64_t>(BlocksFor(entry.record.dataLengthLE) * Sector::UserDataSize, UINT32_MAX);
@@ -355,7 +359,7 @@ messages::Result<void, ChangeError> DiscCatalogue::Replace(std::span<const FileR
                                                             std::to_string(RoomOf(entry))}));
     }
     if (refusal) return Refused(std::move(*refusal));
-    if (journalBound && JournalBytesAtMost(files) > *journalBound)
+    if (journalBound && ChangeJournalBytes(files) > *journalBound)
         return Refused(Message(StringId::ChangeTooLarge, {std::to_string(files.size()), std::to_string(*journalBound >> 20)}));
     return Write(**image, files);
 }

@@ -41,6 +41,11 @@ struct FileReplacement {
 // A set of shirts is a few hundred sectors; a change near this size is a mistake.
 constexpr std::uint64_t MaxChangeJournalBytes = std::uint64_t{64} << 20;
 
+// The most a change's journal holds for one new file of `size` bytes: the originals of every
+// block it covers and of its record's sector. A change of several files holds the sum, so a
+// caller can tell before any work whether a change stays within a bound.
+std::uint64_t JournalBytesAtMost(std::uint64_t size);
+
 // The bytes a replacement of the entry's file may hold: the whole sectors it occupies (a
 // directory record holds no size larger than 32 bits).
 std::uint64_t RoomOf(const DiscFileEntry& entry);

@@ -69,14 +69,13 @@ messages::Result<const disc::DiscFileEntry*> TeamEntry(const disc::DiscCatalogue
 }
 
 // The most the journal of changing these teams may hold, reckoned as the catalogue reckons
-// it before it writes (every block of each new file and its record's sector), so that a set
-// it would refuse is refused here, before a backup is written.
+// it before it writes, so that a set it would refuse is refused here, before a backup is
+// written.
 std::uint64_t JournalBytesAtMost(const std::vector<TeamChange>& teams) {
-    constexpr std::uint64_t PieceBytes = 12 + disc::Sector::RawSize;
-    std::uint64_t sectors = 0;
+    std::uint64_t bytes = 0;
     for (const TeamChange& change : teams)
-        if (!change.Unchanged()) sectors += disc::BlocksFor(change.bytes.size()) + 1;
-    return sectors * PieceBytes;
+        if (!change.Unchanged()) bytes += disc::JournalBytesAtMost(change.bytes.size());
+    return bytes;
 }
 
 // A set file's bytes when it fits the room of its team's file; else what is wrong with it.
