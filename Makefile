@@ -50,7 +50,7 @@ check-package: package
 # Windows: everything cross-built with MinGW-w64 into build-windows/: the core,
 # kitloom-cli, Kitloom.exe and their tests. Kitloom.exe is built against Qt for Windows,
 # which scripts/build-qt-windows.sh builds once from Debian's qt6-base source into a cache
-# outside the checkout (the first time 50 to 95 minutes on 2 cores, by how busy they are; then reused).
+# outside the checkout (the first time 15 minutes on 2 cores alone, over an hour when they are busy; then reused).
 # `make windows WINDOWS_QT=no` builds the core, kitloom-cli and the core tests only.
 WINDOWS_QT ?= yes
 windows:

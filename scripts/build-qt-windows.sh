@@ -61,8 +61,8 @@ report_ready() {
 }
 ready && report_ready
 
-# One build at a time: a second run waits for the first (a build takes an hour or more
-# on 2 cores) and then takes its result.
+# One build at a time: a second run waits for the first (a build takes 15 minutes
+# to over an hour on 2 cores) and then takes its result.
 mkdir -p "$cache_root"
 exec 9>"$cache_root/lock"
 if ! flock -n 9; then
@@ -79,7 +79,7 @@ mkdir -p "$cache"
 : >"$log"
 trap fail ERR
 started=$(date -u +%s)
-say "building Qt $host_version for Windows into $cache (50 to 95 minutes on 2 cores, by how busy they are; log: $log)"
+say "building Qt $host_version for Windows into $cache (15 minutes on 2 cores alone, over an hour when they are busy; log: $log)"
 
 step="fetching the qt6-base source package with apt-get source"
 say "$step"
